@@ -1,0 +1,22 @@
+#pragma once
+// The two number-to-text forms of the result texts, and the sign clean-up of built formulas.
+
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// 15 significant digits; plain form for decimal exponents -4..14, else 1.5E+15 / 1E-05.
+// Infinity, -Infinity, NaN for non-finite values; a negative zero is written 0.
+std::string FormatNumber(double value);
+
+// As FormatNumber, but no 0 before the point below 1, and a leading blank when not negative.
+std::string FormatShortNumber(double value);
+
+// Folds doubled signs in the standard order: "+-" -> "-", "-+" -> "-", "--" -> "+", "++" -> "+".
+std::string CleanSigns(std::string_view formula);
+
+// The same four replacements with the doubled signs first: "++", "--", "+-", "-+".
+std::string CleanSignsDoubledFirst(std::string_view formula);
+
+}  // namespace korvane
