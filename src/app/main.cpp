@@ -2,7 +2,14 @@
 
 #include <QApplication>
 
+#include "app/app_setup.h"
+#include "app/vantrel.h"
+#include "methods/registry.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    korvane::SetUpApplication(app);
+    korvane::Vantrel window(korvane::MethodRegistry());
+    window.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,193 @@
+// The edit commands, the toolbar dispatch and the display settings of the main window.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include "app/vantrel.h"
+#include "plot/plot_window.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int kDefaultPointSize = 9;
+
+QString ClipboardLines(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+void SetTextColour(QPlainTextEdit* area, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = area->palette();
+    palette.setColor(role, colour);
+    area->setPalette(palette);
+}
+
+QIcon Swatch(const QColor& colour) {
+    QPixmap picture(16, 16);
+    picture.fill(colour);
+    QPainter painter(&picture);
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawRect(0, 0, 15, 15);
+    return QIcon(picture);
+}
+
+std::uint32_t ToPlotColour(const QColor& colour) {
+    return static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8) |
+           (static_cast<std::uint32_t>(colour.blue()) << 16);
+}
+
+QColor ChooseColour(const QColor& initial, QWidget* parent) {
+    return QColorDialog::getColor(initial, parent, QString(), QColorDialog::DontUseNativeDialog);
+}
+
+}  // namespace
+
+void Vantrel::CopySelection() {
+    QApplication::clipboard()->setText(Text1()->textCursor().selection().toPlainText());
+}
+
+void Vantrel::CutSelection() {
+    CopySelection();
+    QTextCursor cursor = Text1()->textCursor();
+    cursor.removeSelectedText();
+    Text1()->setTextCursor(cursor);
+}
+
+void Vantrel::PasteClipboard() {
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty()) return;
+    QTextCursor cursor = Text1()->textCursor();
+    cursor.insertText(ClipboardLines(text));
+    Text1()->setTextCursor(cursor);
+}
+
+void Vantrel::SelectAllInput() {
+    Text1()->selectAll();
+}
+
+// Deletes the selection, or the character after the caret; a line break goes as a whole.
+void Vantrel::DeleteInput() {
+    QTextCursor cursor = Text1()->textCursor();
+    if (!cursor.hasSelection()) {
+        if (cursor.atEnd()) return;
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
+    Text1()->setTextCursor(cursor);
+}
+
+void Vantrel::UndoInput() {
+    Text1()->undo();
+}
+
+void Vantrel::RedoInput() {
+    Text1()->redo();
+}
+
+void Vantrel::Toolbar1ButtonClick(const QString& key) {
+    // A failure inside the chosen command ends that command silently.
+    try {
+        if (key == QStringLiteral("新建")) {
+            m_files.New();
+        } else if (key == QStringLiteral("打开")) {
+            m_files.Open();
+        } else if (key == QStringLiteral("保存")) {
+            m_files.Save();
+        } else if (key == QStringLiteral("另存为")) {
+            m_files.SaveAs();
+        } else if (key == QStringLiteral("剪切")) {
+            CutSelection();
+        } else if (key == QStringLiteral("复制")) {
+            CopySelection();
+        } else if (key == QStringLiteral("粘贴")) {
+            PasteClipboard();
+        } else if (key == QStringLiteral("撤消")) {
+            UndoInput();
+        } else if (key == QStringLiteral("恢复")) {
+            RedoInput();
+        }
+    } catch (...) {
+    }
+}
+
+// The font dialog with its effects (strikeout, underline, text colour) for both areas.
+void Vantrel::ShowStyle() {
+    QFontDialog dialog(Text1()->font(), this);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+
+    QColor colour = Text1()->palette().color(QPalette::Text);
+    auto* colourButton = new QPushButton(Swatch(colour), QStringLiteral("颜色(&C)..."), &dialog);
+    colourButton->setObjectName(QStringLiteral("FontColour"));
+    connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor chosen = ChooseColour(colour, &dialog);
+        if (!chosen.isValid()) return;
+        colour = chosen;
+        colourButton->setIcon(Swatch(colour));
+    });
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        buttons->addButton(colourButton, QDialogButtonBox::ActionRole);
+    }
+
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QFont chosen = dialog.selectedFont();
+    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+        QFont font = area->font();
+        // A name is taken only when it sorts after a single blank (it is not empty).
+        if (chosen.family() > QStringLiteral(" ")) font.setFamily(chosen.family());
+        font.setPointSizeF(chosen.pointSizeF());
+        font.setBold(chosen.bold());
+        font.setItalic(chosen.italic());
+        font.setStrikeOut(chosen.strikeOut());
+        font.setUnderline(chosen.underline());
+        area->setFont(font);
+        SetTextColour(area, QPalette::Text, colour);
+    }
+}
+
+void Vantrel::ShowBackcolor() {
+    const QColor chosen = ChooseColour(Text1()->palette().color(QPalette::Base), this);
+    if (!chosen.isValid()) return;
+    for (QPlainTextEdit* area : {Text1(), Text2()})
+        SetTextColour(area, QPalette::Base, chosen);
+}
+
+void Vantrel::ShowPlotColour() {
+    const std::uint32_t current = PlotColour();
+    const QColor chosen =
+        ChooseColour(QColor(static_cast<int>(current & 0xFF), static_cast<int>((current >> 8) & 0xFF),
+                            static_cast<int>((current >> 16) & 0xFF)),
+                     this);
+    if (!chosen.isValid()) return;
+    PlotColour() = ToPlotColour(chosen);
+}
+
+// The defaults: 9 points, regular, the system's window colours, black plot points; the face stays.
+void Vantrel::ShowDefault() {
+    const QPalette system = QApplication::palette();
+    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+        QFont font = area->font();
+        font.setPointSize(kDefaultPointSize);
+        font.setBold(false);
+        font.setItalic(false);
+        font.setStrikeOut(false);
+        font.setUnderline(false);
+        area->setFont(font);
+        SetTextColour(area, QPalette::Text, system.color(QPalette::Text));
+    }
+    for (QPlainTextEdit* area : {Text1(), Text2()})
+        SetTextColour(area, QPalette::Base, system.color(QPalette::Base));
+    PlotColour() = 0;
+}
+
+}  // namespace korvane
