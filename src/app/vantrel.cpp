@@ -410,6 +410,9 @@ void Vantrel::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_placedOnScreen) return;
     m_placedOnScreen = true;
+    // The design size is the outer size, frame included.
+    const QSize frame = frameGeometry().size() - size();
+    resize(TwipsToPixels(kDesignWidth) - frame.width(), TwipsToPixels(kDesignHeight) - frame.height());
     if (const QScreen* screen = this->screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

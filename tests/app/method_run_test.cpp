@@ -1,0 +1,182 @@
+// Method runs through the real window: the Qt boxes of the run context, the result model shown in
+// Text2, and a method of the registry end to end with scripted answers.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <stdexcept>
+
+#include "app/vantrel.h"
+#include "gui_support.h"
+#include "methods/registry.h"
+#include "plot/plot_window.h"
+
+namespace korvane {
+namespace {
+
+using test::DialogScript;
+using test::SeenBox;
+
+std::string g_answers;  // what the probe methods received
+
+void AskTwice(RunContext& run) {
+    run.SetResultText("start\r\n");
+    g_answers = run.InputBox("first line\r\nsecond line", "", "1") + "|";
+    g_answers += run.InputBox("again", "Own title", "") + "|";
+    const MessageAnswer question =
+        run.MessageBox("plot?", "Question", MessageButtons::YesNo, MessageIcon::Question);
+    g_answers += question == MessageAnswer::Yes ? "yes|" : "no|";
+    run.MessageBox("refused", "", MessageButtons::Ok, MessageIcon::Critical);
+    run.MessageBox("note", "", MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
+// Writes a long result in many appends, with a CR LF split around a box.
+void WriteLong(RunContext& run) {
+    run.SetResultText("head\r");
+    run.MessageBox("midway", "", MessageButtons::Ok, MessageIcon::None);
+    run.AppendResultText("\n");
+    for (int i = 0; i < 20000; ++i)
+        run.AppendResultText("line " + std::to_string(i) + "\r\n");
+}
+
+void Fail(RunContext& run) {
+    run.SetResultText("partial\r\n");
+    throw std::runtime_error("out of memory while building the table");
+}
+
+const MethodEntry kProbes[] = {
+    {"probeAsk", "ask", "ask", "", AskTwice},
+    {"probeLong", "long", "long", "", WriteLong},
+    {"probeFail", "fail", "fail", "", Fail},
+};
+
+class MethodRunTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        m_dialogs.ExpectAllAnswered();
+        if (QWidget* plot = CurrentPlotWindow()) plot->close();
+    }
+    DialogScript m_dialogs;
+};
+
+TEST_F(MethodRunTest, BoxesShowTheirTextsTitlesAndButtonsAndCancelGivesTheEmptyText) {
+    Vantrel window(kProbes);
+    window.show();
+    m_dialogs.TypeAnswer(QStringLiteral("4"));
+    m_dialogs.CancelInput();
+    m_dialogs.PressYes();
+    m_dialogs.PressOk();
+    m_dialogs.PressOk();
+    window.RunMethod(kProbes[0]);
+
+    EXPECT_EQ(g_answers, "4||yes|");
+    const QList<SeenBox> expected = {
+        {"input", "Korvane", "first line\nsecond line", "1", 0},
+        {"input", "Own title", "again", "", 0},
+        {"message", "Question", "plot?", "", QMessageBox::Question},
+        {"message", "Korvane", "refused", "", QMessageBox::Critical},
+        {"message", "Korvane", "note", "", QMessageBox::Warning},
+    };
+    EXPECT_EQ(m_dialogs.Seen(), expected);
+    EXPECT_EQ(window.Text2()->toPlainText(), QStringLiteral("start\n"));
+}
+
+TEST_F(MethodRunTest, QuestionAnsweredNoOrClosedGivesNo) {
+    Vantrel window(kProbes);
+    window.show();
+    m_dialogs.TypeAnswer(QString());
+    m_dialogs.TypeAnswer(QString());
+    m_dialogs.Then([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    m_dialogs.PressOk();
+    m_dialogs.PressOk();
+    window.RunMethod(kProbes[0]);
+    EXPECT_EQ(g_answers, "||no|");
+}
+
+TEST_F(MethodRunTest, ResultAreaShowsTheTextSoFarAtEachBoxAndTheWholeModelAtTheEnd) {
+    Vantrel window(kProbes);
+    window.show();
+    m_dialogs.Then([&window](QWidget* dialog) {
+        EXPECT_EQ(window.Text2()->toPlainText(), QStringLiteral("head\n"));
+        qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+    });
+    window.RunMethod(kProbes[1]);
+
+    std::string model = "head\r\n";
+    QString shown = QStringLiteral("head\n");
+    for (int i = 0; i < 20000; ++i) {
+        model += "line " + std::to_string(i) + "\r\n";
+        shown += QStringLiteral("line %1\n").arg(i);
+    }
+    EXPECT_EQ(window.ResultText(), model) << "the model keeps CR LF";
+    EXPECT_EQ(window.Text2()->toPlainText(), shown);
+    EXPECT_EQ(window.Text2()->document()->blockCount(), 20002);
+}
+
+TEST_F(MethodRunTest, AFailureEscapingAMethodIsReportedAndTheWindowGoesOn) {
+    Vantrel window(kProbes);
+    window.show();
+    m_dialogs.PressOk();
+    window.RunMethod(kProbes[2]);
+    ASSERT_EQ(m_dialogs.Seen().size(), 1);
+    EXPECT_EQ(m_dialogs.Seen()[0].text, QStringLiteral("out of memory while building the table"));
+    EXPECT_EQ(window.Text2()->toPlainText(), QStringLiteral("partial\n"));
+}
+
+TEST_F(MethodRunTest, LagrangeFromTheMenuWritesTheWorkedSolutionAndOpensThePlot) {
+    Vantrel window(MethodRegistry());
+    window.show();
+    QTest::keyClicks(window.Text1(), QStringLiteral("1 2 3"));
+    QTest::keyClick(window.Text1(), Qt::Key_Return);
+    QTest::keyClicks(window.Text1(), QStringLiteral("1 4 9"));
+    m_dialogs.TypeAnswer(QStringLiteral("4"));
+    m_dialogs.PressYes();
+    QAction* item = window.findChild<QAction*>(QStringLiteral("cLagrangeInsert"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+
+    const QList<SeenBox>& seen = m_dialogs.Seen();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], (SeenBox{"input", "Korvane",
+                                QStringLiteral("想要求出f(x)在x=？处的近似值吗？\n如果要，请输入 x "
+                                               "的值，然后单击确定\n如果不需要，单击取消退出。"),
+                                "1", 0}));
+    EXPECT_EQ(seen[1].text, QStringLiteral("是否要画出该插值函数的散点图的图形？"));
+    EXPECT_EQ(seen[1].title, QStringLiteral("画图询问"));
+
+    const std::string tail = std::string(
+                                 "得出 "
+                                 "2"
+                                 " 次拉格朗日插值多项式为："
+                                 "\r\n"
+                                 " L(x)=") +
+                             "0.5*(x-2)*(x-3)-4*(x-1)*(x-3)+4.5*(x-1)*(x-2)" + "\r\n" +
+                             "\r\n"
+                             "函数式 F(x) 在"
+                             "  x="
+                             "4"
+                             " 的近似值为："
+                             "\r\n"
+                             " N("
+                             "4"
+                             ")="
+                             "16"
+                             "\r\n";
+    const std::string& result = window.ResultText();
+    ASSERT_GE(result.size(), tail.size());
+    EXPECT_EQ(result.substr(result.size() - tail.size()), tail);
+    EXPECT_EQ(window.Text2()->toPlainText(),
+              QString::fromStdString(result).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    EXPECT_EQ(window.Plot().XStart, 1);
+    EXPECT_EQ(window.Plot().XEnd, 3);
+    EXPECT_NE(CurrentPlotWindow(), nullptr);
+    EXPECT_TRUE(window.Text1()->hasFocus() || !window.isActiveWindow());
+}
+
+}  // namespace
+}  // namespace korvane
