@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace korvane::platform {
@@ -75,6 +76,17 @@ std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& pos) {
     return value;
 }
 
+// The byte length of the longest sequence in well-formed UTF-8; nothing when it is malformed.
+std::optional<std::size_t> LongestUtf8Sequence(std::string_view bytes) {
+    std::size_t longest = 0;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        if (!NextCodePoint(bytes, pos)) return std::nullopt;
+        longest = std::max(longest, pos - start);
+    }
+    return longest;
+}
+
 }  // namespace
 
 std::optional<std::string> DecodeGbk(std::string_view bytes) {
@@ -88,11 +100,7 @@ std::optional<std::string> DecodeGbk(std::string_view bytes) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        if (!NextCodePoint(bytes, pos)) return false;
-    }
-    return true;
+    return LongestUtf8Sequence(bytes).has_value();
 }
 
 std::optional<DecodedTextFile> DecodeTextFile(std::string_view bytes) {
@@ -103,13 +111,13 @@ std::optional<DecodedTextFile> DecodeTextFile(std::string_view bytes) {
         if (!IsValidUtf8(bytes)) return std::nullopt;
         return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
     }
-    // Chinese text in UTF-8 often happens to form valid GBK pairs, while GBK text is almost never
-    // well-formed UTF-8: so UTF-8 is tried first. Plain ASCII reads the same either way.
-    bool nonAscii = false;
-    for (const char c : bytes)
-        nonAscii = nonAscii || static_cast<unsigned char>(c) >= 0x80;
-    if (nonAscii && IsValidUtf8(bytes)) return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
+    // Text that is valid both ways is read by the likelier origin: Chinese in UTF-8 takes three bytes
+    // a character (and often forms valid GBK pairs by chance), while GBK text passes as UTF-8 almost
+    // only through two-byte sequences ("值" is D6 B5). Plain ASCII reads the same either way.
+    const std::optional<std::size_t> longest = LongestUtf8Sequence(bytes);
+    if (longest && *longest >= 3) return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
     if (auto text = DecodeGbk(bytes)) return DecodedTextFile{std::move(*text), TextFileEncoding::Gbk};
+    if (longest) return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
     return std::nullopt;
 }
 

@@ -23,8 +23,8 @@ struct DecodedTextFile {
 };
 
 // Reads the bytes of a text file: UTF-8 when they carry the UTF-8 byte-order mark (which is dropped)
-// or are well-formed UTF-8 with non-ASCII characters, otherwise GBK. Nothing when they are neither,
-// or hold a NUL byte (binary data).
+// or are well-formed UTF-8 with characters of three or more bytes; otherwise GBK; otherwise any
+// well-formed UTF-8. Nothing when they are neither, or hold a NUL byte (binary data).
 std::optional<DecodedTextFile> DecodeTextFile(std::string_view bytes);
 
 struct GbkEncoding {
