@@ -75,10 +75,16 @@ TEST_F(TextFileIo, AFullFileSystemLeavesTheOldFileAndNoTemporaryFile) {
     const QString path = disk.Path() + QStringLiteral("/old.txt");
     const std::string old(1000, 'o');
     WriteBytes(path, old);
+    WriteBytes(disk.Path() + QStringLiteral("/filler"), std::string(40 * 1024, 'f'));
+
+    // More than is free, in one write call that the kernel carries out only in part.
+    EXPECT_FALSE(WriteFileAtomically(path, std::string(30000, 'n')));
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(Entries(disk.Path()), (QStringList{QStringLiteral("filler"), QStringLiteral("old.txt")}));
 
     EXPECT_FALSE(WriteFileAtomically(path, std::string(200 * 1024, 'n')));
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(Entries(disk.Path()), QStringList{QStringLiteral("old.txt")});
+    EXPECT_EQ(Entries(disk.Path()), (QStringList{QStringLiteral("filler"), QStringLiteral("old.txt")}));
 }
 
 // A file-size limit makes the write stop short partway: the case in which QSaveFile alone would
@@ -94,7 +100,7 @@ TEST_F(TextFileIo, AShortWriteUnderAFileSizeLimitLeavesTheOldFile) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{8192, 8192};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(WriteFileAtomically(path, std::string(100000, 'n')) ? 1 : 0);
+        ::_exit(WriteFileAtomically(path, std::string(20000, 'n')) ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
