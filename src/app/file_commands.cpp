@@ -161,7 +161,11 @@ struct FileCommands::State {
     }
 };
 
-FileCommands::FileCommands(FileHost& host) : FileCommands(host, std::make_unique<QtFileDialogs>(host)) {}
+std::unique_ptr<FileDialogs> MakeQtFileDialogs(FileHost& host) {
+    return std::make_unique<QtFileDialogs>(host);
+}
+
+FileCommands::FileCommands(FileHost& host) : FileCommands(host, MakeQtFileDialogs(host)) {}
 
 FileCommands::FileCommands(FileHost& host, std::unique_ptr<FileDialogs> dialogs)
     : m_host(host), m_state(std::make_unique<State>()) {

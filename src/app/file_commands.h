@@ -42,6 +42,9 @@ class FileDialogs {
                                      MessageIcon icon, MessageAnswer defaultAnswer) = 0;
 };
 
+// Qt's file dialogs and message boxes, parented to the host's window.
+std::unique_ptr<FileDialogs> MakeQtFileDialogs(FileHost& host);
+
 // A common dialog component: the file name of its last use and its filter, in the
 // "description|pattern|description|pattern" form.
 struct CommonDialog {
