@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
+#include <algorithm>
 
 #include "app/text_file_io.h"
 #include "platform/ansi_codepage.h"
@@ -29,9 +30,9 @@ const QString kNotSaved = QStringLiteral("你没有存盘,数据没有被保存�
 const QString kSaveFailed = QStringLiteral("操作有误！");
 const QString kCannotOpen = QStringLiteral("文件不能打开！");
 const QString kNotText = QStringLiteral("文件不是文本文件，不能打开！");
-// %1: the character, %2: its line.
+// %1: the character, %2: its code point in hexadecimal, %3: its line.
 const QString kUnencodable =
-    QStringLiteral("结果中的字符“%1”（第%2行）不能保存到文本文件，数据没有被保存下来！");
+    QStringLiteral("结果中的字符“%1”（U+%2，第%3行）不能保存到文本文件，数据没有被保存下来！");
 
 constexpr std::int64_t kAskAbove = 1500;
 constexpr std::int64_t kRefuseFrom = 65536;
@@ -104,6 +105,7 @@ qsizetype ChunkEnd(const QString& text, qsizetype start) {
     return end;
 }
 
+// The number of Unicode characters: a surrogate pair counts once.
 qsizetype CodePointCount(const QString& text) {
     qsizetype count = 0;
     for (const QChar c : text)
@@ -150,7 +152,9 @@ struct FileCommands::State {
         if (!encoded.ok) {
             const auto line = std::count(text.begin(), text.begin() + encoded.offset, '\n') + 1;
             const char32_t c = encoded.unencodable;
-            Message(kUnencodable.arg(QString::fromUcs4(&c, 1)).arg(line));
+            const QString codePoint =
+                QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0');
+            Message(kUnencodable.arg(QString::fromUcs4(&c, 1), codePoint).arg(line));
             return false;
         }
         if (!WriteFileAtomically(path, encoded.bytes)) {

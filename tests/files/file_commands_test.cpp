@@ -478,10 +478,11 @@ TEST_F(FileCommandsTest, ACharacterGbkCannotHoldIsReportedAndNothingIsWritten) {
     m_commands->Save();
     EXPECT_EQ(
         TakeTranscript(),
-        (QStringList{ScriptedDialogs::SaveBox({}),
-                     ScriptedDialogs::Message(
-                         QStringLiteral("结果中的字符“%1”（第2行）不能保存到文本文件，数据没有被保存下来！")
-                             .arg(QString::fromUtf8("\xF0\x9F\x98\x80")))}));
+        (QStringList{
+            ScriptedDialogs::SaveBox({}),
+            ScriptedDialogs::Message(
+                QStringLiteral("结果中的字符“%1”（U+1F600，第2行）不能保存到文本文件，数据没有被保存下来！")
+                    .arg(QString::fromUtf8("\xF0\x9F\x98\x80")))}));
     EXPECT_EQ(ReadBytes(path), "old");
     EXPECT_EQ(Entries(m_dir.path()), QStringList{QStringLiteral("r.txt")});
 }
