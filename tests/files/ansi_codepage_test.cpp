@@ -43,6 +43,10 @@ TEST(GbkCodePage, EveryAssignedDoubleByteCodeRoundTripsAndAgreesWithIcu) {
             const GbkEncoding back = EncodeGbk(*decoded);
             ASSERT_TRUE(back.ok) << std::hex << lead << trail;
             EXPECT_EQ(back.bytes, bytes);
+            // A file holding just this character is read back as GBK, not as a UTF-8 look-alike.
+            const auto file = DecodeTextFile(bytes);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->text, *decoded) << std::hex << lead << trail;
         }
     }
     EXPECT_GT(assigned, 21000);

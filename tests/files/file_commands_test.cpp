@@ -369,6 +369,25 @@ TEST_F(FileCommandsTest, SaveWritesTheResultExactlyInGbk) {
     }
 }
 
+// What Save writes, Open loads again unchanged: the input area then holds the result text.
+TEST_F(FileCommandsTest, ASavedResultOpensAsTheSameText) {
+    const QString text = QStringLiteral(
+        "此为所输入的函数表。"
+        "\r\n"
+        "所求的抛物线插值（即二次拉格朗日插值）的函数为："
+        "\r\nF(x)=1+2*x\r\n");
+    const QString path = PathOf(QStringLiteral("r.txt"));
+    const std::string saved =
+        (QStringLiteral("                       1                       2\r\n") + text).toStdString();
+    m_host.result = saved;
+    Choose(path);
+    m_commands->Save();
+    Choose(path);
+    m_commands->Open();
+    EXPECT_EQ(m_host.input.toStdString(), saved);
+    EXPECT_TRUE(m_host.result.empty());
+}
+
 TEST_F(FileCommandsTest, SaveAsksOnceAndThenKeepsWritingTheSameFile) {
     const QString path = PathOf(QStringLiteral("r.txt"));
     m_host.result = "first";

@@ -2,9 +2,9 @@
 // title and default answer each box shows.
 
 #include <gtest/gtest.h>
-#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
