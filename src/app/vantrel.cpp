@@ -296,6 +296,13 @@ void Vantrel::CreateToolbar() {
         action->setData(key);
         action->setToolTip(key);
         connect(action, &QAction::triggered, this, [this, key] { Toolbar1ButtonClick(key); });
+        if (button.picture == 8 || button.picture == 9) {
+            // Undo and redo are offered only when there is something to undo or redo.
+            action->setEnabled(false);
+            connect(m_text1,
+                    button.picture == 8 ? &QPlainTextEdit::undoAvailable : &QPlainTextEdit::redoAvailable,
+                    action, &QAction::setEnabled);
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,6 +50,24 @@ std::uint32_t ToPlotColour(const QColor& colour) {
 
 QColor ChooseColour(const QColor& initial, QWidget* parent) {
     return QColorDialog::getColor(initial, parent, QString(), QColorDialog::DontUseNativeDialog);
+}
+
+// With translated style names the font dialog fails to preselect the current style (bold, italic),
+// so OK on an unchanged dialog would drop it; select it in the style list by its own name.
+void SelectCurrentStyle(QFontDialog& dialog, const QFont& font) {
+    const QList<QListView*> lists = dialog.findChildren<QListView*>();
+    if (lists.size() < 2) return;
+    QListView* styles = lists[1];
+    const QString family = dialog.currentFont().family();
+    for (int row = 0; row < styles->model()->rowCount(); ++row) {
+        const QModelIndex index = styles->model()->index(row, 0);
+        const QString style = index.data().toString();
+        if (QFontDatabase::bold(family, style) == font.bold() &&
+            QFontDatabase::italic(family, style) == font.italic()) {
+            styles->setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -138,6 +158,7 @@ void Vantrel::ShowStyle() {
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
         buttons->addButton(colourButton, QDialogButtonBox::ActionRole);
     }
+    SelectCurrentStyle(dialog, Text1()->font());
 
     if (dialog.exec() != QDialog::Accepted) return;
     const QFont chosen = dialog.selectedFont();

@@ -444,6 +444,13 @@ TEST_F(MainWindowTest, FontChoiceAppliesToBothAreasAndDefaultsRestoreAllButTheFa
     const QString face = Text1()->font().family();
     EXPECT_EQ(face, Text2()->font().family());
 
+    // Reopening the dialog and pressing OK keeps the style chosen before.
+    m_dialogs.Then([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->accept(); });
+    Window().ShowStyle();
+    EXPECT_TRUE(Text1()->font().bold());
+    EXPECT_EQ(Text1()->font().pointSize(), 12);
+    EXPECT_EQ(Text1()->palette().color(QPalette::Text), QColor(Qt::red));
+
     Window().ShowDefault();
     const QPalette system = QApplication::palette();
     for (QPlainTextEdit* area : {Text1(), Text2()}) {
