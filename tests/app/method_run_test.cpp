@@ -174,8 +174,17 @@ TEST_F(MethodRunTest, LagrangeFromTheMenuWritesTheWorkedSolutionAndOpensThePlot)
 
     EXPECT_EQ(window.Plot().XStart, 1);
     EXPECT_EQ(window.Plot().XEnd, 3);
-    EXPECT_NE(CurrentPlotWindow(), nullptr);
-    EXPECT_TRUE(window.Text1()->hasFocus() || !window.isActiveWindow());
+    QWidget* plot = CurrentPlotWindow();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->isVisible());
+
+    // Closing the main window leaves the plot window open.
+    int closings = 0;
+    window.SetClosingSequence([&closings] { ++closings; });
+    window.close();
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(CurrentPlotWindow(), plot);
+    EXPECT_TRUE(plot->isVisible());
 }
 
 }  // namespace
