@@ -74,9 +74,15 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
     operators.reserve(64);
     std::size_t pos = 0;
     int steps = 0;
+    // A reduction leaves the text as it is, so the number at the front is read once per position.
+    std::size_t readAt = std::string_view::npos;
+    double v = 0.0;
     while (pos < t.size()) {
         const std::string_view rest = t.substr(pos);
-        const double v = ReadLeadingNumber(rest);
+        if (readAt != pos) {
+            v = ReadLeadingNumber(rest);
+            readAt = pos;
+        }
         const char c = rest[0];
         const bool isNumber =
             v != 0 || c == '0' || c == '.' || ((c == '+' || c == '-') && rest.size() > 1 && rest[1] == '0');
