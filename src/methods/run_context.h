@@ -17,7 +17,7 @@ enum class MessageIcon { None, Information, Question, Exclamation, Critical };
 enum class MessageAnswer { Ok, Yes, No };
 
 class RunContext {
-public:
+  public:
     virtual ~RunContext() = default;
 
     // Text1, the input area (UTF-8).
@@ -42,6 +42,10 @@ public:
 
     // Gives Text1 the focus.
     virtual void FocusInput() = 0;
+
+    // Told when the method refused its table (validation pattern); the CLI turns it into its exit
+    // status. The GUI has nothing to do.
+    virtual void TableRefused() {}
 };
 
 }  // namespace korvane
