@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "run_helpers.h"
 
@@ -24,8 +25,7 @@ class CliRun : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* bin = std::getenv("KORVANE_BIN");
-        ASSERT_NE(bin, nullptr) << "KORVANE_BIN is not set";
-        m_cli = std::string(bin) + "/korvane-cli";
+        m_cli = bin ? std::string(bin) + "/korvane-cli" : std::string(KORVANE_CLI_PATH);
         m_dir = std::filesystem::temp_directory_path() /
                 ("korvane-cli-run-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -102,11 +102,11 @@ TEST_F(CliRun, ARefusalExitsWithOneAndShowsTheMessageOnStderr) {
 
 TEST_F(CliRun, BadUsageExitsWithTwo) {
     const std::string table = File("t.txt", "1 2 3\r\n1 4 9\r\n");
-    for (const std::string arguments :
-         {"run", "run nosuchmethod --input " + table, "run lagrange --answer", "run lagrange --input",
-          "run lagrange --frobnicate --input " + table, "run lagrange newton --input " + table,
-          "run lagrange --input " + (m_dir / "missing.txt").string(),
-          "run lagrange --input " + File("bad.txt", "1 2 3\r\n\xFF\xFF\xFF\r\n"), "methods extra"}) {
+    for (const std::string& arguments : std::vector<std::string>{
+             "run", "run nosuchmethod --input " + table, "run lagrange --answer", "run lagrange --input",
+             "run lagrange --frobnicate --input " + table, "run lagrange newton --input " + table,
+             "run lagrange --input " + (m_dir / "missing.txt").string(),
+             "run lagrange --input " + File("bad.txt", "1 2 3\r\n\xFF\xFF\xFF\r\n"), "methods extra"}) {
         const Outcome run = Run(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.out, "") << arguments;

@@ -1,6 +1,7 @@
 #pragma once
 // Running a method through a scripted context, and the texts the tests assemble expectations from.
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,17 @@
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/scripted_context.h"
+
+namespace korvane {
+
+// Readable transcripts in failure messages.
+inline void PrintTo(const BoxRecord& box, std::ostream* os) {
+    *os << "{" << BoxKindName(box.kind) << ", \"" << box.prompt << "\", \"" << box.title << "\", default \""
+        << box.defaultAnswer << "\", answer \"" << box.answer << "\"" << (box.cancelled ? ", cancelled" : "")
+        << (box.unclear ? ", unclear" : "") << "}";
+}
+
+}  // namespace korvane
 
 namespace korvane::testing {
 

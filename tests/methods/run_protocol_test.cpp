@@ -66,7 +66,7 @@ TEST(Dialogue, EachMethodAsksForAnXThenWhetherToPlot) {
 }
 
 TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
-    const string tooLong = "1 2 3\r\n4 5 6" + string(40000, ' ');
+    const string tooLong = "1 2 3\r\n4 5 6\r\n1 1 1\r\n" + string(40000, '7');
     const struct {
         const char* name;
         RunFunction run;
@@ -88,7 +88,7 @@ TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
         {"hermite, no derivative row", RunHermite, "1 2 3\r\n1 4 9", texts::kHermiteTableMismatch},
         {"hermite, short derivative row", RunHermite, "1 2 3\r\n1 4 9\r\n2 4", texts::kHermiteTableMismatch},
         {"newton, text beyond the limit", RunNewton, tooLong, texts::kTableMismatch},
-        {"hermite, text beyond the limit", RunHermite, tooLong + "\r\n1 1 1", texts::kHermiteTableMismatch},
+        {"hermite, text beyond the limit", RunHermite, tooLong, texts::kHermiteTableMismatch},
     };
     for (const auto& c : cases) {
         ScriptedContext run(c.input, {A("2"), A("yes")});

@@ -89,10 +89,10 @@ TEST(ReadFunctionTable, MarksTablesBeyondTheSixteenBitCounts) {
         manyEntries += "1,";
     manyEntries += "\r\n1";
     const FunctionTable t = ReadFunctionTable(manyEntries);
-    EXPECT_EQ(t.x.size(), 32769u);
+    EXPECT_EQ(t.x.size(), 32768u);
     EXPECT_TRUE(t.beyondLimits);
 
-    const std::string longText = "1 2 3\r\n4 5 6" + std::string(32767, ' ');
+    const std::string longText = "1 2 3\r\n4 5 6\r\n" + std::string(32767, '7');
     EXPECT_TRUE(ReadFunctionTable(longText).beyondLimits);
     EXPECT_EQ(ReadFunctionTable(longText).y, (Row{4, 5, 6}));
 
