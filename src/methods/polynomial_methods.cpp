@@ -29,7 +29,7 @@ std::vector<std::string> FactorTexts(const std::vector<double>& x) {
     std::vector<double>::size_type n = x.size();
     std::vector<std::string> factors(n);
     for (std::size_t j = 0; j < n; ++j)
-        factors[j] = "(x-" + FormatNumber(x[j]) + ")";
+        factors[j] = Concat({"(x-", FormatNumber(x[j]), ")"});
     return factors;
 }
 
@@ -105,9 +105,9 @@ void RunLinear(RunContext& run) {
         return;
     }
 
-    std::string text = "  " + FormatNumber(x0) + "    " + FormatNumber(x1);
+    std::string text = Concat({"  ", FormatNumber(x0), "    ", FormatNumber(x1)});
     text += kCrLf;
-    text += "  " + FormatNumber(y0) + "    " + FormatNumber(y1);
+    text += Concat({"  ", FormatNumber(y0), "    ", FormatNumber(y1)});
     text += kCrLf;
     text += kCrLf;
     text += texts::kLinearTableNote;
@@ -135,7 +135,8 @@ void RunLinear(RunContext& run) {
         lines += FormatNumber(point->x);
         lines += texts::kLinearValueTail;
         lines += kCrLf;
-        lines += "    " + FormatNumber(point->value);
+        lines += "    ";
+        lines += FormatNumber(point->value);
         run.AppendResultText(lines);
     }
     AskPlot(run, f, x0, x1);
@@ -154,7 +155,7 @@ void RunParabola(RunContext& run) {
     std::string text;
     for (int row = 0; row < 2; ++row) {
         const std::vector<double>& v = row == 0 ? x : y;
-        text += "  " + FormatNumber(v[0]) + "   " + FormatNumber(v[1]) + "   " + FormatNumber(v[2]);
+        text += Concat({"  ", FormatNumber(v[0]), "   ", FormatNumber(v[1]), "   ", FormatNumber(v[2])});
         text += kCrLf;
     }
     text += kCrLf;
@@ -293,8 +294,9 @@ void RunNewton(RunContext& run) {
     std::string f = FormatNumber(y[0]);
     std::string product;
     for (std::size_t i = 1; i <= n; ++i) {
-        product += "*(x-" + FormatNumber(x[i - 1]) + ")";
-        f += "+" + FormatNumber(diagonal[i]);
+        product += Concat({"*(x-", FormatNumber(x[i - 1]), ")"});
+        f += "+";
+        f += FormatNumber(diagonal[i]);
         f += product;
     }
     f = CleanSignsDoubledFirst(f);
@@ -365,7 +367,7 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     std::string f = FormatNumber(forward ? y[0] : y[n]);
     std::string product;
     for (std::size_t i = 1; i <= n; ++i) {
-        product += "*(x-" + FormatNumber(forward ? x[i - 1] : x[n - i + 1]) + ")";
+        product += Concat({"*(x-", FormatNumber(forward ? x[i - 1] : x[n - i + 1]), ")"});
         const double difference = forward ? diagonal[i] : lastRow[i + 1];
         const int order = static_cast<int>(i);
         StepThen([&] { return FormatNumber(Checked(difference / (std::pow(h, order) * Factorial(order)))); },
@@ -422,7 +424,7 @@ void RunHermite(RunContext& run) {
             if (j != i) Step([&] { a = (x[i] - x[j]) * a; });
         }
         AppendFactorsExcept(basis[i], factors, i);
-        basis[i] += "/(" + FormatNumber(a) + ")";
+        basis[i] += Concat({"/(", FormatNumber(a), ")"});
     }
 
     std::string v, w;
@@ -432,10 +434,10 @@ void RunHermite(RunContext& run) {
             if (j != i) Step([&] { s = s + 1.0 / (x[i] - x[j]); });
         }
         const std::string node = FormatNumber(x[i]);
-        v += FormatNumber(y[i]) + "*(1-2*(x-" + node + ")*(" + FormatNumber(s) + "))*(";
+        v += Concat({FormatNumber(y[i]), "*(1-2*(x-", node, ")*(", FormatNumber(s), "))*("});
         v += basis[i];
         v += ")^2+";
-        w += "+" + FormatNumber(d[i]) + "*(x-" + node + ")*(";
+        w += Concat({"+", FormatNumber(d[i]), "*(x-", node, ")*("});
         w += basis[i];
         w += ")^2";
     }

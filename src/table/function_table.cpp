@@ -13,7 +13,7 @@ constexpr std::string_view kEchoClosing = "此为所输入的函数表。";
 
 // Row separators become "#", entry separators ",", empty lines and separators at line ends vanish.
 std::string NormaliseTableText(std::string_view text) {
-    std::string w = "#" + TrimLeadingBlanks(text) + "#";
+    std::string w = Concat({"#", TrimLeadingBlanks(text), "#"});
     for (char& c : w) {
         if (c == '\r' || c == '\n') c = '#';
     }

@@ -3,6 +3,7 @@
 // over the text, so a fixed sequence of passes costs time linear in the text length.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ void ReplaceEvery(std::string& text, std::string_view from, std::string_view to)
 
 // The blank-run and "#"-run folding: runs of 9, then 7, 5, 3, 2 and 2 again, each replaced by one.
 void FoldRuns(std::string& text, char c);
+
+// The parts joined into one text, built with one allocation.
+std::string Concat(std::initializer_list<std::string_view> parts);
 
 // Removes leading blanks (only the blank character, as the text areas trim).
 std::string TrimLeadingBlanks(std::string_view text);
