@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -100,9 +101,26 @@ std::optional<std::string> DecodeTableText(std::string bytes, const std::string&
     return std::nullopt;
 }
 
+// A JSON string: UTF-8 passes through, control characters are escaped, a byte that is not part of
+// valid UTF-8 becomes U+FFFD.
 std::string JsonString(std::string_view s) {
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const std::size_t valid = ValidUtf8Prefix(s.substr(i, 4));
+            const std::size_t length = (c & 0xE0) == 0xC0   ? 2
+                                       : (c & 0xF0) == 0xE0 ? 3
+                                       : (c & 0xF8) == 0xF0 ? 4
+                                                            : 0;
+            if (length != 0 && valid >= length) {
+                out.append(s.substr(i, length));
+                i += length - 1;
+            } else {
+                out += "\\ufffd";
+            }
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";

@@ -135,7 +135,10 @@ TEST_F(CliRun, JsonHoldsTextBoxesAndThePlotRequest) {
                   "\"0.5*(x-2)*(x-3)-4*(x-1)*(x-3)+4.5*(x-1)*(x-2)\",\"XStart\":1,\"XEnd\":3,"
                   "\"Nodes\":{\"lower\":0,\"values\":[]},\"Pieces\":{\"lower\":0,\"values\":[]}}}\n");
 
-    const Outcome noPlot = Run("run lagrange --json --input " + table + " --answer 2");
+    // An answer that is not UTF-8 still gives valid JSON.
+    const Outcome noPlot =
+        Run("run lagrange --json --input " + table + " --answer \"$(printf '\\3772\\t')\"");
+    EXPECT_NE(noPlot.out.find("\"answer\":\"\\ufffd2\\t\"}"), std::string::npos) << noPlot.out;
     EXPECT_NE(noPlot.out.find(",\"plot\":null}"), std::string::npos) << noPlot.out;
 }
 
