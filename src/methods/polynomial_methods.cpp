@@ -26,7 +26,7 @@ bool CountsAccepted(const FunctionTable& table, std::size_t minimum) {
 
 // "(x-" + node + ")" for every node, the factor texts of the product forms.
 std::vector<std::string> FactorTexts(const std::vector<double>& x) {
-    std::vector<double>::size_type n = x.size();
+    const std::size_t n = x.size();
     std::vector<std::string> factors(n);
     for (std::size_t j = 0; j < n; ++j)
         factors[j] = Concat({"(x-", FormatNumber(x[j]), ")"});

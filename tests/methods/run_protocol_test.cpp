@@ -189,3 +189,45 @@ TEST(SkipRule, AFailingTermIsLeftOutWholeWhileTheOthersAreWritten) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Whatever the table, a method either refuses it (empty result, one message) or writes a result
+// and ends with the plot question.
+TEST(BadInput, EveryMethodEndsWithAResultOrARefusal) {
+    const char* inputs[] = {
+        "",
+        "   \r\n \r\n",
+        ",,, ,\r\n,,",
+        "#\r\n#",
+        "abc def ghi\r\njkl mno pqr\r\nstu vwx yz",
+        "1/0 -1/0 0/0\r\n1 2 3\r\n4 5 6",
+        "1E+308 -1E+308 1E+308\r\n1E+308 1E+308 -1E+308\r\n1 1 1",
+        "0 1E-320 2E-320\r\n1 2 3\r\n1 1 1",
+        "1 2 3 (\r\n1 2 3 )\r\n1 2 3 4",
+        "\xFF\xFE 2 3\r\n1 \xC3 3\r\n1 2 3",
+    };
+    const testing::RunFunction methods[] = {RunLinear,          RunParabola,          RunLagrange,
+                                            RunNewton,          RunNewtonForward,     RunNewtonBackward,
+                                            RunPiecewiseLinear, RunPiecewiseParabola, RunHermite};
+    for (const char* input : inputs) {
+        for (const auto method : methods) {
+            for (const char* answer : {"2", "1E+308", "-"}) {
+                const auto run = RunMethod(method, input, {A(answer), A("yes")});
+                ASSERT_FALSE(run.Transcript().empty()) << input;
+                if (run.Refused()) {
+                    EXPECT_EQ(run.ResultText(), "") << input;
+                    EXPECT_EQ(run.Transcript().size(), 1u) << input;
+                } else {
+                    EXPECT_FALSE(run.ResultText().empty()) << input;
+                    EXPECT_EQ(run.Transcript().back().kind, BoxKind::Question) << input;
+                    EXPECT_EQ(run.PlotWindowShown(), 1) << input;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvane
