@@ -17,7 +17,7 @@ enum class MessageIcon { None, Information, Question, Exclamation, Critical };
 enum class MessageAnswer { Ok, Yes, No };
 
 class RunContext {
-  public:
+public:
     virtual ~RunContext() = default;
 
     // Text1, the input area (UTF-8).
