@@ -1,7 +1,5 @@
 // korvane-cli methods / run: the methods of the registry through a scripted context.
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -21,6 +19,9 @@
 #include "cli/plot_output.h"
 #include "methods/registry.h"
 #include "methods/scripted_context.h"
+#ifdef KORVANE_CLI_GBK
+#include "platform/ansi_codepage.h"
+#endif
 
 namespace korvane::cli {
 
@@ -67,37 +68,20 @@ std::size_t ValidUtf8Prefix(std::string_view s) {
     return i;
 }
 
-// GBK (code page 936) to UTF-8 with the C library's converter; nothing when a byte sequence is not
-// GBK, with the offset of the first such byte.
-std::optional<std::string> GbkToUtf8(const std::string& bytes, std::size_t& badOffset) {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        badOffset = 0;
-        return std::nullopt;
-    }
-    std::string out(bytes.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (result == static_cast<std::size_t>(-1)) {
-        badOffset = bytes.size() - inLeft;
-        return std::nullopt;
-    }
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
-// The table text: UTF-8 as it stands (a leading byte-order mark dropped), else GBK decoded.
+// The table text: UTF-8 as it stands (a leading byte-order mark dropped), else GBK decoded by the
+// platform layer; a build without it reads UTF-8 only.
 std::optional<std::string> DecodeTableText(std::string bytes, const std::string& source, std::string& error) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-    if (ValidUtf8Prefix(bytes) == bytes.size()) return bytes;
-    std::size_t badOffset = 0;
-    if (auto decoded = GbkToUtf8(bytes, badOffset)) return decoded;
-    error = source + " is neither UTF-8 nor GBK text (undecodable bytes at offset " +
-            std::to_string(badOffset) + ")";
+    const std::size_t valid = ValidUtf8Prefix(bytes);
+    if (valid == bytes.size()) return bytes;
+#ifdef KORVANE_CLI_GBK
+    if (auto decoded = platform::DecodeGbk(bytes)) return decoded;
+    error = source + " is neither UTF-8 nor GBK text (first byte that is not UTF-8 at offset " +
+            std::to_string(valid) + ")";
+#else
+    error = source + " is not UTF-8 text (this build reads no GBK; first bad byte at offset " +
+            std::to_string(valid) + ")";
+#endif
     return std::nullopt;
 }
 
