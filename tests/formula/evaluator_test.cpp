@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -435,6 +436,14 @@ class IntegerFormulas {
         const auto outside = [](std::int64_t v) { return v > 2147483647LL || v < -2147483648LL; };
         return (b == 0 || outside(a) || outside(b)) ? 0 : a / b;
     }
+    // Both factors are within the exact range; a product beyond it is refused before it is formed.
+    std::int64_t Multiply(std::int64_t a, std::int64_t b) {
+        if (a != 0 && std::llabs(b) > (1LL << 40) / std::llabs(a)) {
+            m_ok = false;
+            return 0;
+        }
+        return a * b;
+    }
     std::int64_t Check(std::int64_t v) {
         if (v > (1LL << 40) || v < -(1LL << 40)) m_ok = false;
         return v;
@@ -460,7 +469,7 @@ class IntegerFormulas {
             const int op = Pick(2);
             text += op == 0 ? '*' : '\\';
             const std::int64_t w = Power(depth, text);
-            v = Check(op == 0 ? v * w : IntegerQuotient(v, w));
+            v = Check(op == 0 ? Multiply(v, w) : IntegerQuotient(v, w));
         }
         return v;
     }
@@ -475,7 +484,7 @@ class IntegerFormulas {
             }
             std::int64_t p = 1;
             for (std::int64_t k = 0; k < e && m_ok; ++k)
-                p = Check(p * v);
+                p = Check(Multiply(p, v));
             v = p;
         }
         return v;
