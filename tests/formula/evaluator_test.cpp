@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/documented_cases.h"
 #include "formula/evaluator_internal.h"
 #include "formula/number_text.h"
 
@@ -119,13 +120,6 @@ TEST(NormaliseFormula, IsStableOnMethodFormulasButNotOnPiAfterAnOperator) {
     EXPECT_EQ(Normalised("f(x)"), "");
 }
 
-struct EvalCase {
-    const char* formula;
-    double x;
-    const char* value;  // as FormatNumber writes it
-    int steps;
-};
-
 void ExpectEvaluations(const std::vector<EvalCase>& cases) {
     for (const EvalCase& c : cases) {
         const Evaluation e = Evaluated(c.formula, c.x);
@@ -137,44 +131,7 @@ void ExpectEvaluations(const std::vector<EvalCase>& cases) {
 }
 
 TEST(EvaluateFormula, GivesTheDocumentedValuesAndStepCounts) {
-    ExpectEvaluations({
-        {"2^3^2", 2, "64", 8},
-        {"1+2*3", 2, "7", 8},
-        {"2-3-4", 2, "-5", 8},
-        {"7\\2", 2, "3", 5},
-        {"7.5\\2", 2, "4", 5},
-        {"-x^2", 2, "-4", 10},
-        {"-2^2", 2, "4", 5},
-        {"-pi", 2, "-3.14159265358979", 4},
-        {"3--2", 2, "5", 5},
-        {"3+-2", 2, "1", 5},
-        {"1-0.5", 2, "0.5", 5},
-        {"sin(pi)", 2, "3.23108914886517E-15", 6},
-        {"atn(1)*4", 2, "3.14159265358979", 9},
-        {"sinx", 2, "0.909297426825682", 6},
-        {"sin2*3", 2, "2.72789228047704", 7},
-        {"log10(1000)", 2, "2.99999999999999", 6},
-        {"log2(8)", 2, "3", 6},
-        {"exp(1)", 2, "2.71828182845905", 6},
-        {"sqr(-1)", 2, "0", 6},
-        {"log(0)", 2, "0", 6},
-        {"(-8)^(1/3)", 2, "0", 12},
-        {"10^400", 2, "0", 5},
-        {"f(x)=x^2", 2, "4", 7},
-        {"2*x=y", 2, "4", 7},
-        {"y=2*x", 2, "0", 5001},
-        {"F(x)=x^2", 2, "0", 5001},
-        {"1e-5", 2, "1E-05", 2},
-        {"2e3", 2, "2000", 2},
-        {"2.50", 2, "2.5", 2},
-        {"1.2.3", 2, "1.2", 2},
-        {"-3*(x-2)+5*(x-1)", 1.5, "4", 25},
-        {"abc", 2, "0", 5001},
-        {"", 2, "0", 1},
-        {"x", 2, "2", 4},
-        {"(1+2", 2, "3", 5001},
-        {"2x", 3, "2", 5},
-    });
+    ExpectEvaluations(kDocumentedCases);
 }
 
 TEST(EvaluateFormula, BindsAndGroupsByThePrecedenceTable) {
