@@ -394,15 +394,10 @@ double ApplyFunctionCode(std::uint8_t code, double a) {
         default:
             return 0.0;
     }
-    // A result that cannot be formed from its operand (square root or logarithm out of its domain,
-    // exp overflowing, sin of infinity) gives 0; a non-finite operand with a natural result carries on.
-    if (!std::isfinite(r) && std::isfinite(a)) {
-        return 0.0;
-    }
-    if (std::isnan(r) && !std::isnan(a)) {
-        return 0.0;
-    }
-    return r;
+    // Like the power, a function never hands on an infinite or undefined value: a result that cannot
+    // be formed (square root or logarithm out of its domain, exp overflowing, any non-finite result)
+    // gives 0.
+    return std::isfinite(r) ? r : 0.0;
 }
 
 std::size_t NumberLength(std::string_view text) {
