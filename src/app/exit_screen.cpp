@@ -62,6 +62,13 @@ FrmExit::FrmExit() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     text.setColor(QPalette::WindowText, QGuiApplication::palette().color(QPalette::HighlightedText));
     Label1->setPalette(text);
     Label1->adjustSize();
+    // Lines wider than the window between its 690-twip margins wrap instead of running off the edge.
+    const int widest = width() - 2 * TwipsToPixels(690);
+    if (Label1->width() > widest) {
+        Label1->setWordWrap(true);
+        Label1->setFixedWidth(widest);
+        Label1->setFixedHeight(Label1->heightForWidth(widest));
+    }
 
     m_labelTop = InnerHeightTwips();
     m_scrollStep = ExitScrollStep(InnerHeightTwips());

@@ -11,8 +11,8 @@ namespace korvane {
 inline const QString kMakerName = QStringLiteral("Korvane 开发组");
 
 inline const QStringList kMakerContactLines = {
-    QStringLiteral("网站：https://korvane.example.org"),
-    QStringLiteral("电子邮件：team@korvane.example.org"),
+    QStringLiteral("korvane.example.org"),
+    QStringLiteral("team@korvane.example.org"),
 };
 
 // The maker's first to fourth web page; the first also serves when an empty address is given.
