@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/about_dialog.h"
 #include "app/about_exit.h"
 #include "app/exit_screen.h"
 #include "platform/gui_fixture.h"
@@ -89,6 +90,49 @@ TEST_F(ExitScreen, AClickAnywhereStopsTheTuneAndEndsTheProgram) {
     QTimer::singleShot(5000, [&] { loop.exit(99); });
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_EQ(m_commands, (QStringList{"stop tune1", "close tune1"}));
+}
+
+// The main window's closing sequence: the exit screen appears, the About dialog closes, a plot window
+// stays open, and the program does not quit because its main window has gone.
+TEST_F(ExitScreen, ClosingTheMainWindowLeavesTheExitScreenAndThePlotWindowOpen) {
+    class MainWindow : public QWidget {
+      protected:
+        void closeEvent(QCloseEvent*) override {
+            ShowExitScreen();
+            CloseAboutDialog();
+        }
+    };
+    auto* main = new MainWindow;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+    ShowAboutDialog(main);
+    QWidget plot;
+    plot.show();
+    int exitScreens = -1;
+    int aboutDialogs = -1;
+    bool plotOpen = false;
+    bool survived = false;
+    QTimer::singleShot(0, [&] { main->close(); });
+    QTimer::singleShot(50, [&] {
+        exitScreens = aboutDialogs = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<FrmExit*>(w) && w->isVisible()) ++exitScreens;
+            if (qobject_cast<FrmAbout*>(w) && w->isVisible()) ++aboutDialogs;
+        }
+        plotOpen = plot.isVisible();
+        plot.close();
+    });
+    QTimer::singleShot(300, [&] {
+        survived = true;
+        QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    QApplication::exec();
+
+    EXPECT_EQ(exitScreens, 1);
+    EXPECT_EQ(aboutDialogs, 0);
+    EXPECT_TRUE(plotOpen);
+    EXPECT_TRUE(survived) << "the program quit although the exit screen was open";
 }
 
 }  // namespace
