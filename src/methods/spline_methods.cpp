@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "formula/evaluator.h"
 #include "formula/number_text.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
@@ -43,10 +42,9 @@ constexpr EndValueTexts kSecondDerivatives{
     "边界条件（左、右端点处的样条函数二阶导数值）输出如下：", "输入左端点处的样条函数二阶导数值：",
     "输入右端点处的样条函数二阶导数值：", "    边界条件左、右端点处的二阶导数值分别为 "};
 
-// The nodes, the interval lengths h(1..n) and the coefficients of the interior nodes 1..n-1
-// (index 0 of the per-interval and per-node arrays unused, so the indices read as the nodes).
-// coupleLeft/coupleRight are the weights of the neighbours in a node's equation; rhs its
-// right-hand side (g for slopes, d for second derivatives).
+// The nodes x(0..n), y(0..n), the interval lengths h(1..n) and, for the interior nodes 1..n-1, the
+// neighbour weights λ, μ and the right-hand side rhs of each node's equation (g for the slopes, d
+// for the second derivatives). Index 0 of h, λ, μ and rhs is unused, so indices read as nodes.
 struct Spline {
     std::vector<double> x, y;
     int n = 0;
@@ -282,14 +280,30 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
     AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), 2);
 }
 
-const SplineCommand kSlopesEndSlopes{kFirstDerivatives,    2,           kTooFewPairs, false,
-                                     SolveSlopesEndSlopes, HermitePiece};
-const SplineCommand kSlopesEndCurvatures{kSecondDerivatives,       2,           kTooFewPairs, false,
-                                         SolveSlopesEndCurvatures, HermitePiece};
-const SplineCommand kMomentsEndSlopes{kFirstDerivatives,     2,          kTooFewPairs, true,
-                                      SolveMomentsEndSlopes, MomentPiece};
-const SplineCommand kMomentsEndCurvatures{kSecondDerivatives,        3,          kTooFewData, true,
-                                          SolveMomentsEndCurvatures, MomentPiece};
+const SplineCommand kSlopesEndSlopes{.ends = kFirstDerivatives,
+                                     .minimumN = 2,
+                                     .refusal = kTooFewPairs,
+                                     .secondDerivativeForm = false,
+                                     .solve = SolveSlopesEndSlopes,
+                                     .piece = HermitePiece};
+const SplineCommand kSlopesEndCurvatures{.ends = kSecondDerivatives,
+                                         .minimumN = 2,
+                                         .refusal = kTooFewPairs,
+                                         .secondDerivativeForm = false,
+                                         .solve = SolveSlopesEndCurvatures,
+                                         .piece = HermitePiece};
+const SplineCommand kMomentsEndSlopes{.ends = kFirstDerivatives,
+                                      .minimumN = 2,
+                                      .refusal = kTooFewPairs,
+                                      .secondDerivativeForm = true,
+                                      .solve = SolveMomentsEndSlopes,
+                                      .piece = MomentPiece};
+const SplineCommand kMomentsEndCurvatures{.ends = kSecondDerivatives,
+                                          .minimumN = 3,
+                                          .refusal = kTooFewData,
+                                          .secondDerivativeForm = true,
+                                          .solve = SolveMomentsEndCurvatures,
+                                          .piece = MomentPiece};
 
 }  // namespace
 
