@@ -31,7 +31,9 @@ int UsageError(const char* command, const std::string& message) {
 // A plain decimal number: optional sign, digits with at most one point, optional exponent.
 bool IsPlainDecimal(std::string_view text) {
     std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
     bool digits = false;
     bool point = false;
     for (; i < text.size(); ++i) {
@@ -44,21 +46,30 @@ bool IsPlainDecimal(std::string_view text) {
             break;
         }
     }
-    if (!digits) return false;
+    if (!digits) {
+        return false;
+    }
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
             ++i;
-        if (i == start) return false;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+        }
+        if (i == start) {
+            return false;
+        }
     }
     return i == text.size();
 }
 
 // Reads a finite decimal number; false for anything else.
 bool ReadDecimal(const std::string& text, double& value) {
-    if (!IsPlainDecimal(text)) return false;
+    if (!IsPlainDecimal(text)) {
+        return false;
+    }
     errno = 0;
     value = std::strtod(text.c_str(), nullptr);
     return errno != ERANGE || std::fabs(value) < 1;
@@ -104,8 +115,12 @@ Parsed ParseArguments(const Arguments& args, bool allowX) {
 
 int EvalCommand(const Arguments& args) {
     const Parsed parsed = ParseArguments(args, true);
-    if (!parsed.error.empty()) return UsageError("eval", parsed.error);
-    if (parsed.positional.size() != 1) return UsageError("eval", "expected exactly one FORMULA");
+    if (!parsed.error.empty()) {
+        return UsageError("eval", parsed.error);
+    }
+    if (parsed.positional.size() != 1) {
+        return UsageError("eval", "expected exactly one FORMULA");
+    }
     double x = 0.0;
     if (parsed.hasX && !ReadDecimal(parsed.xText, x)) {
         return UsageError("eval", "X must be a finite decimal number, not '" + parsed.xText + "'");
@@ -119,8 +134,12 @@ int EvalCommand(const Arguments& args) {
 
 int SampleCommand(const Arguments& args) {
     const Parsed parsed = ParseArguments(args, false);
-    if (!parsed.error.empty()) return UsageError("sample", parsed.error);
-    if (parsed.positional.size() != 4) return UsageError("sample", "expected FORMULA FROM TO COUNT");
+    if (!parsed.error.empty()) {
+        return UsageError("sample", parsed.error);
+    }
+    if (parsed.positional.size() != 4) {
+        return UsageError("sample", "expected FORMULA FROM TO COUNT");
+    }
     double from = 0.0;
     double to = 0.0;
     if (!ReadDecimal(parsed.positional[1], from)) {

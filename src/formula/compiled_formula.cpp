@@ -23,11 +23,14 @@ struct RecordingSink {
 
     void Grow() { maxDepth = std::max(maxDepth, ++depth); }
     void Shrink() {
-        if (depth > 0) --depth;
+        if (depth > 0) {
+            --depth;
+        }
     }
     void Push(double v, std::size_t pos) {
-        while (nextX < xStarts.size() && xStarts[nextX] + 1 < pos)
+        while (nextX < xStarts.size() && xStarts[nextX] + 1 < pos) {
             ++nextX;
+        }
         const bool isX = nextX < xStarts.size() && xStarts[nextX] + 1 == pos;
         program.push_back({isX ? StepKind::X : StepKind::Constant, 0, isX ? 0.0 : v});
         Grow();
@@ -64,7 +67,9 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
 }
 
 Evaluation CompiledFormula::Evaluate(double x) const {
-    if (!std::isfinite(x)) return EvaluateFormula(m_canonical, x);
+    if (!std::isfinite(x)) {
+        return EvaluateFormula(m_canonical, x);
+    }
     FpFlagsGuard keepFlags;
     double xValue = 0.0;
     std::size_t length = m_fixedLength;

@@ -31,7 +31,9 @@ std::string RemoveChars(std::string_view text, std::string_view chars) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (chars.find(c) == std::string_view::npos) out.push_back(c);
+        if (chars.find(c) == std::string_view::npos) {
+            out.push_back(c);
+        }
     }
     return out;
 }
@@ -58,11 +60,15 @@ double RadixValue(std::string_view digits, int radix) {
         }
     }
     const std::size_t first = hex.find_first_not_of('0');
-    if (first == std::string::npos) return 0.0;
+    if (first == std::string::npos) {
+        return 0.0;
+    }
     double value = 0.0;
     const auto result =
         std::from_chars(hex.data() + first, hex.data() + hex.size(), value, std::chars_format::hex);
-    if (result.ec == std::errc::result_out_of_range) return HUGE_VAL;
+    if (result.ec == std::errc::result_out_of_range) {
+        return HUGE_VAL;
+    }
     return value;
 }
 
@@ -71,10 +77,14 @@ double RadixValue(std::string_view digits, int radix) {
 double DecimalValue(const std::string& mantissa, long long exponent, const std::string& literal) {
     double value = 0.0;
     const auto result = std::from_chars(literal.data(), literal.data() + literal.size(), value);
-    if (result.ec != std::errc::result_out_of_range) return value;
+    if (result.ec != std::errc::result_out_of_range) {
+        return value;
+    }
     const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
     const std::size_t first = mantissa.find_first_not_of("0.");
-    if (first == std::string::npos) return 0.0;
+    if (first == std::string::npos) {
+        return 0.0;
+    }
     const long long magnitude =
         first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
     return magnitude + exponent > 0 ? HUGE_VAL : 0.0;
@@ -96,24 +106,33 @@ std::optional<double> PlainDecimal(std::string_view text) {
             break;
         }
     }
-    if (!anyDigit) return std::nullopt;
+    if (!anyDigit) {
+        return std::nullopt;
+    }
     std::size_t end = i;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
-        const std::size_t digits = j;
-        while (j < n && IsDigit(text[j]))
+        if (j < n && (text[j] == '+' || text[j] == '-')) {
             ++j;
+        }
+        const std::size_t digits = j;
+        while (j < n && IsDigit(text[j])) {
+            ++j;
+        }
         if (j > digits) {
             end = j;
         } else if (j < n && IsIgnored(text[j])) {
             return std::nullopt;
         }
     }
-    if (end < n && (IsIgnored(text[end]) || text[end] == 'd' || text[end] == 'D')) return std::nullopt;
+    if (end < n && (IsIgnored(text[end]) || text[end] == 'd' || text[end] == 'D')) {
+        return std::nullopt;
+    }
     double value = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + end, value);
-    if (result.ec != std::errc() || result.ptr != text.data() + end) return std::nullopt;
+    if (result.ec != std::errc() || result.ptr != text.data() + end) {
+        return std::nullopt;
+    }
     return value;
 }
 
@@ -134,24 +153,31 @@ double formula_detail::ReadLeadingNumber(std::string_view text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     const auto skip = [&] {
-        while (i < n && IsIgnored(text[i]))
+        while (i < n && IsIgnored(text[i])) {
             ++i;
+        }
     };
     skip();
     if (i < n && text[i] == '&') {
         ++i;
         skip();
-        if (i >= n) return 0.0;
+        if (i >= n) {
+            return 0.0;
+        }
         const char kind = text[i];
         const int radix = (kind == 'h' || kind == 'H') ? 16 : (kind == 'o' || kind == 'O') ? 8 : 0;
-        if (radix == 0) return 0.0;
+        if (radix == 0) {
+            return 0.0;
+        }
         ++i;
         std::string digits;
         for (skip(); i < n; ++i, skip()) {
             const char c = text[i];
             const bool ok =
                 radix == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '7');
-            if (!ok) break;
+            if (!ok) {
+                break;
+            }
             digits.push_back(c);
         }
         return RadixValue(digits, radix);
@@ -161,7 +187,9 @@ double formula_detail::ReadLeadingNumber(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    if (const std::optional<double> plain = PlainDecimal(text.substr(i))) return negative ? -*plain : *plain;
+    if (const std::optional<double> plain = PlainDecimal(text.substr(i))) {
+        return negative ? -*plain : *plain;
+    }
     std::string mantissa;
     bool point = false;
     bool anyDigit = false;
@@ -176,7 +204,9 @@ double formula_detail::ReadLeadingNumber(std::string_view text) {
         }
         mantissa.push_back(c);
     }
-    if (!anyDigit) return 0.0;
+    if (!anyDigit) {
+        return 0.0;
+    }
     std::string literal = mantissa;
     long long exponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
@@ -196,7 +226,9 @@ double formula_detail::ReadLeadingNumber(std::string_view text) {
         if (!expDigits.empty()) {
             literal += expNegative ? "e-" : "e";
             literal += expDigits;
-            if (expNegative) exponent = -exponent;
+            if (expNegative) {
+                exponent = -exponent;
+            }
         } else {
             exponent = 0;
         }
@@ -208,12 +240,16 @@ double formula_detail::ReadLeadingNumber(std::string_view text) {
 void NormaliseFormula(std::string& text) {
     std::string t = ReplaceAll(text, "f(x)=", "");
     t = ReplaceAll(t, "f(x)", "");
-    if (const std::size_t eq = t.find('='); eq != std::string::npos) t.resize(eq);
+    if (const std::size_t eq = t.find('='); eq != std::string::npos) {
+        t.resize(eq);
+    }
 
     std::string lowered;
     lowered.reserve(t.size());
     for (char c : t) {
-        if (c == ' ') continue;
+        if (c == ' ') {
+            continue;
+        }
         lowered.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
     t = ReplaceAll(lowered, "e+", "E+");
@@ -235,8 +271,12 @@ void NormaliseFormula(std::string& text) {
         const bool numberAfter = j + 1 >= t.size() || IsDigit(t[j + 1]) || t[j + 1] == '.';
         const bool operatorBefore = j > 0 && t[j - 1] != '+' && t[j - 1] != '-' && t[j - 1] != '(';
         marked.push_back(c);
-        if (numberAfter && operatorBefore) marked.push_back('+');
-        if (j + 1 < t.size()) marked.push_back(t[j + 1]);
+        if (numberAfter && operatorBefore) {
+            marked.push_back('+');
+        }
+        if (j + 1 < t.size()) {
+            marked.push_back(t[j + 1]);
+        }
         j += 2;
     }
 
@@ -269,14 +309,18 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 Relation CodeRelation(std::uint8_t top, char next) {
     constexpr std::string_view kColumns = "+-*/\\^()#";
     const std::size_t column = kColumns.find(next);
-    if (column == std::string_view::npos || next == '\0') return Relation::None;
+    if (column == std::string_view::npos || next == '\0') {
+        return Relation::None;
+    }
     constexpr Relation L = Relation::Less, E = Relation::Equal, G = Relation::Greater, N = Relation::None;
     static constexpr Relation kAddSub[] = {G, G, L, L, L, L, L, G, G};
     static constexpr Relation kMulDiv[] = {G, G, G, G, G, L, L, G, G};
     static constexpr Relation kPower[] = {G, G, G, G, G, G, L, G, G};
     static constexpr Relation kParen[] = {L, L, L, L, L, L, L, E, N};
     static constexpr Relation kEnd[] = {L, L, L, L, L, L, L, N, E};
-    if (IsFunctionCode(top)) return kPower[column];
+    if (IsFunctionCode(top)) {
+        return kPower[column];
+    }
     switch (top) {
         case '+':
         case '-':
@@ -302,10 +346,14 @@ constexpr std::string_view kFunctionNames[] = {"sin", "cos", "tan", "exp", "sqr"
 }  // namespace
 
 std::uint8_t FunctionAt(std::string_view text) {
-    if (text.size() < 3) return 0;
+    if (text.size() < 3) {
+        return 0;
+    }
     const std::string_view front = text.substr(0, 3);
     for (std::size_t k = 0; k < std::size(kFunctionNames); ++k) {
-        if (front == kFunctionNames[k]) return static_cast<std::uint8_t>(kSin + k);
+        if (front == kFunctionNames[k]) {
+            return static_cast<std::uint8_t>(kSin + k);
+        }
     }
     return 0;
 }
@@ -346,26 +394,31 @@ double ApplyFunctionCode(std::uint8_t code, double a) {
         default:
             return 0.0;
     }
-    // A result that cannot be formed from its operand (square root or logarithm out of its domain,
-    // exp overflowing, sin of infinity) gives 0; a non-finite operand with a natural result carries on.
-    if (!std::isfinite(r) && std::isfinite(a)) return 0.0;
-    if (std::isnan(r) && !std::isnan(a)) return 0.0;
-    return r;
+    // Like the power, a function never hands on an infinite or undefined value: a result that cannot
+    // be formed (square root or logarithm out of its domain, exp overflowing, any non-finite result)
+    // gives 0.
+    return std::isfinite(r) ? r : 0.0;
 }
 
 std::size_t NumberLength(std::string_view text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    while (i < n && (IsDigit(text[i]) || text[i] == '.'))
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
         ++i;
+    }
+    while (i < n && (IsDigit(text[i]) || text[i] == '.')) {
+        ++i;
+    }
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         std::size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < n && (text[j] == '+' || text[j] == '-')) {
+            ++j;
+        }
         if (j < n && IsDigit(text[j])) {
             i = j;
-            while (i < n && (IsDigit(text[i]) || text[i] == '.'))
+            while (i < n && (IsDigit(text[i]) || text[i] == '.')) {
                 ++i;
+            }
         }
     }
     return i;
@@ -377,7 +430,9 @@ std::string WorkingText(std::string_view canonical, std::string_view xText,
     t.reserve(canonical.size() + 1);
     for (std::size_t i = 0; i < canonical.size();) {
         if (canonical[i] == 'x') {
-            if (xPositions) xPositions->push_back(t.size());
+            if (xPositions) {
+                xPositions->push_back(t.size());
+            }
             t.append(xText);
             ++i;
         } else if (canonical.compare(i, 3, "eyp") == 0) {
@@ -398,10 +453,14 @@ Relation PrecedenceRelation(std::string_view top, char next) {
     std::uint8_t code = kEmptyTop;
     if (top.size() == 1) {
         code = static_cast<std::uint8_t>(top[0]);
-        if (IsFunctionCode(code)) return Relation::None;
+        if (IsFunctionCode(code)) {
+            return Relation::None;
+        }
     } else if (top.size() == 3) {
         code = FunctionAt(top);
-        if (code == 0) return Relation::None;
+        if (code == 0) {
+            return Relation::None;
+        }
     } else if (!top.empty()) {
         return Relation::None;
     }
@@ -414,19 +473,29 @@ namespace {
 double RoundHalfEven(double v) {
     const double floor = std::floor(v);
     const double fraction = v - floor;
-    if (fraction > 0.5) return floor + 1;
-    if (fraction < 0.5) return floor;
+    if (fraction > 0.5) {
+        return floor + 1;
+    }
+    if (fraction < 0.5) {
+        return floor;
+    }
     return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
 double IntegerDivide(double a, double b) {
     constexpr double kMin = -2147483648.0;
     constexpr double kMax = 2147483647.0;
-    if (!std::isfinite(a) || !std::isfinite(b)) return 0.0;
+    if (!std::isfinite(a) || !std::isfinite(b)) {
+        return 0.0;
+    }
     const double ra = RoundHalfEven(a);
     const double rb = RoundHalfEven(b);
-    if (ra < kMin || ra > kMax || rb < kMin || rb > kMax || rb == 0) return 0.0;
-    return static_cast<double>(static_cast<std::int64_t>(ra) / static_cast<std::int64_t>(rb));
+    if (ra < kMin || ra > kMax || rb < kMin || rb > kMax || rb == 0) {
+        return 0.0;
+    }
+    const std::int64_t quotient =
+        static_cast<std::int64_t>(ra) / static_cast<std::int64_t>(rb);  // toward zero
+    return static_cast<double>(quotient);
 }
 
 }  // namespace
@@ -446,7 +515,9 @@ double OperateUnguarded(double a, char op, double b) {
         case '\\':
             return IntegerDivide(a, b);
         case '^': {
-            if (a == 0 && b == 0) return 1.0;
+            if (a == 0 && b == 0) {
+                return 1.0;
+            }
             const double r = std::pow(a, b);
             return std::isfinite(r) ? r : 0.0;
         }
@@ -457,7 +528,9 @@ double OperateUnguarded(double a, char op, double b) {
 
 std::string SubstitutedX(double x) {
     std::string text = NumberText(x, true);
-    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    if (!text.empty() && text[0] == ' ') {
+        text.erase(0, 1);
+    }
     return "(" + text + ")";
 }
 

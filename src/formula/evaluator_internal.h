@@ -89,7 +89,9 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
         if (isNumber) {
             sink.Push(v, pos);
             const std::size_t length = NumberLength(rest);
-            if (length == 0) return limit + 1;
+            if (length == 0) {
+                return limit + 1;
+            }
             pos += length;
         } else if (const std::uint8_t fn = FunctionAt(rest); fn != 0) {
             operators.push_back(fn);
@@ -117,7 +119,9 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
                     return limit + 1;
             }
         }
-        if (++steps > limit) break;
+        if (++steps > limit) {
+            break;
+        }
     }
     return steps;
 }
@@ -128,7 +132,9 @@ class OperandStack {
     void Reserve(std::size_t n) { m_values.reserve(n); }
     void Push(double v) { m_values.push_back(v); }
     double Pop() {
-        if (m_values.empty()) return 0.0;
+        if (m_values.empty()) {
+            return 0.0;
+        }
         const double v = m_values.back();
         m_values.pop_back();
         return v;

@@ -16,9 +16,15 @@ namespace {
 // before a number that is not negative.
 std::string WriteNumber(double value, bool shortForm) {
     const std::string lead = shortForm ? " " : "";
-    if (std::isnan(value)) return lead + "NaN";
-    if (std::isinf(value)) return value < 0 ? "-Infinity" : lead + "Infinity";
-    if (value == 0) return lead + "0";
+    if (std::isnan(value)) {
+        return lead + "NaN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-Infinity" : lead + "Infinity";
+    }
+    if (value == 0) {
+        return lead + "0";
+    }
 
     char buffer[64];
     const auto result =
@@ -28,10 +34,13 @@ std::string WriteNumber(double value, bool shortForm) {
     const std::size_t mark = text.find('e');
     std::string digits;
     for (char c : text.substr(negative ? 1 : 0, mark - (negative ? 1 : 0))) {
-        if (c != '.') digits.push_back(c);
+        if (c != '.') {
+            digits.push_back(c);
+        }
     }
-    while (digits.size() > 1 && digits.back() == '0')
+    while (digits.size() > 1 && digits.back() == '0') {
         digits.pop_back();
+    }
     const int exponent = std::atoi(std::string(text.substr(mark + 1)).c_str());
 
     std::string out = negative ? "-" : lead;
@@ -47,7 +56,9 @@ std::string WriteNumber(double value, bool shortForm) {
                 out.append(digits, whole, std::string::npos);
             }
         } else {
-            if (!shortForm) out += '0';
+            if (!shortForm) {
+                out += '0';
+            }
             out += '.';
             out.append(static_cast<std::size_t>(-exponent - 1), '0');
             out += digits;
@@ -61,7 +72,9 @@ std::string WriteNumber(double value, bool shortForm) {
     }
     out += exponent < 0 ? "E-" : "E+";
     const int magnitude = std::abs(exponent);
-    if (magnitude < 10) out += '0';
+    if (magnitude < 10) {
+        out += '0';
+    }
     out += std::to_string(magnitude);
     return out;
 }

@@ -19,6 +19,8 @@ inline int TwipsToPixels(double twips, double dpi = ScreenDpi()) {
     return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
 }
 
-inline double PixelsToTwips(double pixels, double dpi = ScreenDpi()) { return pixels * kTwipsPerInch / dpi; }
+inline double PixelsToTwips(double pixels, double dpi = ScreenDpi()) {
+    return pixels * kTwipsPerInch / dpi;
+}
 
 }  // namespace korvane

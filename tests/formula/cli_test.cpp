@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "formula/documented_cases.h"
+#include "formula/number_text.h"
+
 namespace {
 
 struct Outcome {
@@ -63,6 +66,15 @@ TEST(CliEval, PrintsValueStepCountAndNormalisedText) {
         const Outcome o = Cli(c.args);
         EXPECT_EQ(o.status, 0) << c.args.back();
         EXPECT_EQ(o.out, c.out) << c.args.back();
+    }
+}
+
+TEST(CliEval, GivesEveryDocumentedValueAndStepCount) {
+    for (const korvane::EvalCase& c : korvane::kDocumentedCases) {
+        const Outcome o = Cli({"eval", "--x", korvane::FormatNumber(c.x), "--", c.formula});
+        EXPECT_EQ(o.status, 0) << c.formula;
+        const std::string expected = std::string(c.value) + "\t" + std::to_string(c.steps) + "\t";
+        EXPECT_EQ(o.out.substr(0, expected.size()), expected) << c.formula;
     }
 }
 

@@ -5,12 +5,14 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "formula/documented_cases.h"
 #include "formula/evaluator_internal.h"
 #include "formula/number_text.h"
 
@@ -118,13 +120,6 @@ TEST(NormaliseFormula, IsStableOnMethodFormulasButNotOnPiAfterAnOperator) {
     EXPECT_EQ(Normalised("f(x)"), "");
 }
 
-struct EvalCase {
-    const char* formula;
-    double x;
-    const char* value;  // as FormatNumber writes it
-    int steps;
-};
-
 void ExpectEvaluations(const std::vector<EvalCase>& cases) {
     for (const EvalCase& c : cases) {
         const Evaluation e = Evaluated(c.formula, c.x);
@@ -136,44 +131,7 @@ void ExpectEvaluations(const std::vector<EvalCase>& cases) {
 }
 
 TEST(EvaluateFormula, GivesTheDocumentedValuesAndStepCounts) {
-    ExpectEvaluations({
-        {"2^3^2", 2, "64", 8},
-        {"1+2*3", 2, "7", 8},
-        {"2-3-4", 2, "-5", 8},
-        {"7\\2", 2, "3", 5},
-        {"7.5\\2", 2, "4", 5},
-        {"-x^2", 2, "-4", 10},
-        {"-2^2", 2, "4", 5},
-        {"-pi", 2, "-3.14159265358979", 4},
-        {"3--2", 2, "5", 5},
-        {"3+-2", 2, "1", 5},
-        {"1-0.5", 2, "0.5", 5},
-        {"sin(pi)", 2, "3.23108914886517E-15", 6},
-        {"atn(1)*4", 2, "3.14159265358979", 9},
-        {"sinx", 2, "0.909297426825682", 6},
-        {"sin2*3", 2, "2.72789228047704", 7},
-        {"log10(1000)", 2, "2.99999999999999", 6},
-        {"log2(8)", 2, "3", 6},
-        {"exp(1)", 2, "2.71828182845905", 6},
-        {"sqr(-1)", 2, "0", 6},
-        {"log(0)", 2, "0", 6},
-        {"(-8)^(1/3)", 2, "0", 12},
-        {"10^400", 2, "0", 5},
-        {"f(x)=x^2", 2, "4", 7},
-        {"2*x=y", 2, "4", 7},
-        {"y=2*x", 2, "0", 5001},
-        {"F(x)=x^2", 2, "0", 5001},
-        {"1e-5", 2, "1E-05", 2},
-        {"2e3", 2, "2000", 2},
-        {"2.50", 2, "2.5", 2},
-        {"1.2.3", 2, "1.2", 2},
-        {"-3*(x-2)+5*(x-1)", 1.5, "4", 25},
-        {"abc", 2, "0", 5001},
-        {"", 2, "0", 1},
-        {"x", 2, "2", 4},
-        {"(1+2", 2, "3", 5001},
-        {"2x", 3, "2", 5},
-    });
+    ExpectEvaluations(kDocumentedCases);
 }
 
 TEST(EvaluateFormula, BindsAndGroupsByThePrecedenceTable) {
@@ -399,9 +357,10 @@ TEST(ApplyFunction, GivesZeroWhereNoResultCanBeFormed) {
         {"sin", kInf, "0"},
         {"cos", 0, "1"},
         {"tan", 0, "0"},
-        {"abs", -kInf, "Infinity"},
+        {"abs", -kInf, "0"},
+        {"abs", std::numeric_limits<double>::quiet_NaN(), "0"},
         {"exp", -kInf, "0"},
-        {"sqr", kInf, "Infinity"},
+        {"sqr", kInf, "0"},
         {"abs", -2.5, "2.5"},
         {"eyp", 1, "0"},
         {"foo", 1, "0"},
@@ -435,6 +394,14 @@ class IntegerFormulas {
         const auto outside = [](std::int64_t v) { return v > 2147483647LL || v < -2147483648LL; };
         return (b == 0 || outside(a) || outside(b)) ? 0 : a / b;
     }
+    // Both factors are within the exact range; a product beyond it is refused before it is formed.
+    std::int64_t Multiply(std::int64_t a, std::int64_t b) {
+        if (a != 0 && std::llabs(b) > (1LL << 40) / std::llabs(a)) {
+            m_ok = false;
+            return 0;
+        }
+        return a * b;
+    }
     std::int64_t Check(std::int64_t v) {
         if (v > (1LL << 40) || v < -(1LL << 40)) m_ok = false;
         return v;
@@ -460,7 +427,7 @@ class IntegerFormulas {
             const int op = Pick(2);
             text += op == 0 ? '*' : '\\';
             const std::int64_t w = Power(depth, text);
-            v = Check(op == 0 ? v * w : IntegerQuotient(v, w));
+            v = Check(op == 0 ? Multiply(v, w) : IntegerQuotient(v, w));
         }
         return v;
     }
@@ -475,7 +442,7 @@ class IntegerFormulas {
             }
             std::int64_t p = 1;
             for (std::int64_t k = 0; k < e && m_ok; ++k)
-                p = Check(p * v);
+                p = Check(Multiply(p, v));
             v = p;
         }
         return v;

@@ -1,0 +1,120 @@
+#include "app/about_dialog.h"
+
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "app/about_exit.h"
+#include "app/common_module.h"
+#include "app/design_font.h"
+#include "app/maker_info.h"
+#include "platform/twips.h"
+
+namespace korvane {
+
+namespace {
+
+QPointer<FrmAbout>& AboutDialog() {
+    static QPointer<FrmAbout> dialog;
+    return dialog;
+}
+
+// Places a widget at a design position and size given in twips.
+void PlaceTwips(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
+
+void MoveTwips(QWidget* widget, int left, int top) {
+    widget->move(TwipsToPixels(left), TwipsToPixels(top));
+    widget->adjustSize();
+}
+
+QLabel* MakeLabel(const QString& text, QWidget* parent, int left, int top) {
+    auto* label = new QLabel(text, parent);
+    MoveTwips(label, left, top);
+    return label;
+}
+
+}  // namespace
+
+LinkLabel::LinkLabel(const QString& text, QString address, QWidget* parent)
+    : QLabel(text, parent), m_address(std::move(address)) {
+    QFont font = DesignFont(QStringLiteral("宋体"), 9);
+    font.setUnderline(true);
+    setFont(font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    setPalette(colours);
+    setToolTip(QStringLiteral("点击打开"));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        OpenWebPage(m_address);
+    QLabel::mouseReleaseEvent(event);
+}
+
+// The dialog's client area holds the two frames with the design's 120-twip margin on every side.
+FrmAbout::FrmAbout(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("FrmAbout"));
+    setWindowTitle(QStringLiteral("关于Korvane"));
+    setModal(false);
+    setFixedSize(TwipsToPixels(7215), TwipsToPixels(3060));
+    move(TwipsToPixels(6780), TwipsToPixels(3870));
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    PlaceTwips(Frame1, 120, 0, 6975, 2415);
+    Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    PlaceTwips(Frame2, 120, 2400, 6975, 540);
+
+    Label1 = new QLabel(QStringLiteral("Korvane"), Frame1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(DesignFont(QStringLiteral("隶书"), 15.75));
+    MoveTwips(Label1, 120, 240);
+    Label2 = MakeLabel(QStringLiteral("1.2"), Frame1, 1320, 720);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label3 = MakeLabel(kMakerName, Frame1, 1320, 1200);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label4 = MakeLabel(kMakerContactLines.join(QLatin1Char('\n')), Frame1, 1320, 1560);
+    Label4->setObjectName(QStringLiteral("Label4"));
+
+    const struct {
+        LinkLabel** label;
+        const char* name;
+        QString caption;
+        int left;
+    } links[] = {
+        {&lblBlog1, "lblBlog1", QStringLiteral("作者博客1"), 240},
+        {&lblBlog2, "lblBlog2", QStringLiteral("作者博客2"), 2080},
+        {&lblBlog3, "lblBlog3", QStringLiteral("作者博客3"), 3920},
+        {&lblBlog, "lblBlog", QStringLiteral("作者博客"), 5760},
+    };
+    for (std::size_t i = 0; i < std::size(links); ++i) {
+        auto* label = new LinkLabel(links[i].caption, kMakerWebPages[i], Frame2);
+        label->setObjectName(QString::fromLatin1(links[i].name));
+        MoveTwips(label, links[i].left, 240);
+        *links[i].label = label;
+    }
+}
+
+void ShowAboutDialog(QWidget* owner) {
+    QPointer<FrmAbout>& dialog = AboutDialog();
+    if (!dialog) {
+        dialog = new FrmAbout(owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void CloseAboutDialog() {
+    if (FrmAbout* dialog = AboutDialog()) dialog->close();
+}
+
+}  // namespace korvane

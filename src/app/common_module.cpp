@@ -1,0 +1,55 @@
+// CommonModule: the help file, the web pages and the exit tune.
+
+#include "app/common_module.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "app/maker_info.h"
+#include "app/web_url_form.h"
+#include "platform/media_control.h"
+#include "platform/shell_open.h"
+
+namespace korvane {
+
+QString& TargetUrl() {
+    static QString url;
+    return url;
+}
+
+// The shell opens the help viewer on the file in the program's Help folder. Where no viewer is
+// installed the user is told which package provides one; nothing else is checked.
+void ShowHelpFile(QWidget* owner, const QString& fileName) {
+    const QString program = QStringLiteral("hh.exe");
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/");
+    const platform::ShellResult result =
+        platform::ShellExecute(QStringLiteral("open"), program, fileName, folder, platform::kShowNormal);
+    if (result == platform::ShellResult::NoProgram) {
+        QMessageBox::information(owner, QStringLiteral("Korvane"),
+                                 QStringLiteral("找不到帮助文件查看程序。请安装 Debian 软件包 %1 后再试。")
+                                     .arg(platform::StandInPackage(program)));
+    }
+}
+
+void OpenWebPage(const QString& address) {
+    TargetUrl() = address.trimmed().isEmpty() ? kMakerWebPages[0] : address;
+    FrmWebUrl form;
+    form.show();
+    form.Form_Activate();
+    form.hide();
+}
+
+bool PlayTune(const QString& file, const QString& alias) {
+    StopTune(alias);
+    if (platform::SendMediaCommand(QStringLiteral("open ") + file + QStringLiteral(" alias ") + alias) != 0)
+        return false;
+    return platform::SendMediaCommand(QStringLiteral("play ") + alias + QStringLiteral(" from 0")) == 0;
+}
+
+void StopTune(const QString& alias) {
+    platform::SendMediaCommand(QStringLiteral("stop ") + alias);
+    platform::SendMediaCommand(QStringLiteral("close ") + alias);
+}
+
+}  // namespace korvane

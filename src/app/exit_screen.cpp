@@ -1,0 +1,116 @@
+#include "app/exit_screen.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "app/about_exit.h"
+#include "app/common_module.h"
+#include "app/design_font.h"
+#include "app/maker_info.h"
+#include "platform/twips.h"
+
+namespace korvane {
+
+namespace {
+
+const QString kTuneAlias = QStringLiteral("tune1");
+
+QString ExitScreenText() {
+    QStringList lines{QStringLiteral("Korvane"), kMakerName};
+    lines += kMakerContactLines;
+    return lines.join(QStringLiteral("\n\n"));
+}
+
+}  // namespace
+
+int ExitScrollStep(int innerHeightTwips) {
+    const int quotient = innerHeightTwips / 250;
+    const int twiceRemainder = 2 * (innerHeightTwips % 250);
+    if (twiceRemainder > 250 || (twiceRemainder == 250 && quotient % 2 != 0)) return quotient + 1;
+    return quotient;
+}
+
+int NextLabelTop(int topTwips, int stepTwips, int labelHeightTwips, int innerHeightTwips) {
+    const int top = topTwips - stepTwips;
+    return top < -labelHeightTwips ? innerHeightTwips : top;
+}
+
+FrmExit::FrmExit() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("FrmExit"));
+    // A tool window would not keep the program alive once the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(TwipsToPixels(9945), TwipsToPixels(6885));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(0, 0, 255));
+    setPalette(colours);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    PlayTune(QCoreApplication::applicationDirPath() + QStringLiteral("/music/END.MID"), kTuneAlias);
+
+    Label1 = new QLabel(ExitScreenText(), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label1->setAlignment(Qt::AlignHCenter);
+    Label1->setFont(DesignFont(QStringLiteral("隶书"), 26.25));
+    QPalette text = Label1->palette();
+    text.setColor(QPalette::WindowText, QGuiApplication::palette().color(QPalette::HighlightedText));
+    Label1->setPalette(text);
+    Label1->adjustSize();
+    // Lines wider than the window between its 690-twip margins wrap instead of running off the edge.
+    const int widest = width() - 2 * TwipsToPixels(690);
+    if (Label1->width() > widest) {
+        Label1->setWordWrap(true);
+        Label1->setFixedWidth(widest);
+        Label1->setFixedHeight(Label1->heightForWidth(widest));
+    }
+
+    m_labelTop = InnerHeightTwips();
+    m_scrollStep = ExitScrollStep(InnerHeightTwips());
+    PlaceLabel();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(30);
+    connect(Timer1, &QTimer::timeout, this, &FrmExit::Timer1_Timer);
+    Timer1->start();
+}
+
+int FrmExit::InnerHeightTwips() const {
+    return static_cast<int>(std::lround(PixelsToTwips(height())));
+}
+
+int FrmExit::LabelHeightTwips() const {
+    return static_cast<int>(std::lround(PixelsToTwips(Label1->height())));
+}
+
+void FrmExit::PlaceLabel() {
+    Label1->move(TwipsToPixels(690), TwipsToPixels(m_labelTop));
+}
+
+void FrmExit::Timer1_Timer() {
+    m_labelTop = NextLabelTop(m_labelTop, m_scrollStep, LabelHeightTwips(), InnerHeightTwips());
+    PlaceLabel();
+}
+
+// A click anywhere stops the tune and ends the program at once.
+void FrmExit::mousePressEvent(QMouseEvent*) {
+    StopTune(kTuneAlias);
+    QCoreApplication::exit(0);
+}
+
+void FrmExit::closeEvent(QCloseEvent* event) {
+    StopTune(kTuneAlias);
+    event->accept();
+}
+
+void ShowExitScreen() {
+    (new FrmExit)->show();
+}
+
+}  // namespace korvane

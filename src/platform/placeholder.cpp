@@ -1,4 +1,0 @@
-// Keeps the platform library non-empty until its layers exist.
-namespace korvane::platform {
-int PlatformLayerCount() { return 0; }
-}
