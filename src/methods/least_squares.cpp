@@ -31,8 +31,9 @@ constexpr std::string_view kCurveHeading = "拟合曲线为";
 constexpr std::string_view kCurveStart = " y=";
 constexpr std::string_view kPowerOfX = "*x^";
 
-// Degrees above this would give a normal-equation text and factor of tens of megabytes and
-// more; they are refused before anything is computed, as are negative degrees.
+// The highest degree fitted: at 1000 the normal-equation text already runs to some 20 megabytes
+// and the factorisation to about a second, and both grow with the square and cube of the degree.
+// Higher degrees, and negative ones, are refused before anything is computed.
 constexpr int kMaxDegree = 1000;
 
 std::string DegreeOutOfRange() {
