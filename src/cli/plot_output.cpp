@@ -8,7 +8,6 @@
 #include <QJsonValue>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 #include "platform/twips.h"
 #include "plot/plot_model.h"
@@ -34,8 +33,9 @@ bool EnsureGuiApplication(std::string& error) {
     static int argc = 1;
     static char name[] = "korvane-cli";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
-    return true;
+    // Lives until the process ends; destroying it among the exit handlers would outlive Qt's statics.
+    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    return application != nullptr;
 }
 
 QJsonObject DrawingObject(const Drawing* drawing) {

@@ -11,8 +11,8 @@ namespace {
 
 // Position on the surface in pixels (fractional), or nothing when it cannot be formed.
 std::optional<QPointF> Position(const PlotScale& scale, QSize size, double x, double y) {
-    const double px = (x - scale.left) / (scale.right - scale.left) * size.width();
-    const double py = (y - scale.top) / (scale.bottom - scale.top) * size.height();
+    const double px = (x - scale.left) * size.width() / (scale.right - scale.left);
+    const double py = (y - scale.top) * size.height() / (scale.bottom - scale.top);
     if (!std::isfinite(px) || !std::isfinite(py)) return std::nullopt;
     return QPointF(px, py);
 }
