@@ -1,0 +1,466 @@
+#include "formula/evaluator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "formula/evaluator_internal.h"
+#include "formula/fp_flags.h"
+#include "formula/number_text.h"
+
+namespace korvane {
+
+using namespace formula_detail;
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The characters LeadingNumber skips wherever they stand.
+bool IsIgnored(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+std::string RemoveChars(std::string_view text, std::string_view chars) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (chars.find(c) == std::string_view::npos) out.push_back(c);
+    }
+    return out;
+}
+
+// Hexadecimal or octal digits read as an unsigned value, correctly rounded; too many give infinity.
+double RadixValue(std::string_view digits, int radix) {
+    std::string hex;
+    if (radix == 16) {
+        hex.assign(digits);
+    } else {
+        std::string bits;
+        bits.reserve(digits.size() * 3);
+        for (char c : digits) {
+            const int d = c - '0';
+            bits.push_back((d & 4) ? '1' : '0');
+            bits.push_back((d & 2) ? '1' : '0');
+            bits.push_back((d & 1) ? '1' : '0');
+        }
+        bits.insert(0, (4 - bits.size() % 4) % 4, '0');
+        for (std::size_t i = 0; i < bits.size(); i += 4) {
+            const int nibble =
+                (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 + (bits[i + 3] - '0');
+            hex.push_back("0123456789abcdef"[nibble]);
+        }
+    }
+    const std::size_t first = hex.find_first_not_of('0');
+    if (first == std::string::npos) return 0.0;
+    double value = 0.0;
+    const auto result =
+        std::from_chars(hex.data() + first, hex.data() + hex.size(), value, std::chars_format::hex);
+    if (result.ec == std::errc::result_out_of_range) return HUGE_VAL;
+    return value;
+}
+
+// A decimal mantissa ("12.5", ".5", "3.") with an exponent, correctly rounded. Out of range gives
+// infinity or 0, by the magnitude of the literal.
+double DecimalValue(const std::string& mantissa, long long exponent, const std::string& literal) {
+    double value = 0.0;
+    const auto result = std::from_chars(literal.data(), literal.data() + literal.size(), value);
+    if (result.ec != std::errc::result_out_of_range) return value;
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string::npos) return 0.0;
+    const long long magnitude =
+        first < point ? static_cast<long long>(point - first) : -static_cast<long long>(first - point - 1);
+    return magnitude + exponent > 0 ? HUGE_VAL : 0.0;
+}
+
+}  // namespace
+
+int EvaluationLimit(std::size_t workingTextLength) {
+    constexpr std::size_t kLimit = 5000;
+    constexpr std::size_t kMax = 1'000'000'000;
+    return static_cast<int>(std::min(kMax, std::max(kLimit, 2 * workingTextLength)));
+}
+
+double LeadingNumber(std::string_view text) {
+    FpFlagsGuard keepFlags;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    const auto skip = [&] {
+        while (i < n && IsIgnored(text[i]))
+            ++i;
+    };
+    skip();
+    if (i < n && text[i] == '&') {
+        ++i;
+        skip();
+        if (i >= n) return 0.0;
+        const char kind = text[i];
+        const int radix = (kind == 'h' || kind == 'H') ? 16 : (kind == 'o' || kind == 'O') ? 8 : 0;
+        if (radix == 0) return 0.0;
+        ++i;
+        std::string digits;
+        for (skip(); i < n; ++i, skip()) {
+            const char c = text[i];
+            const bool ok =
+                radix == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '7');
+            if (!ok) break;
+            digits.push_back(c);
+        }
+        return RadixValue(digits, radix);
+    }
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::string mantissa;
+    bool point = false;
+    bool anyDigit = false;
+    for (skip(); i < n; ++i, skip()) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            anyDigit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        mantissa.push_back(c);
+    }
+    if (!anyDigit) return 0.0;
+    std::string literal = mantissa;
+    long long exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        ++i;
+        skip();
+        bool expNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            expNegative = text[i] == '-';
+            ++i;
+            skip();
+        }
+        std::string expDigits;
+        for (; i < n && IsDigit(text[i]); ++i, skip()) {
+            expDigits.push_back(text[i]);
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000'000'000'000LL);
+        }
+        if (!expDigits.empty()) {
+            literal += expNegative ? "e-" : "e";
+            literal += expDigits;
+            if (expNegative) exponent = -exponent;
+        } else {
+            exponent = 0;
+        }
+    }
+    const double value = DecimalValue(mantissa, exponent, literal);
+    return negative ? -value : value;
+}
+
+void NormaliseFormula(std::string& text) {
+    std::string t = ReplaceAll(text, "f(x)=", "");
+    t = ReplaceAll(t, "f(x)", "");
+    if (const std::size_t eq = t.find('='); eq != std::string::npos) t.resize(eq);
+
+    std::string lowered;
+    lowered.reserve(t.size());
+    for (char c : t) {
+        if (c == ' ') continue;
+        lowered.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    t = ReplaceAll(lowered, "e+", "E+");
+    t = ReplaceAll(t, "e-", "E-");
+    t = RemoveChars(t, "\r\n");
+
+    // A sign followed by a number (or by nothing) is an operator unless it opens the text or follows
+    // another sign or "(": mark it with a "+" after it. The character after a sign is never itself
+    // taken as a sign.
+    std::string marked;
+    marked.reserve(t.size() + t.size() / 4);
+    for (std::size_t j = 0; j < t.size();) {
+        const char c = t[j];
+        if (c != '+' && c != '-') {
+            marked.push_back(c);
+            ++j;
+            continue;
+        }
+        const bool numberAfter = j + 1 >= t.size() || IsDigit(t[j + 1]) || t[j + 1] == '.';
+        const bool operatorBefore = j > 0 && t[j - 1] != '+' && t[j - 1] != '-' && t[j - 1] != '(';
+        marked.push_back(c);
+        if (numberAfter && operatorBefore) marked.push_back('+');
+        if (j + 1 < t.size()) marked.push_back(t[j + 1]);
+        j += 2;
+    }
+
+    t = ReplaceAll(marked, "pi", "+3.14159265358979");
+    if (t.size() >= 2 && (t[0] == '+' || t[0] == '-') && ((t[1] >= 'a' && t[1] <= 'z') || t[1] == '(')) {
+        t.insert(0, 1, '0');
+    }
+    t = ReplaceAll(t, "exp", "eyp");
+    t = ReplaceAll(t, "log10", "lgg");
+    t = ReplaceAll(t, "log2", "lg2");
+    t = ReplaceAll(t, "E-+", "E-");
+    text = ReplaceAll(t, "E++", "E+");
+}
+
+namespace formula_detail {
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, start)) {
+        out.append(text, start, hit - start);
+        out.append(to);
+        start = hit + from.size();
+    }
+    out.append(text, start, std::string_view::npos);
+    return out;
+}
+
+Relation CodeRelation(std::uint8_t top, char next) {
+    constexpr std::string_view kColumns = "+-*/\\^()#";
+    const std::size_t column = kColumns.find(next);
+    if (column == std::string_view::npos || next == '\0') return Relation::None;
+    constexpr Relation L = Relation::Less, E = Relation::Equal, G = Relation::Greater, N = Relation::None;
+    static constexpr Relation kAddSub[] = {G, G, L, L, L, L, L, G, G};
+    static constexpr Relation kMulDiv[] = {G, G, G, G, G, L, L, G, G};
+    static constexpr Relation kPower[] = {G, G, G, G, G, G, L, G, G};
+    static constexpr Relation kParen[] = {L, L, L, L, L, L, L, E, N};
+    static constexpr Relation kEnd[] = {L, L, L, L, L, L, L, N, E};
+    if (IsFunctionCode(top)) return kPower[column];
+    switch (top) {
+        case '+':
+        case '-':
+            return kAddSub[column];
+        case '*':
+        case '/':
+        case '\\':
+            return kMulDiv[column];
+        case '^':
+            return kPower[column];
+        case '(':
+            return kParen[column];
+        case '#':
+            return kEnd[column];
+        default:
+            return Relation::None;
+    }
+}
+
+namespace {
+constexpr std::string_view kFunctionNames[] = {"sin", "cos", "tan", "exp", "sqr",
+                                               "abs", "log", "atn", "lgg", "lg2"};
+}  // namespace
+
+std::uint8_t FunctionAt(std::string_view text) {
+    if (text.size() < 3) return 0;
+    const std::string_view front = text.substr(0, 3);
+    for (std::size_t k = 0; k < std::size(kFunctionNames); ++k) {
+        if (front == kFunctionNames[k]) return static_cast<std::uint8_t>(kSin + k);
+    }
+    return 0;
+}
+
+double ApplyFunctionCode(std::uint8_t code, double a) {
+    double r = 0.0;
+    switch (code) {
+        case kSin:
+            r = std::sin(a);
+            break;
+        case kCos:
+            r = std::cos(a);
+            break;
+        case kTan:
+            r = std::tan(a);
+            break;
+        case kExp:
+            r = std::exp(a);
+            break;
+        case kSqr:
+            r = std::sqrt(a);
+            break;
+        case kAbs:
+            r = std::fabs(a);
+            break;
+        case kLog:
+            r = std::log(a);
+            break;
+        case kAtn:
+            r = std::atan(a);
+            break;
+        case kLgg:
+            r = std::log(a) / 2.30258509299405;
+            break;
+        case kLg2:
+            r = std::log(a) / 0.693147180559945;
+            break;
+        default:
+            return 0.0;
+    }
+    // A result that cannot be formed from its operand (square root or logarithm out of its domain,
+    // exp overflowing, sin of infinity) gives 0; a non-finite operand with a natural result carries on.
+    if (!std::isfinite(r) && std::isfinite(a)) return 0.0;
+    if (std::isnan(r) && !std::isnan(a)) return 0.0;
+    return r;
+}
+
+std::size_t NumberLength(std::string_view text) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < n && (IsDigit(text[i]) || text[i] == '.'))
+        ++i;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        std::size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < n && IsDigit(text[j])) {
+            i = j;
+            while (i < n && (IsDigit(text[i]) || text[i] == '.'))
+                ++i;
+        }
+    }
+    return i;
+}
+
+std::string WorkingText(std::string_view canonical, std::string_view xText,
+                        std::vector<std::size_t>* xPositions) {
+    std::string t;
+    t.reserve(canonical.size() + 1);
+    for (std::size_t i = 0; i < canonical.size();) {
+        if (canonical[i] == 'x') {
+            if (xPositions) xPositions->push_back(t.size());
+            t.append(xText);
+            ++i;
+        } else if (canonical.compare(i, 3, "eyp") == 0) {
+            t.append("exp");
+            i += 3;
+        } else {
+            t.push_back(canonical[i]);
+            ++i;
+        }
+    }
+    t.push_back('#');
+    return t;
+}
+
+}  // namespace formula_detail
+
+Relation PrecedenceRelation(std::string_view top, char next) {
+    std::uint8_t code = kEmptyTop;
+    if (top.size() == 1) {
+        code = static_cast<std::uint8_t>(top[0]);
+        if (IsFunctionCode(code)) return Relation::None;
+    } else if (top.size() == 3) {
+        code = FunctionAt(top);
+        if (code == 0) return Relation::None;
+    } else if (!top.empty()) {
+        return Relation::None;
+    }
+    return CodeRelation(code, next);
+}
+
+namespace {
+
+// Rounds to the nearest integer, a half going to the even neighbour.
+double RoundHalfEven(double v) {
+    const double floor = std::floor(v);
+    const double fraction = v - floor;
+    if (fraction > 0.5) return floor + 1;
+    if (fraction < 0.5) return floor;
+    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+double IntegerDivide(double a, double b) {
+    constexpr double kMin = -2147483648.0;
+    constexpr double kMax = 2147483647.0;
+    if (!std::isfinite(a) || !std::isfinite(b)) return 0.0;
+    const double ra = RoundHalfEven(a);
+    const double rb = RoundHalfEven(b);
+    if (ra < kMin || ra > kMax || rb < kMin || rb > kMax || rb == 0) return 0.0;
+    return static_cast<double>(static_cast<std::int64_t>(ra) / static_cast<std::int64_t>(rb));
+}
+
+}  // namespace
+
+namespace formula_detail {
+
+double OperateUnguarded(double a, char op, double b) {
+    switch (op) {
+        case '+':
+            return a + b;
+        case '-':
+            return a - b;
+        case '*':
+            return a * b;
+        case '/':
+            return a / b;
+        case '\\':
+            return IntegerDivide(a, b);
+        case '^': {
+            if (a == 0 && b == 0) return 1.0;
+            const double r = std::pow(a, b);
+            return std::isfinite(r) ? r : 0.0;
+        }
+        default:
+            return 0.0;
+    }
+}
+
+std::string SubstitutedX(double x) {
+    std::string text = FormatShortNumber(x);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    return "(" + text + ")";
+}
+
+}  // namespace formula_detail
+
+double ApplyOperator(double a, char op, double b) {
+    FpFlagsGuard keepFlags;
+    return OperateUnguarded(a, op, b);
+}
+
+double ApplyFunction(std::string_view name, double a) {
+    FpFlagsGuard keepFlags;
+    const std::uint8_t code = name.size() == 3 ? FunctionAt(name) : 0;
+    return code == 0 ? 0.0 : ApplyFunctionCode(code, a);
+}
+
+namespace {
+
+// The interpreter's sink: the operand stack with the values themselves.
+struct ValueSink {
+    OperandStack stack;
+    void Push(double v, std::size_t) { stack.Push(v); }
+    void Operator(char op) {
+        const double b = stack.Pop();
+        const double a = stack.Pop();
+        stack.Push(OperateUnguarded(a, op, b));
+    }
+    void Function(std::uint8_t code) { stack.Push(ApplyFunctionCode(code, stack.Pop())); }
+};
+
+}  // namespace
+
+Evaluation EvaluateFormula(std::string_view canonical, double x) {
+    FpFlagsGuard keepFlags;
+    const std::string t = WorkingText(canonical, SubstitutedX(x));
+    Evaluation result;
+    result.limit = EvaluationLimit(t.size());
+    ValueSink sink;
+    result.StepCount = Reduce(t, result.limit, sink);
+    result.value = sink.stack.Bottom();
+    return result;
+}
+
+double ReadNumber(std::string token) {
+    NormaliseFormula(token);
+    return EvaluateFormula(token, 0.0).value;
+}
+
+}  // namespace korvane

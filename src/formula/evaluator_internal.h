@@ -1,0 +1,135 @@
+#pragma once
+// The pieces of the evaluator below its public interface: the precedence relation, the operators
+// and functions, and the reduction loop shared by the interpreter and the compiled form.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/evaluator.h"
+
+namespace korvane {
+
+enum class Relation { Less, Equal, Greater, None };
+
+// The relation between the operator on top of the stack and the next character of the text.
+// top is a one-character operator, "(", "#", a three-letter function name, or empty.
+Relation PrecedenceRelation(std::string_view top, char next);
+
+// a op b for op one of + - * / \ ^; any other operator gives 0.
+double ApplyOperator(double a, char op, double b);
+
+// One of the ten functions (sin cos tan exp sqr abs log atn lgg lg2); any other name gives 0.
+double ApplyFunction(std::string_view name, double a);
+
+namespace formula_detail {
+
+// Operator-stack entries: the operator characters themselves, or a function code below.
+enum FunctionCode : std::uint8_t { kSin = 1, kCos, kTan, kExp, kSqr, kAbs, kLog, kAtn, kLgg, kLg2 };
+constexpr std::uint8_t kEmptyTop = 0;
+
+inline bool IsFunctionCode(std::uint8_t code) {
+    return code >= kSin && code <= kLg2;
+}
+
+Relation CodeRelation(std::uint8_t top, char next);
+double ApplyFunctionCode(std::uint8_t code, double a);
+// ApplyOperator without its own flag guard, for callers that keep the flags themselves.
+double OperateUnguarded(double a, char op, double b);
+
+// The text that replaces each x: the short number form without its leading blank, in parentheses.
+std::string SubstitutedX(double x);
+
+// Every non-overlapping occurrence of from replaced by to, in one left-to-right pass.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// The function code of the three letters at the front of text, or 0.
+std::uint8_t FunctionAt(std::string_view text);
+
+// The number of characters the evaluator removes for a number at the front of text: an optional
+// sign, digits and points, and an exponent (E or e, optional sign, a digit) with the digits and
+// points that follow it.
+std::size_t NumberLength(std::string_view text);
+
+// Builds the working text: every x replaced by xText, every "eyp" by "exp", and "#" appended.
+// When xPositions is given, the position of each inserted xText is recorded there.
+std::string WorkingText(std::string_view canonical, std::string_view xText,
+                        std::vector<std::size_t>* xPositions = nullptr);
+
+// The reduction loop over the working text t. The sink owns the operand stack:
+//   Push(value, position)  a number read at that position of t,
+//   Operator(op)           pop b, pop a, push ApplyOperator(a, op, b),
+//   Function(code)         pop a, push ApplyFunctionCode(code, a).
+// Returns the pass count; a pass that can make no progress ends the loop at once with limit + 1,
+// which is what running on to the limit would give.
+template <class Sink>
+int Reduce(std::string_view t, int limit, Sink& sink) {
+    std::vector<std::uint8_t> operators{'#'};
+    operators.reserve(64);
+    std::size_t pos = 0;
+    int steps = 0;
+    while (pos < t.size()) {
+        const std::string_view rest = t.substr(pos);
+        const double v = LeadingNumber(rest);
+        const char c = rest[0];
+        const bool isNumber =
+            v != 0 || c == '0' || c == '.' || ((c == '+' || c == '-') && rest.size() > 1 && rest[1] == '0');
+        if (isNumber) {
+            sink.Push(v, pos);
+            const std::size_t length = NumberLength(rest);
+            if (length == 0) return limit + 1;
+            pos += length;
+        } else if (const std::uint8_t fn = FunctionAt(rest); fn != 0) {
+            operators.push_back(fn);
+            pos += 3;
+        } else {
+            const std::uint8_t top = operators.empty() ? kEmptyTop : operators.back();
+            switch (CodeRelation(top, c)) {
+                case Relation::Less:
+                    operators.push_back(static_cast<std::uint8_t>(c));
+                    ++pos;
+                    break;
+                case Relation::Equal:
+                    operators.pop_back();
+                    ++pos;
+                    break;
+                case Relation::Greater:
+                    operators.pop_back();
+                    if (IsFunctionCode(top)) {
+                        sink.Function(top);
+                    } else {
+                        sink.Operator(static_cast<char>(top));
+                    }
+                    break;
+                case Relation::None:
+                    return limit + 1;
+            }
+        }
+        if (++steps > limit) break;
+    }
+    return steps;
+}
+
+// An operand stack with the evaluator's empty-stack rule: popping an empty stack gives 0.
+class OperandStack {
+  public:
+    void Reserve(std::size_t n) { m_values.reserve(n); }
+    void Push(double v) { m_values.push_back(v); }
+    double Pop() {
+        if (m_values.empty()) return 0.0;
+        const double v = m_values.back();
+        m_values.pop_back();
+        return v;
+    }
+    // The earliest pushed value still there, or 0.
+    double Bottom() const { return m_values.empty() ? 0.0 : m_values.front(); }
+    void Clear() { m_values.clear(); }
+
+  private:
+    std::vector<double> m_values;
+};
+
+}  // namespace formula_detail
+}  // namespace korvane
