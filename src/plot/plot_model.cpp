@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
 
@@ -226,7 +227,7 @@ Drawing PlotFormula(PlotRequest& request) {
     const FloatingPointScope fpScope;
     std::string canonical = request.Formula;
     NormaliseFormula(canonical);
-    const Sampler formula(std::move(canonical));
+    const Sampler formula(canonical);
     const double xs = request.XStart;
     const double xe = request.XEnd;
     const double h = (xe - xs) / 100;
