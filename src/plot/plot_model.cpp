@@ -13,14 +13,14 @@ namespace korvane {
 
 namespace {
 
-// A canonical formula text, sampled at many x.
+// A canonical formula text, prepared once and sampled at many x.
 class Sampler {
   public:
-    explicit Sampler(std::string canonical) : m_canonical(std::move(canonical)) {}
-    Evaluation At(double x) const { return EvaluateFormula(m_canonical, x); }
+    explicit Sampler(std::string_view canonical) : m_formula(canonical) {}
+    Evaluation At(double x) const { return m_formula.Evaluate(x); }
 
   private:
-    std::string m_canonical;
+    CompiledFormula m_formula;
 };
 
 // Walks x by repeated addition of one step fixed for the whole pass. A walk runs while x has not

@@ -83,19 +83,30 @@ QSize FrmFunPicture::OuterSize() const {
     return frameGeometry().size();
 }
 
+// The measures are those of the whole window, frame included: once the frame is known, the inner
+// size gives way to it.
+void FrmFunPicture::FitFrameOnce() {
+    if (m_sized || !isVisible()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    m_sized = true;
+    resize(WindowSizeInPixels() - frame);
+}
+
 void FrmFunPicture::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The measures are those of the whole window, frame included, once the frame is known.
-    if (!m_sized) {
-        m_sized = true;
-        const QSize frame = frameGeometry().size() - size();
-        if (!frame.isEmpty()) resize(WindowSizeInPixels() - frame);
-    }
+    FitFrameOnce();
     m_picture->SetSurfaceSize(OuterSize());
+}
+
+void FrmFunPicture::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FitFrameOnce();
 }
 
 void FrmFunPicture::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    FitFrameOnce();
     m_picture->SetSurfaceSize(OuterSize());
 }
 
@@ -145,6 +156,7 @@ void ShowPlotWindow(PlotRequest& request) {
         frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
     window->show();
+    window->activateWindow();
 }
 
 QWidget* CurrentPlotWindow() {

@@ -55,11 +55,13 @@ class FrmFunPicture : public QWidget {
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void formActivate();
     void onFocusWindowChanged(QWindow* focus);
     QSize OuterSize() const;
+    void FitFrameOnce();
 
     PlotRequest& m_request;
     PlotSurface* m_picture;
@@ -67,7 +69,7 @@ class FrmFunPicture : public QWidget {
     QPointer<QMessageBox> m_box;
     bool m_armed = true;  // the next activation comes from another window of the program
     bool m_drawing = false;
-    bool m_sized = false;
+    bool m_sized = false;  // the frame has been taken into the window measures
 };
 
 }  // namespace korvane
