@@ -1,21 +1,295 @@
-// Placeholder until the text-file work lands.
+// The text-file commands: New, Open, Save and Save As.
 
 #include "app/file_commands.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+#include <algorithm>
+
+#include "app/text_file_io.h"
+#include "platform/ansi_codepage.h"
+
 namespace korvane {
 
-struct FileCommands::State {};
+namespace {
 
-FileCommands::FileCommands(FileHost& host) : m_host(host), m_state(std::make_unique<State>()) {}
+const QString kFilter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
+const QString kOpenCaption = QStringLiteral("打开");
+const QString kSaveCaption = QStringLiteral("另存为");
+const QString kStatusIdle = QStringLiteral("状态");
+const QString kAskLargeFile = QStringLiteral("文件太大，如果打开可能要等一段时间，是否仍要继续？");
+const QString kAskLargeFileTitle = QStringLiteral("温馨提示");
+const QString kFileTooLarge = QStringLiteral("文件太大，不能打开！");
+const QString kWarningTitle = QStringLiteral("警告");
+const QString kFileEmpty = QStringLiteral("文件为空，请重新选择文件#");
+const QString kResultEmpty = QStringLiteral("结果为空，不能保存#");
+const QString kNotSaved = QStringLiteral("你没有存盘,数据没有被保存下来！");
+const QString kSaveFailed = QStringLiteral("操作有误！");
+const QString kCannotOpen = QStringLiteral("文件不能打开！");
+const QString kNotText = QStringLiteral("文件不是文本文件，不能打开！");
+// %1: the character, %2: its code point in hexadecimal, %3: its line.
+const QString kUnencodable =
+    QStringLiteral("结果中的字符“%1”（U+%2，第%3行）不能保存到文本文件，数据没有被保存下来！");
+
+constexpr std::int64_t kAskAbove = 1500;
+constexpr std::int64_t kRefuseFrom = 65536;
+constexpr qsizetype kMaxSavedCharacters = 32767;
+// Characters appended to Text1 per progress step: a file of the largest size loads in a few steps.
+constexpr qsizetype kLoadChunk = 4096;
+
+QString ApplicationTitle() {
+    return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
+}
+
+// The dialogs of a desktop session: Qt's file dialogs and message boxes.
+class QtFileDialogs final : public FileDialogs {
+  public:
+    explicit QtFileDialogs(FileHost& host) : m_host(host) {}
+
+    QString GetOpenFileName(const QString& fileName, const QString& filter) override {
+        return QFileDialog::getOpenFileName(m_host.DialogParent(), kOpenCaption, fileName, filter);
+    }
+
+    QString GetSaveFileName(const QString& fileName, const QString& filter, bool confirmOverwrite) override {
+        const QFileDialog::Options options =
+            confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+        return QFileDialog::getSaveFileName(m_host.DialogParent(), kSaveCaption, fileName, filter, nullptr,
+                                            options);
+    }
+
+    MessageAnswer MessageBox(const QString& text, const QString& title, MessageButtons buttons,
+                             MessageIcon icon, MessageAnswer defaultAnswer) override {
+        QMessageBox box(QtIcon(icon), title, text, QMessageBox::NoButton, m_host.DialogParent());
+        if (buttons == MessageButtons::YesNo) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(defaultAnswer == MessageAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+        } else {
+            box.setStandardButtons(QMessageBox::Ok);
+        }
+        const int answer = box.exec();
+        if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+        return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    }
+
+  private:
+    static QMessageBox::Icon QtIcon(MessageIcon icon) {
+        switch (icon) {
+            case MessageIcon::Information:
+                return QMessageBox::Information;
+            case MessageIcon::Question:
+                return QMessageBox::Question;
+            case MessageIcon::Exclamation:
+                return QMessageBox::Warning;
+            case MessageIcon::Critical:
+                return QMessageBox::Critical;
+            case MessageIcon::None:
+                break;
+        }
+        return QMessageBox::NoIcon;
+    }
+
+    FileHost& m_host;
+};
+
+// The end of the next chunk of `text` from `start`: never between the halves of a surrogate pair or
+// of a CR LF line break.
+qsizetype ChunkEnd(const QString& text, qsizetype start) {
+    qsizetype end = std::min(text.size(), start + kLoadChunk);
+    if (end < text.size() && (text[end].isLowSurrogate() || (text[end] == u'\n' && text[end - 1] == u'\r'))) {
+        ++end;
+    }
+    return end;
+}
+
+// The number of Unicode characters: a surrogate pair counts once.
+qsizetype CodePointCount(const QString& text) {
+    qsizetype count = 0;
+    for (const QChar c : text)
+        count += c.isLowSurrogate() ? 0 : 1;
+    return count;
+}
+
+QString FullPath(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+QString QtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString& pattern = parts[i + 1];
+        const QString bracketed = QStringLiteral("(%1)").arg(pattern);
+        entries << (description.contains(bracketed) ? description : description + u' ' + bracketed);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+struct FileCommands::State {
+    std::unique_ptr<FileDialogs> dialogs;
+    QString resultsFileName;
+    CommonDialog commonDialog1;
+    CommonDialog commonDialog2;
+
+    MessageAnswer Message(const QString& text, const QString& title = ApplicationTitle(),
+                          MessageIcon icon = MessageIcon::None) {
+        return dialogs->MessageBox(text, title, MessageButtons::Ok, icon, MessageAnswer::Ok);
+    }
+
+    // Writes the result text to `path` in the ANSI code page; reports every failure to the user.
+    bool WriteResult(const std::string& text, const QString& path) {
+        if (CodePointCount(QString::fromStdString(text)) > kMaxSavedCharacters) {
+            Message(kSaveFailed);
+            return false;
+        }
+        const platform::GbkEncoding encoded = platform::EncodeGbk(text);
+        if (!encoded.ok) {
+            const auto line = std::count(text.begin(), text.begin() + encoded.offset, '\n') + 1;
+            const char32_t c = encoded.unencodable;
+            const QString codePoint =
+                QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0');
+            Message(kUnencodable.arg(QString::fromUcs4(&c, 1), codePoint).arg(line));
+            return false;
+        }
+        if (!WriteFileAtomically(path, encoded.bytes)) {
+            Message(kSaveFailed);
+            return false;
+        }
+        return true;
+    }
+};
+
+std::unique_ptr<FileDialogs> MakeQtFileDialogs(FileHost& host) {
+    return std::make_unique<QtFileDialogs>(host);
+}
+
+FileCommands::FileCommands(FileHost& host) : FileCommands(host, MakeQtFileDialogs(host)) {}
+
+FileCommands::FileCommands(FileHost& host, std::unique_ptr<FileDialogs> dialogs)
+    : m_host(host), m_state(std::make_unique<State>()) {
+    m_state->dialogs = std::move(dialogs);
+}
+
 FileCommands::~FileCommands() = default;
 
+const QString& FileCommands::ResultsFileName() const {
+    return m_state->resultsFileName;
+}
+const CommonDialog& FileCommands::CommonDialog1() const {
+    return m_state->commonDialog1;
+}
+const CommonDialog& FileCommands::CommonDialog2() const {
+    return m_state->commonDialog2;
+}
+
+// Empties both areas.
 void FileCommands::New() {
     m_host.SetInputText({});
     m_host.SetResultText({});
-    m_host.SetStatusText(QStringLiteral("状态"));
+    m_host.SetStatusText(kStatusIdle);
 }
-void FileCommands::Open() {}
-void FileCommands::Save() {}
-void FileCommands::SaveAs() {}
+
+// Loads a text file into Text1. The file is read and decoded before anything changes, so a file
+// that cannot be read or is not text leaves both areas as they were.
+void FileCommands::Open() {
+    State& s = *m_state;
+    CommonDialog& dialog = s.commonDialog1;
+    dialog.Filter = kFilter;
+    dialog.FileName = s.dialogs->GetOpenFileName(dialog.FileName, QtFileFilter(dialog.Filter));
+    if (dialog.FileName.isEmpty()) return;
+    const QString path = dialog.FileName;
+
+    const ReadFileResult file = ReadFileBytes(path, kRefuseFrom - 1);
+    if (file.failure) {
+        s.Message(kCannotOpen, kWarningTitle, MessageIcon::Critical);
+        return;
+    }
+    if (file.length > kAskAbove &&
+        s.dialogs->MessageBox(kAskLargeFile, kAskLargeFileTitle, MessageButtons::YesNo, MessageIcon::Question,
+                              MessageAnswer::No) != MessageAnswer::Yes) {
+        return;
+    }
+    if (file.length >= kRefuseFrom) {
+        s.Message(kFileTooLarge, kWarningTitle, MessageIcon::Critical);
+        return;
+    }
+    const auto decoded = platform::DecodeTextFile(file.bytes);
+    if (!decoded) {
+        s.Message(kNotText, kWarningTitle, MessageIcon::Critical);
+        return;
+    }
+
+    m_host.SetInputText({});
+    m_host.SetResultText({});
+    if (file.length == 0) {
+        s.Message(kFileEmpty);
+        return;
+    }
+    const QString text = QString::fromStdString(decoded->text);
+    m_host.ShowLoadProgress(static_cast<int>(file.length));
+    qsizetype loaded = 0;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = ChunkEnd(text, start);
+        const QString chunk = text.mid(start, end - start);
+        m_host.AppendInputText(chunk);
+        loaded += CodePointCount(chunk);
+        m_host.SetLoadProgress(static_cast<int>(loaded));
+        start = end;
+    }
+    m_host.SetLoadProgress(0);
+    m_host.HideLoadProgress();
+    s.resultsFileName.clear();
+    m_host.SetStatusText(FullPath(path));
+}
+
+// Writes Text2 to the file Save last wrote, asking for one when there is none. A cancelled dialog
+// gives the empty name, which ends the command with its message.
+void FileCommands::Save() {
+    State& s = *m_state;
+    const std::string& text = m_host.ResultText();
+    if (text.empty()) {
+        s.Message(kResultEmpty);
+        return;
+    }
+    CommonDialog& dialog = s.commonDialog2;
+    if (dialog.FileName.isEmpty() || s.resultsFileName.isEmpty()) {
+        dialog.Filter = kFilter;
+        dialog.FileName = s.dialogs->GetSaveFileName(dialog.FileName, QtFileFilter(dialog.Filter), false);
+    }
+    s.resultsFileName = dialog.FileName;
+    if (s.resultsFileName.isEmpty()) {
+        s.Message(kNotSaved);
+        return;
+    }
+    if (!s.WriteResult(text, s.resultsFileName)) {
+        dialog.FileName.clear();
+        return;
+    }
+    m_host.SetStatusText(FullPath(s.resultsFileName));
+}
+
+// Writes Text2 to a newly chosen file; Save keeps its own file.
+void FileCommands::SaveAs() {
+    State& s = *m_state;
+    CommonDialog& dialog = s.commonDialog1;
+    dialog.FileName.clear();
+    dialog.Filter = kFilter;
+    dialog.FileName = s.dialogs->GetSaveFileName(dialog.FileName, QtFileFilter(dialog.Filter), true);
+    if (dialog.FileName.isEmpty()) {
+        s.Message(kNotSaved);
+        return;
+    }
+    if (!s.WriteResult(m_host.ResultText(), dialog.FileName)) {
+        dialog.FileName.clear();
+        return;
+    }
+    m_host.SetStatusText(FullPath(dialog.FileName));
+}
 
 }  // namespace korvane

@@ -5,13 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "methods/run_context.h"
+
 class QWidget;
 
 namespace korvane {
 
 // What the file commands need from the main window.
 class FileHost {
-public:
+  public:
     virtual ~FileHost() = default;
     virtual QWidget* DialogParent() = 0;
     virtual QString InputText() const = 0;  // Text1
@@ -27,9 +29,36 @@ public:
     virtual void HideLoadProgress() = 0;
 };
 
+// The modal dialogs of the file commands; the default one shows Qt's, tests script their own.
+class FileDialogs {
+  public:
+    virtual ~FileDialogs() = default;
+    // An open dialog proposing `fileName`; returns the chosen file, or the empty text on Cancel.
+    virtual QString GetOpenFileName(const QString& fileName, const QString& filter) = 0;
+    // A save dialog proposing `fileName`; returns the chosen file, or the empty text on Cancel.
+    virtual QString GetSaveFileName(const QString& fileName, const QString& filter,
+                                    bool confirmOverwrite) = 0;
+    virtual MessageAnswer MessageBox(const QString& text, const QString& title, MessageButtons buttons,
+                                     MessageIcon icon, MessageAnswer defaultAnswer) = 0;
+};
+
+// Qt's file dialogs and message boxes, parented to the host's window.
+std::unique_ptr<FileDialogs> MakeQtFileDialogs(FileHost& host);
+
+// A common dialog component: the file name of its last use and its filter, in the
+// "description|pattern|description|pattern" form.
+struct CommonDialog {
+    QString FileName;
+    QString Filter;
+};
+
+// Turns a "description|pattern|..." filter into Qt's "description (pattern);;..." form.
+QString QtFileFilter(const QString& filter);
+
 class FileCommands {
-public:
+  public:
     explicit FileCommands(FileHost& host);
+    FileCommands(FileHost& host, std::unique_ptr<FileDialogs> dialogs);
     ~FileCommands();
 
     void New();
@@ -37,7 +66,12 @@ public:
     void Save();
     void SaveAs();
 
-private:
+    // The file that Save writes to without asking; a successful Open clears it.
+    const QString& ResultsFileName() const;
+    const CommonDialog& CommonDialog1() const;  // Open and Save As
+    const CommonDialog& CommonDialog2() const;  // Save
+
+  private:
     FileHost& m_host;
     struct State;
     std::unique_ptr<State> m_state;

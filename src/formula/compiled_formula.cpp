@@ -70,42 +70,59 @@ Evaluation CompiledFormula::Evaluate(double x) const {
     std::size_t length = m_fixedLength;
     if (m_xCount > 0) {
         const std::string xText = SubstitutedX(x);
-        xValue = LeadingNumber(std::string_view(xText).substr(1));
+        xValue = ReadLeadingNumber(std::string_view(xText).substr(1));
         length += m_xCount * xText.size();
     }
 
-    std::vector<double> stack;
-    stack.reserve(m_maxDepth);
-    const auto pop = [&stack] {
-        if (stack.empty()) return 0.0;
-        const double v = stack.back();
-        stack.pop_back();
-        return v;
-    };
+    // The operand stack with the empty-stack rule: popping an empty stack gives 0.
+    std::vector<double> stack(m_maxDepth + 1);
+    double* const base = stack.data();
+    std::size_t size = 0;
+    const auto pop = [base, &size] { return size == 0 ? 0.0 : base[--size]; };
     for (const Instruction& step : m_program) {
         switch (step.kind) {
             case StepKind::Constant:
-                stack.push_back(step.value);
+                base[size++] = step.value;
                 break;
             case StepKind::X:
-                stack.push_back(xValue);
+                base[size++] = xValue;
                 break;
             case StepKind::Operator: {
                 const double b = pop();
                 const double a = pop();
-                stack.push_back(OperateUnguarded(a, static_cast<char>(step.code), b));
+                double r = 0.0;
+                switch (step.code) {
+                    case '+':
+                        r = a + b;
+                        break;
+                    case '-':
+                        r = a - b;
+                        break;
+                    case '*':
+                        r = a * b;
+                        break;
+                    case '/':
+                        r = a / b;
+                        break;
+                    default:
+                        r = OperateUnguarded(a, static_cast<char>(step.code), b);
+                        break;
+                }
+                base[size++] = r;
                 break;
             }
-            case StepKind::Function:
-                stack.push_back(ApplyFunctionCode(step.code, pop()));
+            case StepKind::Function: {
+                const double a = pop();
+                base[size++] = ApplyFunctionCode(step.code, a);
                 break;
+            }
         }
     }
 
     Evaluation result;
     result.limit = EvaluationLimit(length);
     result.StepCount = m_stuck ? result.limit + 1 : m_steps;
-    result.value = stack.empty() ? 0.0 : stack.front();
+    result.value = size == 0 ? 0.0 : base[0];
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "formula/evaluator_internal.h"
@@ -79,6 +80,43 @@ double DecimalValue(const std::string& mantissa, long long exponent, const std::
     return magnitude + exponent > 0 ? HUGE_VAL : 0.0;
 }
 
+// The common case read in place: digits and a point, then an optional E exponent, with nothing
+// ignored in between and the value in range. Anything else is left to the general reader.
+std::optional<double> PlainDecimal(std::string_view text) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    bool point = false;
+    bool anyDigit = false;
+    for (; i < n; ++i) {
+        if (IsDigit(text[i])) {
+            anyDigit = true;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return std::nullopt;
+    std::size_t end = i;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        const std::size_t digits = j;
+        while (j < n && IsDigit(text[j]))
+            ++j;
+        if (j > digits) {
+            end = j;
+        } else if (j < n && IsIgnored(text[j])) {
+            return std::nullopt;
+        }
+    }
+    if (end < n && (IsIgnored(text[end]) || text[end] == 'd' || text[end] == 'D')) return std::nullopt;
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + end, value);
+    if (result.ec != std::errc() || result.ptr != text.data() + end) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 int EvaluationLimit(std::size_t workingTextLength) {
@@ -89,6 +127,10 @@ int EvaluationLimit(std::size_t workingTextLength) {
 
 double LeadingNumber(std::string_view text) {
     FpFlagsGuard keepFlags;
+    return ReadLeadingNumber(text);
+}
+
+double formula_detail::ReadLeadingNumber(std::string_view text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     const auto skip = [&] {
@@ -119,6 +161,7 @@ double LeadingNumber(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
+    if (const std::optional<double> plain = PlainDecimal(text.substr(i))) return negative ? -*plain : *plain;
     std::string mantissa;
     bool point = false;
     bool anyDigit = false;
@@ -413,7 +456,7 @@ double OperateUnguarded(double a, char op, double b) {
 }
 
 std::string SubstitutedX(double x) {
-    std::string text = FormatShortNumber(x);
+    std::string text = NumberText(x, true);
     if (!text.empty() && text[0] == ' ') text.erase(0, 1);
     return "(" + text + ")";
 }

@@ -42,6 +42,10 @@ double OperateUnguarded(double a, char op, double b);
 // The text that replaces each x: the short number form without its leading blank, in parentheses.
 std::string SubstitutedX(double x);
 
+// LeadingNumber and the number texts without their own flag guard, for callers that keep the flags.
+double ReadLeadingNumber(std::string_view text);
+std::string NumberText(double value, bool shortForm);
+
 // Every non-overlapping occurrence of from replaced by to, in one left-to-right pass.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
@@ -70,9 +74,15 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
     operators.reserve(64);
     std::size_t pos = 0;
     int steps = 0;
+    // A reduction leaves the text as it is, so the number at the front is read once per position.
+    std::size_t readAt = std::string_view::npos;
+    double v = 0.0;
     while (pos < t.size()) {
         const std::string_view rest = t.substr(pos);
-        const double v = LeadingNumber(rest);
+        if (readAt != pos) {
+            v = ReadLeadingNumber(rest);
+            readAt = pos;
+        }
         const char c = rest[0];
         const bool isNumber =
             v != 0 || c == '0' || c == '.' || ((c == '+' || c == '-') && rest.size() > 1 && rest[1] == '0');

@@ -15,7 +15,6 @@ namespace {
 // -4..14, exponent form otherwise. The short form drops the 0 before the point and puts a blank
 // before a number that is not negative.
 std::string WriteNumber(double value, bool shortForm) {
-    FpFlagsGuard keepFlags;
     const std::string lead = shortForm ? " " : "";
     if (std::isnan(value)) return lead + "NaN";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : lead + "Infinity";
@@ -68,6 +67,10 @@ std::string WriteNumber(double value, bool shortForm) {
 }
 
 }  // namespace
+
+std::string formula_detail::NumberText(double value, bool shortForm) {
+    return WriteNumber(value, shortForm);
+}
 
 std::string FormatNumber(double value) {
     return WriteNumber(value, false);

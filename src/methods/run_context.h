@@ -42,6 +42,10 @@ public:
 
     // Gives Text1 the focus.
     virtual void FocusInput() = 0;
+
+    // Told when the method refused its table (validation pattern); the CLI turns it into its exit
+    // status. The GUI has nothing to do.
+    virtual void TableRefused() {}
 };
 
 }  // namespace korvane

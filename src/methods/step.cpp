@@ -8,9 +8,13 @@ namespace {
 constexpr int kFailureFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 }
 
-void BeginStepArithmetic() noexcept { std::feclearexcept(kFailureFlags); }
+void BeginStepArithmetic() noexcept {
+    std::feclearexcept(kFailureFlags);
+}
 
-bool StepArithmeticFailed() noexcept { return std::fetestexcept(kFailureFlags) != 0; }
+bool StepArithmeticFailed() noexcept {
+    return std::fetestexcept(kFailureFlags) != 0;
+}
 
 double Checked(double value) {
     if (StepArithmeticFailed()) throw StepFailure();

@@ -1,0 +1,77 @@
+// Building the result texts of the polynomial methods: a 300-node Lagrange run writes about 1.6 MB.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "formula/number_text.h"
+#include "methods/methods.h"
+#include "methods/scripted_context.h"
+
+namespace {
+
+std::string Table(int nodes) {
+    std::string x, y;
+    for (int i = 0; i < nodes; ++i) {
+        const double v = 1 + i / 7.0;
+        x += korvane::FormatNumber(v) + " ";
+        y += korvane::FormatNumber(std::sin(v)) + " ";
+    }
+    return x + "\r\n" + y;
+}
+
+// The whole run, answers Cancel and No: reading, the formula, the result text.
+void RunWithoutEvaluation(benchmark::State& state, void (*method)(korvane::RunContext&)) {
+    const std::string table = Table(static_cast<int>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        korvane::ScriptedContext run(
+            table, {korvane::ScriptedAnswer::Cancel(), korvane::ScriptedAnswer::Typed("no")});
+        method(run);
+        bytes = run.ResultText().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["text_bytes"] = static_cast<double>(bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_Lagrange(benchmark::State& state) {
+    RunWithoutEvaluation(state, korvane::RunLagrange);
+}
+void BM_Newton(benchmark::State& state) {
+    RunWithoutEvaluation(state, korvane::RunNewton);
+}
+void BM_Hermite(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    std::string table = Table(nodes) + "\r\n";
+    for (int i = 0; i < nodes; ++i)
+        table += "1 ";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        korvane::ScriptedContext run(
+            table, {korvane::ScriptedAnswer::Cancel(), korvane::ScriptedAnswer::Typed("no")});
+        korvane::RunHermite(run);
+        bytes = run.ResultText().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["text_bytes"] = static_cast<double>(bytes);
+}
+
+// A 300-node Lagrange run with an evaluation at one x: the formula read back by the evaluator.
+void BM_LagrangeEvaluated(benchmark::State& state) {
+    const std::string table = Table(300);
+    for (auto _ : state) {
+        korvane::ScriptedContext run(
+            table, {korvane::ScriptedAnswer::Typed("1.5"), korvane::ScriptedAnswer::Typed("no")});
+        korvane::RunLagrange(run);
+        benchmark::DoNotOptimize(run.ResultText().size());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Lagrange)->Arg(100)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Newton)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hermite)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LagrangeEvaluated)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,52 @@
+#pragma once
+// The fixed texts of the interpolation methods: prompts, titles, headings, labels and messages.
+
+#include <string_view>
+
+namespace korvane::texts {
+
+inline constexpr std::string_view kEchoClosing = "此为所输入的函数表。";
+inline constexpr std::string_view kPromptFirstLine = "想要求出f(x)在x=？处的近似值吗？";
+inline constexpr std::string_view kPromptSecondLine = "如果要，请输入 x 的值，然后单击确定";
+inline constexpr std::string_view kPromptThirdLine = "如果不需要，单击取消退出。";
+inline constexpr std::string_view kForwardPromptFirstLine =
+    "想要求出f(x)在x=？处的近似值吗(牛顿前插公式计算表头值比较准确)？";
+inline constexpr std::string_view kBackwardPromptFirstLine =
+    "想要求出f(x)在x=？处的近似值吗(牛顿后插公式计算表尾值比较准确)？";
+inline constexpr std::string_view kForwardTitle = "牛顿前插公式";
+inline constexpr std::string_view kBackwardTitle = "牛顿后插公式";
+inline constexpr std::string_view kValueLead = "函数式 F(x) 在";
+inline constexpr std::string_view kValueMiddle = " 的近似值为：";
+inline constexpr std::string_view kPlotQuestion = "是否要画出该插值函数的散点图的图形？";
+inline constexpr std::string_view kPlotTitle = "画图询问";
+inline constexpr std::string_view kTableMismatch =
+    "函数表中，变量x与函数值f(x)没有一一对应或少于两组，请重新输入！";
+inline constexpr std::string_view kHermiteTableMismatch =
+    "函数表中，变量x与函数值f(x)、导数值没有一一对应或少于两组，请重新输入！";
+inline constexpr std::string_view kDuplicateNodes = "函数表中，变量x有重复的节点，请重新输入！";
+inline constexpr std::string_view kFaultyFormula = "函数表达式有误！";
+inline constexpr std::string_view kLinearTableNote = "以上是插值函数两点的函数表。";
+inline constexpr std::string_view kLinearHeading = "所求的线形插值函数为：";
+inline constexpr std::string_view kLinearValueLead = "函数式 F(x) 在 ";
+inline constexpr std::string_view kLinearValueTail = " 点上的线形插值的近似值为：";
+inline constexpr std::string_view kParabolaTableNote = "以上是抛物线插值（即二次拉格朗日插值）的函数表。";
+inline constexpr std::string_view kParabolaHeading = "所求的抛物线插值（即二次拉格朗日插值）的函数为：";
+inline constexpr std::string_view kResultLead = "得出 ";
+inline constexpr std::string_view kLagrangeDegreeText = " 次拉格朗日插值多项式为：";
+inline constexpr std::string_view kNewtonTableHeading = "差商表输出如下：";
+inline constexpr std::string_view kDividedDifferenceLabel = " 阶差商";
+inline constexpr std::string_view kNewtonDegreeText = " 次牛顿插值多项式为：";
+inline constexpr std::string_view kDifferenceTableHeading = "差分表输出如下：";
+inline constexpr std::string_view kDifferenceLabel = " 阶差分";
+inline constexpr std::string_view kForwardDegreeText = " 次牛顿向前插值多项式为：";
+inline constexpr std::string_view kBackwardDegreeText = " 次牛顿向后插值多项式为：";
+inline constexpr std::string_view kPiecewiseLinearHeading = "各个区间的线性插值函数输出如下：";
+inline constexpr std::string_view kPiecewiseParabolaHeading = "各个区间的抛物插值函数输出如下：";
+inline constexpr std::string_view kIntervalLead = "区间[";
+inline constexpr std::string_view kPiecewiseLinearLabel = "]的线性插值函数是：";
+inline constexpr std::string_view kPiecewiseParabolaLabel = "]的抛物插值函数是：";
+inline constexpr std::string_view kHermiteDegreeText = " 次埃尔米特插值多项式为：";
+inline constexpr std::string_view kHermiteNote =
+    "此为一般情形的埃尔米特插值，即指所满足的插值条件中，函数值的个数与导数值的个数相等。";
+
+}  // namespace korvane::texts

@@ -1,0 +1,135 @@
+// Piecewise linear and piecewise parabolic interpolation: one short formula per piece.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formula/evaluator.h"
+#include "formula/number_text.h"
+#include "methods/method_texts.h"
+#include "methods/methods.h"
+#include "methods/protocol.h"
+#include "methods/step.h"
+#include "table/function_table.h"
+#include "table/text_passes.h"
+
+namespace korvane {
+
+namespace {
+
+// The line through (a, ya) and (b, yb) in Lagrange form.
+std::string LinearPiece(double a, double b, double ya, double yb) {
+    return FormatNumber(Checked(ya / (a - b))) + "*(x-" + FormatNumber(b) + ")" + "+" +
+           FormatNumber(Checked(yb / (b - a))) + "*(x-" + FormatNumber(a) + ")";
+}
+
+// The parabola through (a, ya), (b, yb), (c, yc) in Lagrange form.
+std::string ParabolicPiece(double a, double b, double c, double ya, double yb, double yc) {
+    const std::string ta = FormatNumber(a), tb = FormatNumber(b), tc = FormatNumber(c);
+    return FormatNumber(Checked(ya / ((a - b) * (a - c)))) + "*(x-" + tb + ")*(x-" + tc + ")+" +
+           FormatNumber(Checked(yb / ((b - a) * (b - c)))) + "*(x-" + ta + ")*(x-" + tc + ")+" +
+           FormatNumber(Checked(yc / ((c - a) * (c - b)))) + "*(x-" + ta + ")*(x-" + tb + ")";
+}
+
+// The linear piece serving a: its interval holds a, a shared node belongs to the left interval, and
+// points outside use the nearest end piece. 0 when no rule matched.
+int LinearPieceFor(const std::vector<double>& x, double a) {
+    const std::size_t n = x.size() - 1;
+    if (a <= x[1]) return 1;
+    if (a >= x[n]) return static_cast<int>(n);
+    for (std::size_t i = 1; i <= n - 1; ++i) {
+        if (x[i] < a && a <= x[i + 1]) return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+// The parabolic piece centred on the node nearest to a; a halfway point goes to the left centre.
+int ParabolicPieceFor(const std::vector<double>& x, double a) {
+    const std::size_t n = x.size() - 1;
+    if (a <= x[1]) return 1;
+    if (a >= x[n - 1]) return static_cast<int>(n - 1);
+    for (std::size_t i = 1; i <= n - 1; ++i) {
+        const double m = (x[i] + x[i + 1]) / 2;
+        if (x[i] < a && a <= m) return static_cast<int>(i);
+        if (m < a && a <= x[i + 1]) return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+void RunPiecewise(RunContext& run, bool parabolic) {
+    const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+    const std::size_t minimum = parabolic ? 3 : 2;
+    if (table.beyondLimits || y.size() != x.size() || x.size() < minimum) {
+        RefuseTable(run, texts::kTableMismatch);
+        return;
+    }
+    const std::size_t n = x.size() - 1;
+    const std::size_t pieceCount = parabolic ? n - 1 : n;
+    for (std::size_t i = 1; i <= pieceCount; ++i) {
+        const bool coincide =
+            parabolic ? (x[i - 1] == x[i] || x[i] == x[i + 1] || x[i - 1] == x[i + 1]) : x[i - 1] == x[i];
+        if (coincide) {
+            RefuseTable(run, texts::kDuplicateNodes);
+            return;
+        }
+    }
+
+    std::string text = table.echo;
+    text += kCrLf;
+    text += kCrLf;
+    text += parabolic ? texts::kPiecewiseParabolaHeading : texts::kPiecewiseLinearHeading;
+    text += kCrLf;
+    text += kCrLf;
+    run.SetResultText(std::move(text));
+
+    std::vector<std::string> pieces(pieceCount);
+    for (std::size_t i = 1; i <= pieceCount; ++i) {
+        std::string piece;
+        StepThen(
+            [&] {
+                return parabolic ? ParabolicPiece(x[i - 1], x[i], x[i + 1], y[i - 1], y[i], y[i + 1])
+                                 : LinearPiece(x[i - 1], x[i], y[i - 1], y[i]);
+            },
+            [&](std::string built) { piece = std::move(built); });
+        piece = CleanSigns(piece);
+        pieces[i - 1] = piece;
+
+        std::string lines(texts::kIntervalLead);
+        lines += FormatNumber(x[i - 1]);
+        lines += ',';
+        lines += FormatNumber(parabolic ? x[i + 1] : x[i]);
+        lines += parabolic ? texts::kPiecewiseParabolaLabel : texts::kPiecewiseLinearLabel;
+        lines += kCrLf;
+        lines += "    F(x)=";
+        lines += piece;
+        lines += "\r\n\r\n";
+        run.AppendResultText(lines);
+    }
+
+    if (const std::optional<double> a = AskEvaluationPoint(run)) {
+        const int k = parabolic ? ParabolicPieceFor(x, *a) : LinearPieceFor(x, *a);
+        if (k >= 1) {
+            std::string copy = pieces[static_cast<std::size_t>(k - 1)];
+            if (const std::optional<double> value = EvaluateForResult(run, copy, *a)) {
+                run.AppendResultText(StandardValueLines(" x=", "    F(", {*a, *value}, true));
+            }
+        }
+    }
+    AskPlotPieces(run, x, BoundedArray<std::string>(1, std::move(pieces)), parabolic ? 3 : 2);
+}
+
+}  // namespace
+
+// cSubsectionLInS
+void RunPiecewiseLinear(RunContext& run) {
+    RunPiecewise(run, false);
+}
+
+// cSubsectionPInS
+void RunPiecewiseParabola(RunContext& run) {
+    RunPiecewise(run, true);
+}
+
+}  // namespace korvane

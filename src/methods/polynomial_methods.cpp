@@ -1,0 +1,472 @@
+// The interpolating polynomials: linear, parabolic, Lagrange, Newton divided differences, Newton's
+// forward and backward formulas, Hermite.
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formula/evaluator.h"
+#include "formula/number_text.h"
+#include "methods/method_texts.h"
+#include "methods/methods.h"
+#include "methods/protocol.h"
+#include "methods/step.h"
+#include "table/function_table.h"
+#include "table/text_passes.h"
+
+namespace korvane {
+
+namespace {
+
+// The rows agree in length and hold at least `minimum` nodes (and the table is within the limits).
+bool CountsAccepted(const FunctionTable& table, std::size_t minimum) {
+    return !table.beyondLimits && table.y.size() == table.x.size() && table.x.size() >= minimum;
+}
+
+// "(x-" + node + ")" for every node, the factor texts of the product forms.
+std::vector<std::string> FactorTexts(const std::vector<double>& x) {
+    const std::size_t n = x.size();
+    std::vector<std::string> factors(n);
+    for (std::size_t j = 0; j < n; ++j)
+        factors[j] = Concat({"(x-", FormatNumber(x[j]), ")"});
+    return factors;
+}
+
+// Appends the factors of every node except `skip`, joined by "*".
+void AppendFactorsExcept(std::string& text, const std::vector<std::string>& factors, std::size_t skip) {
+    bool first = true;
+    for (std::size_t j = 0; j < factors.size(); ++j) {
+        if (j == skip) continue;
+        if (!first) text += '*';
+        text += factors[j];
+        first = false;
+    }
+}
+
+// Reads the number before position `end` of w into value; a missing separator fails the statement.
+void ReadBefore(const std::string& w, std::size_t end, double& value) {
+    if (end == std::string::npos) return;
+    value = ReadNumber(w.substr(0, end));
+}
+
+// Drops w up to and including position `at`; without that separator w stays as it is.
+void DropThrough(std::string& w, std::size_t at) {
+    if (at != std::string::npos) w.erase(0, at + 1);
+}
+
+std::size_t FirstOf(std::size_t a, std::size_t b) {
+    return std::min(a, b);
+}
+
+// The header line of the difference tables: X(i), Y(i), then "j 阶差商" / "j 阶差分" labels.
+std::string DifferenceHeader(std::size_t n, std::string_view label) {
+    std::string header = PadLeft("X(i)", 24) + PadLeft("Y(i)", 24);
+    for (std::size_t j = 1; j <= n; ++j)
+        header += PadLeft(std::to_string(j) + std::string(label), 21);
+    return header;
+}
+
+}  // namespace
+
+// cLinerInsert: the line through the first two points of the first two non-empty lines.
+void RunLinear(RunContext& run) {
+    std::string w = TrimLeadingBlanks(run.InputText()) + "#";
+    for (char& c : w) {
+        if (c == '\r' || c == '\n') c = '#';
+    }
+    FoldRuns(w, ' ');
+    for (char& c : w) {
+        if (c == ' ') c = ',';
+    }
+    ReplaceEvery(w, "#,", "#");
+    ReplaceEvery(w, ",#", "#");
+    ReplaceEvery(w, "###", "#");
+    ReplaceEvery(w, "##", "#");
+    ReplaceEvery(w, "##", "#");
+    RemoveLeading(w, "#,");
+
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    ReadBefore(w, w.find(','), x0);
+    DropThrough(w, w.find(','));
+    {
+        const std::size_t hash = w.find('#');
+        const std::size_t comma = w.find(',');
+        if (hash != std::string::npos) ReadBefore(w, comma < hash ? comma : hash, x1);
+    }
+    DropThrough(w, w.find('#'));
+    RemoveLeading(w, "#,");
+    ReadBefore(w, w.find(','), y0);
+    DropThrough(w, w.find(','));
+    ReadBefore(w, FirstOf(w.find('#'), w.find(',')), y1);
+
+    if (x0 == x1) {
+        RefuseTable(run, texts::kDuplicateNodes);
+        return;
+    }
+
+    std::string text = Concat({"  ", FormatNumber(x0), "    ", FormatNumber(x1)});
+    text += kCrLf;
+    text += Concat({"  ", FormatNumber(y0), "    ", FormatNumber(y1)});
+    text += kCrLf;
+    text += kCrLf;
+    text += texts::kLinearTableNote;
+    text += kCrLf;
+    text += kCrLf;
+    text += texts::kLinearHeading;
+    text += kCrLf;
+    text += "     L(x)=";
+    run.SetResultText(std::move(text));
+
+    // The working text stands in for the formula when the formula cannot be built.
+    std::string f = w;
+    StepThen(
+        [&] {
+            return FormatNumber(Checked(y0 / (x0 - x1))) + "*(x-" + FormatNumber(x1) + ")+" +
+                   FormatNumber(Checked(y1 / (x1 - x0))) + "*(x-" + FormatNumber(x0) + ")";
+        },
+        [&](std::string built) { f = std::move(built); });
+    f = CleanSigns(f);
+    run.AppendResultText(f);
+    run.AppendResultText("\r\n\r\n");
+
+    if (const auto point = AskEvaluate(run, f)) {
+        std::string lines(texts::kLinearValueLead);
+        lines += FormatNumber(point->x);
+        lines += texts::kLinearValueTail;
+        lines += kCrLf;
+        lines += "    ";
+        lines += FormatNumber(point->value);
+        run.AppendResultText(lines);
+    }
+    AskPlot(run, f, x0, x1);
+}
+
+// cParabolaInsert: the quadratic through the first three nodes, in Lagrange form.
+void RunParabola(RunContext& run) {
+    const FunctionTable table = ReadFunctionTable(TrimLeadingBlanks(run.InputText()));
+    if (!CountsAccepted(table, 3)) {
+        RefuseTable(run, texts::kTableMismatch);
+        return;
+    }
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+
+    std::string text;
+    for (int row = 0; row < 2; ++row) {
+        const std::vector<double>& v = row == 0 ? x : y;
+        text += Concat({"  ", FormatNumber(v[0]), "   ", FormatNumber(v[1]), "   ", FormatNumber(v[2])});
+        text += kCrLf;
+    }
+    text += kCrLf;
+    text += texts::kParabolaTableNote;
+    text += kCrLf;
+    text += kCrLf;
+    text += texts::kParabolaHeading;
+    text += kCrLf;
+    text += " L(x)=";
+    run.SetResultText(std::move(text));
+
+    std::string f;
+    StepThen(
+        [&] {
+            const std::string a = FormatNumber(x[0]), b = FormatNumber(x[1]), c = FormatNumber(x[2]);
+            return FormatNumber(Checked(y[0] / ((x[0] - x[1]) * (x[0] - x[2])))) + "*(x-" + b + ")*(x-" + c +
+                   ")+" + FormatNumber(Checked(y[1] / ((x[1] - x[0]) * (x[1] - x[2])))) + "*(x-" + a +
+                   ")*(x-" + c + ")+" + FormatNumber(Checked(y[2] / ((x[2] - x[0]) * (x[2] - x[1])))) +
+                   "*(x-" + a + ")*(x-" + b + ")";
+        },
+        [&](std::string built) { f = std::move(built); });
+    f = CleanSignsDoubledFirst(f);
+    run.AppendResultText(f);
+    run.AppendResultText(kCrLf);
+
+    if (const auto point = AskEvaluate(run, f)) {
+        run.AppendResultText(StandardValueLines("  x=", " L(", *point, false));
+    }
+    AskPlot(run, f, x[0], x[2]);
+}
+
+// cLagrangeInsert: the Lagrange form through all nodes, one term per node.
+void RunLagrange(RunContext& run) {
+    const FunctionTable table = ReadFunctionTable(run.InputText());
+    if (!CountsAccepted(table, 3)) {
+        RefuseTable(run, texts::kTableMismatch);
+        return;
+    }
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+    if (HasDuplicateNodes(x)) {
+        RefuseTable(run, texts::kDuplicateNodes);
+        return;
+    }
+    const std::size_t n = x.size() - 1;
+    run.SetResultText(table.echo);
+
+    std::vector<double> w(n + 1, 1.0);
+    for (std::size_t i = 0; i <= n; ++i) {
+        double product = 1.0;
+        for (std::size_t j = 0; j <= n; ++j) {
+            if (j != i) Step([&] { product = (x[i] - x[j]) * product; });
+        }
+        w[i] = product;
+    }
+
+    const std::vector<std::string> factors = FactorTexts(x);
+    std::string f;
+    for (std::size_t i = 0; i <= n; ++i) {
+        StepThen([&] { return FormatNumber(Checked(y[i] / w[i])); },
+                 [&](std::string coefficient) {
+                     f += coefficient;
+                     f += '*';
+                     AppendFactorsExcept(f, factors, i);
+                     f += '+';
+                 });
+    }
+    if (!f.empty()) f.pop_back();
+    f = CleanSignsDoubledFirst(f);
+
+    std::string heading(kCrLf);
+    heading += texts::kResultLead;
+    heading += std::to_string(n);
+    heading += texts::kLagrangeDegreeText;
+    heading += kCrLf;
+    heading += " L(x)=";
+    run.AppendResultText(heading);
+    run.AppendResultText(f);
+    run.AppendResultText(kCrLf);
+
+    if (const auto point = AskEvaluate(run, f)) {
+        run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
+    }
+    AskPlot(run, f, x[0], x[n]);
+}
+
+// cNewtonInsert: the divided-difference table and the Newton form through all nodes.
+void RunNewton(RunContext& run) {
+    const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
+    if (!CountsAccepted(table, 3)) {
+        RefuseTable(run, texts::kTableMismatch);
+        return;
+    }
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+    const std::size_t n = x.size() - 1;
+
+    std::string text = table.echo;
+    text += kCrLf;
+    text += texts::kNewtonTableHeading;
+    run.SetResultText(std::move(text));
+
+    std::string header(kCrLf);
+    header += DifferenceHeader(n, texts::kDividedDifferenceLabel);
+    header += kCrLf;
+    run.AppendResultText(header);
+
+    // Row i of the table needs only row i-1, so two rows are kept; the diagonal holds the
+    // coefficients f[x0..xi].
+    std::vector<double> previous, current;
+    std::vector<double> diagonal(n + 1);
+    for (std::size_t i = 0; i <= n; ++i) {
+        current.assign(i + 2, 0.0);
+        current[0] = x[i];
+        current[1] = y[i];
+        for (std::size_t j = 2; j <= i + 1; ++j) {
+            Step([&] { current[j] = (current[j - 1] - previous[j - 1]) / (x[i] - x[i - j + 1]); });
+        }
+        diagonal[i] = current[i + 1];
+        std::string row;
+        for (double cell : current)
+            row += FormatTableEntry(cell);
+        row += kCrLf;
+        run.AppendResultText(row);
+        previous.swap(current);
+    }
+
+    std::string heading(kCrLf);
+    heading += texts::kResultLead;
+    heading += std::to_string(n);
+    heading += texts::kNewtonDegreeText;
+    heading += kCrLf;
+    heading += " N(x)=";
+    run.AppendResultText(heading);
+
+    std::string f = FormatNumber(y[0]);
+    std::string product;
+    for (std::size_t i = 1; i <= n; ++i) {
+        product += Concat({"*(x-", FormatNumber(x[i - 1]), ")"});
+        f += "+";
+        f += FormatNumber(diagonal[i]);
+        f += product;
+    }
+    f = CleanSignsDoubledFirst(f);
+    run.AppendResultText(f);
+    run.AppendResultText(kCrLf);
+
+    if (const auto point = AskEvaluate(run, f)) {
+        run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
+    }
+    AskPlot(run, f, x[0], x[n]);
+}
+
+namespace {
+
+// Newton's forward (anchored at the first node) or backward (at the last node) formula.
+void RunNewtonEquidistant(RunContext& run, bool forward) {
+    const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
+    if (!CountsAccepted(table, 3)) {
+        RefuseTable(run, texts::kTableMismatch);
+        return;
+    }
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+    const std::size_t n = x.size() - 1;
+
+    std::string text = table.echo;
+    text += kCrLf;
+    text += texts::kDifferenceTableHeading;
+    run.SetResultText(std::move(text));
+
+    double h = 0.0;
+    Step([&] { h = x[1] - x[0]; });
+
+    std::string header(kCrLf);
+    header += DifferenceHeader(n, texts::kDifferenceLabel);
+    header += kCrLf;
+    run.AppendResultText(header);
+
+    // Two rows of the difference table at a time; the diagonal gives the forward differences at
+    // the first node, the last row the backward differences at the last node.
+    std::vector<double> previous, current;
+    std::vector<double> diagonal(n + 1);
+    for (std::size_t i = 0; i <= n; ++i) {
+        current.assign(i + 2, 0.0);
+        current[0] = x[i];
+        current[1] = y[i];
+        for (std::size_t j = 2; j <= i + 1; ++j) {
+            Step([&] { current[j] = current[j - 1] - previous[j - 1]; });
+        }
+        diagonal[i] = current[i + 1];
+        std::string row;
+        for (double cell : current)
+            row += FormatTableEntry(cell);
+        row += kCrLf;
+        run.AppendResultText(row);
+        previous.swap(current);
+    }
+    const std::vector<double>& lastRow = previous;
+
+    std::string heading(kCrLf);
+    heading += texts::kResultLead;
+    heading += std::to_string(n);
+    heading += forward ? texts::kForwardDegreeText : texts::kBackwardDegreeText;
+    heading += kCrLf;
+    heading += " N(x)=";
+    run.AppendResultText(heading);
+
+    std::string f = FormatNumber(forward ? y[0] : y[n]);
+    std::string product;
+    for (std::size_t i = 1; i <= n; ++i) {
+        product += Concat({"*(x-", FormatNumber(forward ? x[i - 1] : x[n - i + 1]), ")"});
+        const double difference = forward ? diagonal[i] : lastRow[i + 1];
+        const int order = static_cast<int>(i);
+        StepThen([&] { return FormatNumber(Checked(difference / (std::pow(h, order) * Factorial(order)))); },
+                 [&](std::string coefficient) {
+                     f += '+';
+                     f += coefficient;
+                     f += product;
+                 });
+    }
+    f = CleanSignsDoubledFirst(f);
+    run.AppendResultText(f);
+    run.AppendResultText(kCrLf);
+
+    EvaluationPrompt prompt;
+    prompt.firstLine = forward ? texts::kForwardPromptFirstLine : texts::kBackwardPromptFirstLine;
+    prompt.title = forward ? texts::kForwardTitle : texts::kBackwardTitle;
+    prompt.defaultAnswer = forward ? "0" : "1";
+    if (const auto point = AskEvaluate(run, f, prompt)) {
+        run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
+    }
+    AskPlot(run, f, x[0], x[n]);
+}
+
+}  // namespace
+
+// cINPreNewton
+void RunNewtonForward(RunContext& run) {
+    RunNewtonEquidistant(run, true);
+}
+
+// cINPostNewton
+void RunNewtonBackward(RunContext& run) {
+    RunNewtonEquidistant(run, false);
+}
+
+// cHermite: values and first derivatives matched at every node, built from squared Lagrange bases.
+void RunHermite(RunContext& run) {
+    const FunctionTable table = ReadHermiteTable(run.InputText());
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+    const std::vector<double>& d = table.dy;
+    if (table.beyondLimits || y.size() != x.size() || d.size() != x.size() || x.size() < 3) {
+        RefuseTable(run, texts::kHermiteTableMismatch);
+        return;
+    }
+    const std::size_t n = x.size() - 1;
+    run.SetResultText(table.echo);
+
+    const std::vector<std::string> factors = FactorTexts(x);
+    std::vector<std::string> basis(n + 1);
+    for (std::size_t i = 0; i <= n; ++i) {
+        double a = 1.0;
+        for (std::size_t j = 0; j <= n; ++j) {
+            if (j != i) Step([&] { a = (x[i] - x[j]) * a; });
+        }
+        AppendFactorsExcept(basis[i], factors, i);
+        basis[i] += Concat({"/(", FormatNumber(a), ")"});
+    }
+
+    std::string v, w;
+    for (std::size_t i = 0; i <= n; ++i) {
+        double s = 0.0;
+        for (std::size_t j = 0; j <= n; ++j) {
+            if (j != i) Step([&] { s = s + 1.0 / (x[i] - x[j]); });
+        }
+        const std::string node = FormatNumber(x[i]);
+        v += Concat({FormatNumber(y[i]), "*(1-2*(x-", node, ")*(", FormatNumber(s), "))*("});
+        v += basis[i];
+        v += ")^2+";
+        w += Concat({"+", FormatNumber(d[i]), "*(x-", node, ")*("});
+        w += basis[i];
+        w += ")^2";
+    }
+    v.pop_back();
+    std::string f = std::move(v);
+    f += w;
+    f = CleanSignsDoubledFirst(f);
+
+    std::string heading(kCrLf);
+    heading += texts::kResultLead;
+    heading += std::to_string(2 * n + 1);
+    heading += texts::kHermiteDegreeText;
+    heading += kCrLf;
+    heading += " H(x)=";
+    run.AppendResultText(heading);
+    run.AppendResultText(f);
+    std::string closing = "    ";
+    closing += kCrLf;
+    closing += kCrLf;
+    closing += texts::kHermiteNote;
+    closing += kCrLf;
+    run.AppendResultText(closing);
+
+    EvaluationPrompt prompt;
+    prompt.trimAnswer = false;
+    if (const auto point = AskEvaluate(run, f, prompt)) {
+        run.AppendResultText(StandardValueLines("  x=", " H(", *point, true));
+    }
+    AskPlot(run, f, x[0], x[n]);
+}
+
+}  // namespace korvane

@@ -1,0 +1,74 @@
+#pragma once
+// The run protocol every method shares: the validation pattern, the evaluation dialogue, the plot
+// dialogue and the small number helpers of the result texts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "methods/plot_request.h"
+#include "methods/run_context.h"
+
+namespace korvane {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// The validation pattern: the method's message with an OK button and the application title, Text2
+// emptied. The caller ends its run.
+void RefuseTable(RunContext& run, std::string_view message);
+
+// The number an answer of the evaluation box stands for: the number at its start (LeadingNumber).
+double AnswerNumber(std::string_view answer);
+
+// The evaluation input box of a method.
+struct EvaluationPrompt {
+    std::string_view firstLine;  // empty: the standard first line
+    std::string_view title;      // empty: the application title
+    std::string_view defaultAnswer = "1";
+    bool trimAnswer = true;  // Hermite keeps an answer of blanks (it reads as 0)
+};
+
+// The standard prompt or one with its own first line: three lines joined by CR LF.
+std::string EvaluationPromptText(std::string_view firstLine = {});
+
+// Asks for an x; nothing when the answer (trimmed, unless the prompt says otherwise) is empty.
+std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt& prompt = {});
+
+// Normalises the formula in place and evaluates it at x. A formula the evaluator cannot read gets
+// the faulty-formula message instead of a value.
+std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x);
+
+struct EvaluatedPoint {
+    double x = 0.0;
+    double value = 0.0;
+};
+
+// AskEvaluationPoint, then EvaluateForResult: the pair (x, value), or nothing.
+std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
+                                          const EvaluationPrompt& prompt = {});
+
+// The standard value lines: CR LF, "函数式 F(x) 在", xLabel, x, " 的近似值为：", CR LF, valueLabel, x,
+// ")=", value, and a final CR LF when asked for.
+std::string StandardValueLines(std::string_view xLabel, std::string_view valueLabel, EvaluatedPoint point,
+                               bool finalLineBreak);
+
+// Asks whether to plot; on Yes files a mode-1 request and shows the plot window. Returns the answer.
+bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd);
+
+// Asks whether to plot; on Yes files a mode-2 or mode-3 request: Nodes is a copy of nodes (0..n),
+// Pieces the given pieces with their bounds. Formula, XStart and XEnd are left as they are.
+bool AskPlotPieces(RunContext& run, const std::vector<double>& nodes, BoundedArray<std::string> pieces,
+                   std::uint8_t mode);
+
+// A number cell of the difference tables: FormatShortNumber right-aligned in 24 characters.
+std::string FormatTableEntry(double value);
+
+// k! in double precision (1 for k = 0 and 1); an overflow gives an infinite value.
+double Factorial(int k);
+
+// True when two of the nodes are equal (compared exactly, as the divisions see them).
+bool HasDuplicateNodes(const std::vector<double>& nodes);
+
+}  // namespace korvane

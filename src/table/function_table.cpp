@@ -1,0 +1,95 @@
+#include "table/function_table.h"
+
+#include "formula/evaluator.h"
+#include "formula/number_text.h"
+#include "table/text_passes.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kEchoClosing = "此为所输入的函数表。";
+
+// Row separators become "#", entry separators ",", empty lines and separators at line ends vanish.
+std::string NormaliseTableText(std::string_view text) {
+    std::string w = Concat({"#", TrimLeadingBlanks(text), "#"});
+    for (char& c : w) {
+        if (c == '\r' || c == '\n') c = '#';
+    }
+    FoldRuns(w, ' ');
+    for (char& c : w) {
+        if (c == ' ') c = ',';
+    }
+    FoldRuns(w, '#');
+    ReplaceEvery(w, "#,", "#");
+    ReplaceEvery(w, ",#", "#");
+    return w;
+}
+
+// Cuts the next row off the front of w: separators first, then the text before the next "#".
+std::string_view CutRow(std::string_view& w) {
+    const std::size_t start = std::min(w.find_first_not_of("#,"), w.size());
+    w.remove_prefix(start);
+    const std::size_t end = w.find('#');
+    if (end == std::string_view::npos) {
+        w = {};
+        return {};
+    }
+    const std::string_view row = w.substr(0, end);
+    w.remove_prefix(end);
+    return row;
+}
+
+// The entries of one row, each read as a formula at x = 0; an empty row has none.
+std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
+    std::vector<double> values;
+    if (row.empty()) return values;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = row.find(',', start);
+        const std::size_t end = comma == std::string_view::npos ? row.size() : comma;
+        values.push_back(ReadNumber(std::string(row.substr(start, end - start))));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (values.size() > kTableLimit) beyondLimits = true;
+    return values;
+}
+
+void AppendEchoRow(std::string& echo, const std::vector<double>& row) {
+    for (double v : row)
+        echo += EchoCell(v);
+    echo += kCrLf;
+}
+
+FunctionTable ReadRows(std::string_view text, int rowCount) {
+    FunctionTable table;
+    table.beyondLimits = CodePointCount(text) > kTableLimit;
+    const std::string normalised = NormaliseTableText(text);
+    std::string_view w = normalised;
+    std::vector<double>* rows[] = {&table.x, &table.y, &table.dy};
+    for (int r = 0; r < rowCount; ++r) {
+        *rows[r] = ReadRow(CutRow(w), table.beyondLimits);
+        AppendEchoRow(table.echo, *rows[r]);
+    }
+    table.echo += kEchoClosing;
+    table.echo += kCrLf;
+    return table;
+}
+
+}  // namespace
+
+std::string EchoCell(double value) {
+    return PadLeft(FormatNumber(value), 24);
+}
+
+FunctionTable ReadFunctionTable(std::string_view text) {
+    return ReadRows(text, 2);
+}
+
+FunctionTable ReadHermiteTable(std::string_view text) {
+    return ReadRows(text, 3);
+}
+
+}  // namespace korvane

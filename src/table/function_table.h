@@ -1,0 +1,35 @@
+#pragma once
+// The function table typed into the input area: nodes, values and (for Hermite interpolation)
+// derivatives, each row as typed, with the echo text the methods open their output with.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// Rows and texts beyond this size exceed the 16-bit counts of the methods.
+inline constexpr std::size_t kTableLimit = 32767;
+
+struct FunctionTable {
+    std::vector<double> x;   // first row
+    std::vector<double> y;   // second row
+    std::vector<double> dy;  // third row (three-row reader only)
+    std::string echo;        // the rows written back, then the closing line
+
+    // The text held more than kTableLimit characters or a row more than kTableLimit entries;
+    // the methods refuse such a table with their validation message.
+    bool beyondLimits = false;
+};
+
+// Reads the first two rows of the text.
+FunctionTable ReadFunctionTable(std::string_view text);
+
+// Reads the first three rows of the text (nodes, values, derivatives).
+FunctionTable ReadHermiteTable(std::string_view text);
+
+// One echo cell: the number's FormatNumber text right-aligned in 24 characters.
+std::string EchoCell(double value);
+
+}  // namespace korvane

@@ -1,0 +1,73 @@
+#include "table/text_passes.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace korvane {
+
+void ReplaceEvery(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) return;
+    std::size_t pos = text.find(from);
+    if (pos == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    while (pos != std::string::npos) {
+        out.append(text, start, pos - start);
+        out.append(to);
+        start = pos + from.size();
+        pos = text.find(from, start);
+    }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
+}
+
+void FoldRuns(std::string& text, char c) {
+    for (std::size_t length : {9, 7, 5, 3, 2, 2}) {
+        ReplaceEvery(text, std::string(length, c), std::string(1, c));
+    }
+}
+
+std::string Concat(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts)
+        size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string_view part : parts)
+        text.append(part);
+    return text;
+}
+
+std::string TrimLeadingBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+void RemoveLeading(std::string& text, std::string_view chars) {
+    text.erase(0, std::min(text.find_first_not_of(chars), text.size()));
+}
+
+std::size_t CodePointCount(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+std::string PadLeft(std::string_view text, std::size_t width) {
+    const std::size_t length = CodePointCount(text);
+    std::string cell(length < width ? width - length : 0, ' ');
+    cell.append(text);
+    return cell;
+}
+
+}  // namespace korvane

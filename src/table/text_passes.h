@@ -1,0 +1,36 @@
+#pragma once
+// Small text passes shared by the table reader and the methods. Every pass is one left-to-right walk
+// over the text, so a fixed sequence of passes costs time linear in the text length.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// Replaces every non-overlapping occurrence of `from` (not empty), scanning left to right once.
+void ReplaceEvery(std::string& text, std::string_view from, std::string_view to);
+
+// The blank-run and "#"-run folding: runs of 9, then 7, 5, 3, 2 and 2 again, each replaced by one.
+void FoldRuns(std::string& text, char c);
+
+// The parts joined into one text, built with one allocation.
+std::string Concat(std::initializer_list<std::string_view> parts);
+
+// Removes leading blanks (only the blank character, as the text areas trim).
+std::string TrimLeadingBlanks(std::string_view text);
+
+// Removes leading and trailing blanks.
+std::string TrimBlanks(std::string_view text);
+
+// Removes the leading characters that are any of `chars`.
+void RemoveLeading(std::string& text, std::string_view chars);
+
+// The number of Unicode code points of a UTF-8 text.
+std::size_t CodePointCount(std::string_view text);
+
+// The text right-aligned in a cell of `width` code points, blanks on the left.
+std::string PadLeft(std::string_view text, std::size_t width);
+
+}  // namespace korvane

@@ -1,0 +1,104 @@
+// Runs the built korvane-cli (found through KORVANE_BIN) on formulas and on bad usage.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+Outcome Cli(const std::vector<std::string>& args) {
+    const char* bin = std::getenv("KORVANE_BIN");
+    std::string command = Quote(std::string(bin ? bin : ".") + "/korvane-cli");
+    for (const std::string& a : args)
+        command += " " + Quote(a);
+    command += " 2>/dev/null";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        outcome.out.append(buffer, n);
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+TEST(CliEval, PrintsValueStepCountAndNormalisedText) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"eval", "sin(pi)"}, "3.23108914886517E-15\t6\tsin(+3.14159265358979)\n"},
+        {{"eval", "--x", "2", "--", "-x^2"}, "-4\t10\t0-x^2\n"},
+        {{"eval", "--x", "1.5", "--", "-3*(x-2)+5*(x-1)"}, "4\t25\t-3*(x-+2)++5*(x-+1)\n"},
+        {{"eval", "--x", "2", "F(x)=x^2"}, "0\t5001\tf(x)\n"},
+        {{"eval", "abc"}, "0\t5001\tabc\n"},
+        {{"eval", ""}, "0\t1\t\n"},
+        {{"eval", "x"}, "0\t4\tx\n"},
+        {{"eval", "--x", "-1e-5", "x"}, "-1E-05\t4\tx\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Cli(c.args);
+        EXPECT_EQ(o.status, 0) << c.args.back();
+        EXPECT_EQ(o.out, c.out) << c.args.back();
+    }
+}
+
+TEST(CliSample, PrintsOneValuePerPointOverTheRange) {
+    EXPECT_EQ(Cli({"sample", "x^2", "0", "1", "3"}).out, "0\n0.25\n1\n");
+    EXPECT_EQ(Cli({"sample", "--", "-x", "2", "-2", "2"}).out, "-2\n2\n");
+    EXPECT_EQ(Cli({"sample", "x+1", "5", "9", "1"}).out, "6\n");
+    EXPECT_EQ(Cli({"sample", "1/x", "-1", "1", "3"}).out, "-1\nInfinity\n1\n");
+}
+
+TEST(CliUsage, RefusesBadArgumentsWithStatusTwo) {
+    const std::vector<std::string> bad[] = {
+        {"eval"},
+        {"eval", "1", "2"},
+        {"eval", "--x"},
+        {"eval", "--x", "abc", "x"},
+        {"eval", "--x", "1e999", "x"},
+        {"eval", "--x", "nan", "x"},
+        {"eval", "-x^2"},
+        {"eval", "--y", "1", "x"},
+        {"sample", "x", "0", "1"},
+        {"sample", "x", "0", "one", "5"},
+        {"sample", "x", "0", "1", "0"},
+        {"sample", "x", "0", "1", "-3"},
+        {"sample", "x", "0", "1", "2.5"},
+        {"sample", "x", "0", "1", "99999999999"},
+        {"sample", "x", "0", "1", "1000001"},
+    };
+    for (const auto& args : bad) {
+        const Outcome o = Cli(args);
+        std::string joined;
+        for (const auto& a : args)
+            joined += a + " ";
+        EXPECT_EQ(o.status, 2) << joined;
+        EXPECT_EQ(o.out, "") << joined;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,523 @@
+#include "formula/evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formula/evaluator_internal.h"
+#include "formula/number_text.h"
+
+namespace korvane {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::string Normalised(std::string text) {
+    NormaliseFormula(text);
+    return text;
+}
+
+Evaluation Evaluated(const std::string& formula, double x) {
+    return EvaluateFormula(Normalised(formula), x);
+}
+
+TEST(LeadingNumber, ReadsTheNumberAtTheStartOfTheText) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"-12.5abc", -12.5},
+        {".5", 0.5},
+        {"1.2.3", 1.2},
+        {"2e3", 2000},
+        {"-+5", 0},
+        {"x", 0},
+        {"", 0},
+        {"+7", 7},
+        {"1 2", 12},
+        {" \t-\n3", -3},
+        {"1\r2", 1},
+        {"2d3", 2000},
+        {"2D-2", 0.02},
+        {"2E", 2},
+        {"2e+", 2},
+        {"2e+x", 2},
+        {"1 e - 2", 0.01},
+        {"5.e1", 50},
+        {"-.e5", 0},
+        {".", 0},
+        {"&H1F", 31},
+        {"&h ff", 255},
+        {"&o17", 15},
+        {"&O8", 0},
+        {"&HFFFFFFFF", 4294967295.0},
+        {"&", 0},
+        {"&x1", 0},
+        {"1e400", kInf},
+        {"-1e400", -kInf},
+        {"1e-400", 0},
+        {"1e99999999999999999999", kInf},
+        {"0.000000000000000000000000000000000000000000001e330", 1e285},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LeadingNumber(c.text), c.value) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(LeadingNumber(std::string(400, '9')), kInf);
+    EXPECT_EQ(LeadingNumber("0." + std::string(400, '0') + "1"), 0);
+    EXPECT_EQ(LeadingNumber("&H1" + std::string(300, '0')), kInf);
+}
+
+TEST(NormaliseFormula, RewritesIntoCanonicalForm) {
+    struct Case {
+        const char* text;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        {"-3*(x-2)+5*(x-1)", "-3*(x-+2)++5*(x-+1)"},
+        {"3-2", "3-+2"},
+        {"3+0.5", "3++0.5"},
+        {"2*-3", "2*-+3"},
+        {"1E-05", "1E-05"},
+        {"1e+5", "1E+5"},
+        {"-2", "-2"},
+        {"(-2)", "(-2)"},
+        {"3--2", "3--2"},
+        {"3+-2", "3+-2"},
+        {"3-.5", "3-+.5"},
+        {"3-", "3-+"},
+        {"-(x+1)", "0-(x++1)"},
+        {"-x^2", "0-x^2"},
+        {"-sin(x)", "0-sin(x)"},
+        {"-pi", "-+3.14159265358979"},
+        {"2*PI", "2*+3.14159265358979"},
+        {"Exp(X) + LOG10(x) - Log2(x)", "eyp(x)+lgg(x)-lg2(x)"},
+        {"f(x)=x^2", "x^2"},
+        {"F(x)=x^2", "f(x)"},
+        {"2*x=y", "2*x"},
+        {"y=2*x", "y"},
+        {"1 +\r\n 2", "1++2"},
+        {"1\t+2", "1\t++2"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Normalised(c.text), c.canonical) << c.text;
+    }
+}
+
+TEST(NormaliseFormula, IsStableOnMethodFormulasButNotOnPiAfterAnOperator) {
+    EXPECT_EQ(Normalised("-3*(x-+2)++5*(x-+1)"), "-3*(x-+2)++5*(x-+1)");
+    EXPECT_EQ(Normalised("2*+3.14159265358979"), "2*++3.14159265358979");
+    EXPECT_EQ(Normalised("f(x)"), "");
+}
+
+struct EvalCase {
+    const char* formula;
+    double x;
+    const char* value;  // as FormatNumber writes it
+    int steps;
+};
+
+void ExpectEvaluations(const std::vector<EvalCase>& cases) {
+    for (const EvalCase& c : cases) {
+        const Evaluation e = Evaluated(c.formula, c.x);
+        EXPECT_EQ(FormatNumber(e.value), c.value) << c.formula << " at " << c.x;
+        if (c.steps != 0) {
+            EXPECT_EQ(e.StepCount, c.steps) << c.formula << " at " << c.x;
+        }
+    }
+}
+
+TEST(EvaluateFormula, GivesTheDocumentedValuesAndStepCounts) {
+    ExpectEvaluations({
+        {"2^3^2", 2, "64", 8},
+        {"1+2*3", 2, "7", 8},
+        {"2-3-4", 2, "-5", 8},
+        {"7\\2", 2, "3", 5},
+        {"7.5\\2", 2, "4", 5},
+        {"-x^2", 2, "-4", 10},
+        {"-2^2", 2, "4", 5},
+        {"-pi", 2, "-3.14159265358979", 4},
+        {"3--2", 2, "5", 5},
+        {"3+-2", 2, "1", 5},
+        {"1-0.5", 2, "0.5", 5},
+        {"sin(pi)", 2, "3.23108914886517E-15", 6},
+        {"atn(1)*4", 2, "3.14159265358979", 9},
+        {"sinx", 2, "0.909297426825682", 6},
+        {"sin2*3", 2, "2.72789228047704", 7},
+        {"log10(1000)", 2, "2.99999999999999", 6},
+        {"log2(8)", 2, "3", 6},
+        {"exp(1)", 2, "2.71828182845905", 6},
+        {"sqr(-1)", 2, "0", 6},
+        {"log(0)", 2, "0", 6},
+        {"(-8)^(1/3)", 2, "0", 12},
+        {"10^400", 2, "0", 5},
+        {"f(x)=x^2", 2, "4", 7},
+        {"2*x=y", 2, "4", 7},
+        {"y=2*x", 2, "0", 5001},
+        {"F(x)=x^2", 2, "0", 5001},
+        {"1e-5", 2, "1E-05", 2},
+        {"2e3", 2, "2000", 2},
+        {"2.50", 2, "2.5", 2},
+        {"1.2.3", 2, "1.2", 2},
+        {"-3*(x-2)+5*(x-1)", 1.5, "4", 25},
+        {"abc", 2, "0", 5001},
+        {"", 2, "0", 1},
+        {"x", 2, "2", 4},
+        {"(1+2", 2, "3", 5001},
+        {"2x", 3, "2", 5},
+    });
+}
+
+TEST(EvaluateFormula, BindsAndGroupsByThePrecedenceTable) {
+    ExpectEvaluations({
+        {"8/4/2", 0, "1", 0},
+        {"2*3^2", 0, "18", 0},
+        {"2^3*2", 0, "16", 0},
+        {"2+3*4^2/8-1", 0, "7", 0},
+        {"100\\7\\2", 0, "7", 0},
+        {"7*3\\2", 0, "10", 0},
+        {"2*(3+4)", 0, "14", 0},
+        {"((2))", 0, "2", 0},
+        {"sin(x)^2", 2, "0.826821810431806", 0},
+        {"abs-3", 0, "-3", 0},
+        {"abs(-3)^2", 0, "9", 0},
+        {"sqr(16)+1", 0, "5", 0},
+        {"x^2", -0.5, "0.25", 0},
+        {"x", 1e-5, "1E-05", 0},
+        {"x*1000000", 1.0 / 3, "333333.333333333", 0},
+        {"2*-3", 0, "-3", 0},
+        {"3*(-x)", 2, "0", 0},
+    });
+}
+
+TEST(EvaluateFormula, ReadsMissingOperandsAsZeroAndStopsWhereNothingFits) {
+    ExpectEvaluations({
+        {"*2", 0, "0", 4},
+        {"()", 0, "0", 3},
+        {"+", 0, "0", 3},
+        {"2x", 3, "2", 5},
+        {"1+2)", 0, "3", 5001},
+        {"1,2", 0, "1", 5001},
+        {"1;2", 0, "1", 5001},
+        {"2d3", 0, "2000", 5001},
+        {"1\t2", 0, "12", 5001},
+        {"x+q", 5, "5", 5001},
+        {"#2", 0, "2", 5001},
+    });
+}
+
+TEST(EvaluateFormula, KeepsInfiniteAndUndefinedValuesOfTheArithmeticOperators) {
+    EXPECT_EQ(Evaluated("1/0", 0).value, kInf);
+    EXPECT_EQ(Evaluated("-1/0", 0).value, -kInf);
+    EXPECT_TRUE(std::isnan(Evaluated("0/0", 0).value));
+    EXPECT_EQ(Evaluated("1e308*10", 0).value, kInf);
+    EXPECT_EQ(Evaluated("1/0-1", 0).value, kInf);
+    EXPECT_EQ(FormatNumber(Evaluated("1e400", 0).value), "Infinity");
+}
+
+TEST(EvaluateFormula, ReportsTheLimitThatApplied) {
+    const Evaluation shortOne = Evaluated("abc", 0);
+    EXPECT_EQ(shortOne.limit, 5000);
+    EXPECT_TRUE(shortOne.Faulty());
+    EXPECT_FALSE(Evaluated("1+2", 0).Faulty());
+    EXPECT_TRUE(Evaluated("", 0).Faulty());
+    const std::string longStuck = std::string(4000, '1') + ",";
+    const Evaluation cut = EvaluateFormula(longStuck, 0);
+    EXPECT_EQ(cut.limit, 2 * 4002);
+    EXPECT_EQ(cut.StepCount, cut.limit + 1);
+    EXPECT_EQ(EvaluationLimit(0), 5000);
+    EXPECT_EQ(EvaluationLimit(2500), 5000);
+    EXPECT_EQ(EvaluationLimit(2501), 5002);
+}
+
+// The shape of a Lagrange result: one coefficient per node times the factors (x - node) of the others.
+std::vector<std::string> LagrangeTerms(int nodes) {
+    std::vector<std::string> terms;
+    for (int i = 0; i < nodes; ++i) {
+        const double xi = i * 0.5 - 3;
+        double denominator = 1;
+        for (int j = 0; j < nodes; ++j) {
+            if (j != i) denominator *= xi - (j * 0.5 - 3);
+        }
+        std::string term = FormatNumber((std::sin(xi) + 2) / denominator);
+        for (int j = 0; j < nodes; ++j) {
+            if (j != i) term += "*(x-" + FormatNumber(j * 0.5 - 3) + ")";
+        }
+        terms.push_back(term);
+    }
+    return terms;
+}
+
+TEST(EvaluateFormula, EvaluatesALongLagrangeFormulaAsTheSumOfItsTerms) {
+    const std::vector<std::string> terms = LagrangeTerms(30);
+    std::string formula;
+    for (const std::string& term : terms)
+        formula += (formula.empty() ? "" : "+") + term;
+    formula = Normalised(CleanSigns(formula));
+    for (const double x : {-2.75, 0.3, 1.0, 7.5}) {
+        double sum = 0;
+        for (const std::string& term : terms)
+            sum += Evaluated(CleanSigns(term), x).value;
+        const Evaluation whole = EvaluateFormula(formula, x);
+        EXPECT_EQ(whole.value, sum) << x;
+        EXPECT_GT(whole.StepCount, 5000);
+        EXPECT_FALSE(whole.Faulty());
+    }
+}
+
+TEST(EvaluateFormula, LeavesTheCallersFloatingPointFlagsAlone) {
+    const char* formulas[] = {"1/0",  "0/0",   "10^400", "1e308*10", "sqr(-1)",   "log(0)", "exp(1000)",
+                              "7\\0", "2^0.5", "1e400",  "1e-400",   "tan(pi/2)", "abc"};
+    const double third = 1.0 / 3;
+    for (const int preset : {0, FE_DIVBYZERO, FE_INEXACT | FE_UNDERFLOW}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        if (preset != 0) std::feraiseexcept(preset);
+        for (const char* f : formulas) {
+            std::string text = f;
+            NormaliseFormula(text);
+            (void)EvaluateFormula(text, third);
+            (void)ReadNumber(f);
+            (void)LeadingNumber(f);
+        }
+        (void)ApplyOperator(1, '/', 0);
+        (void)ApplyFunction("log", -1);
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), preset);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST(ReadNumber, ReadsATableEntryAsAFormulaAtZero) {
+    EXPECT_EQ(FormatNumber(ReadNumber("pi/2")), "1.5707963267949");
+    EXPECT_EQ(FormatNumber(ReadNumber("sqr(2)")), "1.4142135623731");
+    EXPECT_EQ(ReadNumber(""), 0);
+    EXPECT_EQ(ReadNumber("abc"), 0);
+    EXPECT_EQ(ReadNumber("x+5"), 5);
+    EXPECT_EQ(ReadNumber("-3"), -3);
+    EXPECT_EQ(ReadNumber("1E-05"), 1e-5);
+}
+
+TEST(PrecedenceRelation, FollowsTheTable) {
+    // Rows: top of stack; columns: + - * / \ ^ ( ) #; '.' for no relation.
+    const struct {
+        std::vector<std::string> tops;
+        const char* row;
+    } rows[] = {
+        {{"+", "-"}, ">><<<<<>>"},
+        {{"*", "/", "\\"}, ">>>>><<>>"},
+        {{"^"}, ">>>>>><>>"},
+        {{"("}, "<<<<<<<=."},
+        {{"#"}, "<<<<<<<.="},
+        {{"sin", "cos", "tan", "exp", "sqr", "abs", "log", "atn", "lgg", "lg2"}, ">>>>>><>>"},
+        {{"", "x", "eyp", "log10", ")", "1"}, "........."},
+    };
+    const std::string columns = "+-*/\\^()#";
+    for (const auto& r : rows) {
+        for (const std::string& top : r.tops) {
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                const Relation expected = r.row[k] == '<'   ? Relation::Less
+                                          : r.row[k] == '=' ? Relation::Equal
+                                          : r.row[k] == '>' ? Relation::Greater
+                                                            : Relation::None;
+                EXPECT_EQ(PrecedenceRelation(top, columns[k]), expected) << top << ' ' << columns[k];
+            }
+            for (const char next : {'x', '2', 'a', ',', '\0', '.'}) {
+                EXPECT_EQ(PrecedenceRelation(top, next), Relation::None) << top << ' ' << next;
+            }
+        }
+    }
+}
+
+TEST(ApplyOperator, RoundsIntegerDivisionAndGivesZeroForUnformedPowers) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double a;
+        char op;
+        double b;
+        double result;
+    };
+    const Case cases[] = {
+        {7, '\\', 2, 3},
+        {7.5, '\\', 2, 4},
+        {6.5, '\\', 2, 3},
+        {-7.5, '\\', 2, -4},
+        {-7, '\\', 2, -3},
+        {7, '\\', 2.5, 3},
+        {7, '\\', 0.4, 0},
+        {2147483647.4, '\\', 1, 2147483647},
+        {2147483647.5, '\\', 1, 0},
+        {-2147483648.0, '\\', -1, 2147483648.0},
+        {-2147483648.6, '\\', 1, 0},
+        {kInf, '\\', 1, 0},
+        {nan, '\\', 1, 0},
+        {0, '^', 0, 1},
+        {0, '^', -1, 0},
+        {-2, '^', 2, 4},
+        {-2, '^', 3, -8},
+        {-8, '^', 1.0 / 3, 0},
+        {10, '^', 400, 0},
+        {2, '^', -1, 0.5},
+        {kInf, '^', 1, 0},
+        {1, '+', 2, 3},
+        {1, '-', 2, -1},
+        {3, '*', 4, 12},
+        {1, '/', 0, kInf},
+        {-1, '/', 0, -kInf},
+        {1, '%', 2, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplyOperator(c.a, c.op, c.b), c.result) << c.a << c.op << c.b;
+    }
+    EXPECT_TRUE(std::isnan(ApplyOperator(0, '/', 0)));
+}
+
+TEST(ApplyFunction, GivesZeroWhereNoResultCanBeFormed) {
+    struct Case {
+        const char* name;
+        double a;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"sqr", -1, "0"},
+        {"sqr", 16, "4"},
+        {"log", 0, "0"},
+        {"log", -1, "0"},
+        {"lgg", 0, "0"},
+        {"lg2", -2, "0"},
+        {"exp", 1000, "0"},
+        {"exp", 1, "2.71828182845905"},
+        {"lgg", 1000, "2.99999999999999"},
+        {"lg2", 8, "3"},
+        {"atn", 1, "0.785398163397448"},
+        {"sin", kInf, "0"},
+        {"cos", 0, "1"},
+        {"tan", 0, "0"},
+        {"abs", -kInf, "Infinity"},
+        {"exp", -kInf, "0"},
+        {"sqr", kInf, "Infinity"},
+        {"abs", -2.5, "2.5"},
+        {"eyp", 1, "0"},
+        {"foo", 1, "0"},
+        {"", 1, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatNumber(ApplyFunction(c.name, c.a)), c.result) << c.name << '(' << c.a << ')';
+    }
+}
+
+// A random well-formed formula over small integers, with its value computed by recursive descent
+// with the same precedence (all operators grouping from the left, "^" included). Intermediate
+// values stay small integers so both sides are exact.
+class IntegerFormulas {
+  public:
+    explicit IntegerFormulas(unsigned seed) : m_random(seed) {}
+
+    // A formula text and its value, or nothing when an intermediate value left the exact range.
+    std::optional<std::pair<std::string, std::int64_t>> Next() {
+        m_ok = true;
+        std::string text;
+        const std::int64_t value = Sum(0, text);
+        if (!m_ok) return std::nullopt;
+        return std::make_pair(text, value);
+    }
+
+  private:
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+    // Operands outside the 32-bit range or a zero divisor give 0.
+    static std::int64_t IntegerQuotient(std::int64_t a, std::int64_t b) {
+        const auto outside = [](std::int64_t v) { return v > 2147483647LL || v < -2147483648LL; };
+        return (b == 0 || outside(a) || outside(b)) ? 0 : a / b;
+    }
+    std::int64_t Check(std::int64_t v) {
+        if (v > (1LL << 40) || v < -(1LL << 40)) m_ok = false;
+        return v;
+    }
+    void Blank(std::string& text) {
+        if (Pick(6) == 0) text += ' ';
+    }
+
+    std::int64_t Sum(int depth, std::string& text) {
+        std::int64_t v = Product(depth, text);
+        for (int n = Pick(3); n > 0 && m_ok; --n) {
+            const bool plus = Pick(2) == 0;
+            text += plus ? '+' : '-';
+            Blank(text);
+            const std::int64_t w = Product(depth, text);
+            v = Check(plus ? v + w : v - w);
+        }
+        return v;
+    }
+    std::int64_t Product(int depth, std::string& text) {
+        std::int64_t v = Power(depth, text);
+        for (int n = Pick(3); n > 0 && m_ok; --n) {
+            const int op = Pick(2);
+            text += op == 0 ? '*' : '\\';
+            const std::int64_t w = Power(depth, text);
+            v = Check(op == 0 ? v * w : IntegerQuotient(v, w));
+        }
+        return v;
+    }
+    std::int64_t Power(int depth, std::string& text) {
+        std::int64_t v = Atom(depth, text);
+        if (Pick(4) == 0 && m_ok) {
+            text += '^';
+            const std::int64_t e = Atom(depth, text);
+            if (e < 0 || e > 12) {
+                m_ok = false;
+                return 0;
+            }
+            std::int64_t p = 1;
+            for (std::int64_t k = 0; k < e && m_ok; ++k)
+                p = Check(p * v);
+            v = p;
+        }
+        return v;
+    }
+    std::int64_t Atom(int depth, std::string& text) {
+        const int kind = depth >= 3 ? 0 : Pick(5);
+        if (kind == 0 || kind == 1) {
+            const int n = Pick(13);
+            text += std::to_string(n);
+            return n;
+        }
+        if (kind == 2) {
+            const int n = Pick(9) + 1;
+            text += "(-" + std::to_string(n) + ")";
+            return -n;
+        }
+        const bool abs = kind == 3 && Pick(2) == 0;
+        text += abs ? "ABS(" : "(";
+        Blank(text);
+        const std::int64_t v = Sum(depth + 1, text);
+        text += ')';
+        return abs ? (v < 0 ? -v : v) : v;
+    }
+
+    std::mt19937 m_random;
+    bool m_ok = true;
+};
+
+TEST(EvaluateFormula, AgreesWithARecursiveEvaluationOnRandomIntegerFormulas) {
+    IntegerFormulas formulas(20261220);
+    int checked = 0;
+    for (int attempt = 0; attempt < 20000 && checked < 3000; ++attempt) {
+        const auto next = formulas.Next();
+        if (!next) continue;
+        ++checked;
+        const Evaluation e = Evaluated(next->first, 0);
+        ASSERT_EQ(e.value, static_cast<double>(next->second))
+            << next->first << " -> " << Normalised(next->first);
+        ASSERT_FALSE(e.Faulty()) << next->first;
+    }
+    EXPECT_EQ(checked, 3000);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,184 @@
+#include "methods/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "methods/registry.h"
+#include "run_helpers.h"
+
+namespace korvane {
+namespace {
+
+using testing::A;
+using testing::Cancel;
+
+TEST(ScriptedContext, ConsumesAnswersInOrderAndRecordsEveryBox) {
+    ScriptedContext run("", {A("2"), A("YES"), A("maybe")});
+    EXPECT_EQ(run.InputBox("p", "t", "1"), "2");
+    EXPECT_EQ(run.MessageBox("m", "t2", MessageButtons::Ok, MessageIcon::None), MessageAnswer::Ok);
+    EXPECT_EQ(run.MessageBox("q", "t3", MessageButtons::YesNo, MessageIcon::Question), MessageAnswer::Yes);
+    EXPECT_EQ(run.MessageBox("q2", "t4", MessageButtons::YesNo, MessageIcon::None), MessageAnswer::No);
+    EXPECT_EQ(run.InputBox("p2", "t5", "0"), "");  // answers ran out: Cancel
+    EXPECT_EQ(run.MessageBox("q3", "t6", MessageButtons::YesNo, MessageIcon::None), MessageAnswer::No);
+    EXPECT_EQ(run.AnswersLeft(), 0u);
+
+    const auto& boxes = run.Transcript();
+    ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes[0], (BoxRecord{BoxKind::Input, "p", "t", "1", "2", false, false}));
+    EXPECT_EQ(boxes[1], (BoxRecord{BoxKind::Message, "m", "t2", "", "ok", false, false}));
+    EXPECT_EQ(boxes[2], (BoxRecord{BoxKind::Question, "q", "t3", "", "yes", false, false}));
+    EXPECT_EQ(boxes[3], (BoxRecord{BoxKind::Question, "q2", "t4", "", "no", false, true}));
+    EXPECT_EQ(boxes[4], (BoxRecord{BoxKind::Input, "p2", "t5", "0", "", true, false}));
+    EXPECT_EQ(boxes[5], (BoxRecord{BoxKind::Question, "q3", "t6", "", "no", false, false}));
+}
+
+TEST(ScriptedContext, CancelAnswersAnInputBoxWithTheEmptyTextAndAQuestionWithNo) {
+    ScriptedContext run("", {Cancel(), Cancel()});
+    EXPECT_EQ(run.InputBox("p", "t", "1"), "");
+    EXPECT_TRUE(run.Transcript()[0].cancelled);
+    EXPECT_EQ(run.MessageBox("q", "t", MessageButtons::YesNo, MessageIcon::None), MessageAnswer::No);
+}
+
+TEST(AskEvaluate, ReadsTheAnswerAsTheNumberAtItsStart) {
+    const struct {
+        ScriptedAnswer answer;
+        bool evaluated;
+        double x;
+    } cases[] = {
+        {A("2"), true, 2},   {A("  1.5  "), true, 1.5}, {A("1 2"), true, 12},
+        {A("1/3"), true, 1}, {A("pi"), true, 0},        {A("abc"), true, 0},
+        {A(""), false, 0},   {A("   "), false, 0},      {Cancel(), false, 0},
+    };
+    for (const auto& c : cases) {
+        ScriptedContext run("", {c.answer});
+        std::string formula = "x*x";
+        const auto point = AskEvaluate(run, formula);
+        ASSERT_EQ(point.has_value(), c.evaluated) << run.Transcript()[0].answer;
+        if (point) {
+            EXPECT_EQ(point->x, c.x);
+            EXPECT_EQ(point->value, c.x * c.x);
+        }
+        EXPECT_EQ(run.Transcript().size(), 1u);
+        EXPECT_EQ(run.Transcript()[0].prompt, testing::StandardPrompt());
+        EXPECT_EQ(run.Transcript()[0].title, kApplicationTitle);
+        EXPECT_EQ(run.Transcript()[0].defaultAnswer, "1");
+    }
+}
+
+TEST(AskEvaluate, AnUntrimmedAnswerOfBlanksEvaluatesAtZero) {
+    ScriptedContext run("", {A("   ")});
+    std::string formula = "x+3";
+    EvaluationPrompt prompt;
+    prompt.trimAnswer = false;
+    const auto point = AskEvaluate(run, formula, prompt);
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->x, 0);
+    EXPECT_EQ(point->value, 3);
+}
+
+TEST(AskEvaluate, AFormulaTheEvaluatorCannotReadGetsTheFaultyFormulaMessageInsteadOfAValue) {
+    for (const char* formula : {"", "Infinity*(x-1)", "1+abc"}) {
+        ScriptedContext run("", {A("2")});
+        std::string f = formula;
+        EXPECT_FALSE(AskEvaluate(run, f)) << formula;
+        ASSERT_EQ(run.Transcript().size(), 2u) << formula;
+        EXPECT_EQ(run.Transcript()[1].kind, BoxKind::Message);
+        EXPECT_EQ(run.Transcript()[1].prompt, texts::kFaultyFormula);
+        EXPECT_EQ(run.Transcript()[1].title, kApplicationTitle);
+    }
+}
+
+TEST(AskEvaluate, NormalisesTheFormulaInPlace) {
+    ScriptedContext run("", {A("1")});
+    std::string formula = "3-2*X";
+    AskEvaluate(run, formula);
+    std::string expected = "3-2*X";
+    NormaliseFormula(expected);
+    EXPECT_EQ(formula, expected);
+}
+
+TEST(AskPlot, FilesAModeOneRequestOnYesOnly) {
+    ScriptedContext no("", {A("no")});
+    no.Plot().Formula = "old";
+    EXPECT_FALSE(AskPlot(no, "x^2", 3, 1));
+    EXPECT_EQ(no.Plot().Formula, "old");
+    EXPECT_EQ(no.PlotWindowShown(), 0);
+
+    ScriptedContext yes("", {A("yes")});
+    yes.Plot().Nodes = BoundedArray<double>(0, {9});
+    EXPECT_TRUE(AskPlot(yes, "x^2", 3, 1));
+    ASSERT_TRUE(yes.FiledPlot());
+    EXPECT_EQ(yes.FiledPlot()->Formula, "x^2");
+    EXPECT_EQ(yes.FiledPlot()->XStart, 3);
+    EXPECT_EQ(yes.FiledPlot()->XEnd, 1);
+    EXPECT_EQ(yes.FiledPlot()->Mode, 1);
+    EXPECT_EQ(yes.FiledPlot()->Nodes, BoundedArray<double>(0, {9}));  // other modes' fields untouched
+    EXPECT_EQ(yes.PlotWindowShown(), 1);
+    EXPECT_EQ(yes.Transcript()[0], (BoxRecord{BoxKind::Question, std::string(texts::kPlotQuestion),
+                                              std::string(texts::kPlotTitle), "", "yes", false, false}));
+}
+
+TEST(AskPlotPieces, CopiesNodesAndPiecesWithTheirBounds) {
+    ScriptedContext run("", {A("yes")});
+    run.Plot().Formula = "kept";
+    EXPECT_TRUE(AskPlotPieces(run, {0, 1, 2}, BoundedArray<std::string>(1, {"a", "b"}), 2));
+    const PlotRequest& filed = *run.FiledPlot();
+    EXPECT_EQ(filed.Mode, 2);
+    EXPECT_EQ(filed.Formula, "kept");
+    EXPECT_EQ(filed.Nodes.Lower(), 0);
+    EXPECT_EQ(filed.Nodes.Upper(), 2);
+    EXPECT_EQ(filed.Pieces.Lower(), 1);
+    EXPECT_EQ(filed.Pieces.At(2), "b");
+}
+
+TEST(RefuseTable, ShowsTheMessageEmptiesTheResultAndReportsTheRefusal) {
+    ScriptedContext run("", {});
+    run.SetResultText("earlier result");
+    RefuseTable(run, texts::kTableMismatch);
+    EXPECT_EQ(run.ResultText(), "");
+    EXPECT_TRUE(run.Refused());
+    EXPECT_EQ(run.Transcript()[0], (BoxRecord{BoxKind::Message, std::string(texts::kTableMismatch),
+                                              std::string(kApplicationTitle), "", "ok", false, false}));
+}
+
+TEST(NumberHelpers, FactorialAndTableEntry) {
+    EXPECT_EQ(Factorial(0), 1);
+    EXPECT_EQ(Factorial(1), 1);
+    EXPECT_EQ(Factorial(5), 120);
+    EXPECT_EQ(Factorial(20), 2432902008176640000.0);
+    EXPECT_EQ(Factorial(171), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(FormatTableEntry(0.5), std::string(21, ' ') + " .5");
+    EXPECT_EQ(FormatTableEntry(-0.25), std::string(20, ' ') + "-.25");
+    EXPECT_EQ(FormatTableEntry(3), std::string(23, ' ') + "3");
+}
+
+TEST(NumberHelpers, DuplicateNodes) {
+    EXPECT_FALSE(HasDuplicateNodes({3, 1, 2}));
+    EXPECT_TRUE(HasDuplicateNodes({3, 1, 3}));
+    EXPECT_TRUE(HasDuplicateNodes({0.0, 1, -0.0}));
+}
+
+TEST(Registry, ListsTheFourteenMethodsInMenuOrderAndFindsThemByEitherName) {
+    const auto methods = MethodRegistry();
+    ASSERT_EQ(methods.size(), 14u);
+    const char* items[] = {"cLinerInsert",    "cParabolaInsert", "cSubsectionLInS", "cSubsectionPInS",
+                           "cLagrangeInsert", "cNewtonInsert",   "cINPreNewton",    "cINPostNewton",
+                           "cHermite",        "cTBRORankOne",    "cTBRORankTwo",    "cTBRTRankOne",
+                           "cTBRTRankTwo",    "CMinRideCurve"};
+    for (std::size_t i = 0; i < methods.size(); ++i) {
+        EXPECT_EQ(methods[i].itemName, items[i]);
+        EXPECT_EQ(FindMethod(methods[i].itemName), &methods[i]);
+        EXPECT_EQ(FindMethod(methods[i].cliName), &methods[i]);
+        EXPECT_NE(methods[i].run, nullptr);
+    }
+    EXPECT_EQ(FindMethod("lagrange")->run, &RunLagrange);
+    EXPECT_EQ(FindMethod("newton-backward")->submenu, "cIsometryNode");
+    EXPECT_EQ(FindMethod("spline-moments-d1")->itemName, "cTBRTRankOne");
+    EXPECT_EQ(FindMethod("spline-moments-d1")->submenu, "cTBRankTwo");
+    EXPECT_EQ(FindMethod("Lagrange"), nullptr);
+}
+
+}  // namespace
+}  // namespace korvane
