@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/twips.h"
@@ -62,9 +63,26 @@ QJsonObject DrawingObject(const Drawing* drawing) {
     return object;
 }
 
+// Keeps Qt's own notes (a missing runtime folder and the like) off standard error while a picture is
+// made: standard error carries the run's messages.
+class QuietQt {
+  public:
+    QuietQt() : m_previous(qInstallMessageHandler(&QuietQt::Handle)) {}
+    ~QuietQt() { qInstallMessageHandler(m_previous); }
+    QuietQt(const QuietQt&) = delete;
+    QuietQt& operator=(const QuietQt&) = delete;
+
+  private:
+    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+    QtMessageHandler m_previous;
+};
+
 }  // namespace
 
 PlotOutput RenderPlot(PlotRequest& request, const std::string& pngPath) {
+    const QuietQt quiet;
     PlotOutput output;
     if (!EnsureGuiApplication(output.error)) return output;
 
