@@ -13,6 +13,9 @@ namespace korvane {
 
 namespace {
 
+// A walk never takes more samples than this in one pass: a hundred times the 401 of a normal pass.
+constexpr int kMaxSamplesPerPass = 40100;
+
 // A canonical formula text, prepared once and sampled at many x.
 class Sampler {
   public:

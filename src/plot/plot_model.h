@@ -19,9 +19,6 @@ inline constexpr std::string_view kMinLabelPrefix = " min(Y)=";
 inline constexpr std::string_view kYAxisLabel = "Y";
 inline constexpr std::string_view kXAxisLabel = "X";
 
-// A walk never takes more samples than this in one pass: a hundred times the 401 of a normal pass.
-inline constexpr int kMaxSamplesPerPass = 40100;
-
 struct PlotPoint {
     double x = 0.0;
     double y = 0.0;
