@@ -1,0 +1,129 @@
+// The least-squares polynomial fit: the normal equations of a polynomial of the user's degree in
+// the monomial basis, written out, solved and written as the fitted curve.
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/evaluator.h"
+#include "formula/number_text.h"
+#include "methods/method_texts.h"
+#include "methods/methods.h"
+#include "methods/normal_equations.h"
+#include "methods/protocol.h"
+#include "methods/step.h"
+#include "table/function_table.h"
+#include "table/text_passes.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kTooFewPoints = texts::kTableMismatch;
+constexpr std::string_view kDegreePrompt = "你希望拟合曲线为几次多项式：";
+constexpr std::string_view kDegreeTitle = "输入数值";
+constexpr std::string_view kTooHighQuestion = "拟合曲线曲线次数太高，而所给的散点值太少，是否增加散点数？";
+constexpr std::string_view kTooHighTitle = "数据缺少或拟合曲线次数太高";
+constexpr std::string_view kCoefficientsHeading = "法方程组的各系数为：";
+constexpr std::string_view kRightSideHeading = "法方程组的右端项为：";
+constexpr std::string_view kCurveHeading = "拟合曲线为";
+constexpr std::string_view kCurveStart = " y=";
+constexpr std::string_view kPowerOfX = "*x^";
+
+// The highest degree fitted: at 1000 the normal-equation text already runs to some 20 megabytes
+// and the factorisation to about a second, and both grow with the square and cube of the degree.
+// Higher degrees, and negative ones, are refused before anything is computed.
+constexpr int kMaxDegree = 1000;
+
+std::string DegreeOutOfRange() {
+    return "拟合曲线的次数应在0到" + std::to_string(kMaxDegree) + "之间，请重新输入！";
+}
+
+constexpr std::string_view kEntryGap = "   ";
+
+}  // namespace
+
+void RunLeastSquares(RunContext& run) {
+    FunctionTable table;
+    Step([&] { table = ReadFunctionTable(TrimBlanks(run.InputText())); });
+
+    bool accepted = false;
+    Step([&] { accepted = !table.beyondLimits && table.y.size() == table.x.size() && table.x.size() >= 3; });
+    if (!accepted) {
+        RefuseTable(run, kTooFewPoints);
+        return;
+    }
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+    const int n = static_cast<int>(x.size()) - 1;
+    const int count = n + 1;
+
+    StepThen([&] { return table.echo + std::string(kCrLf); },
+             [&](std::string text) { run.SetResultText(std::move(text)); });
+
+    const std::string answer = run.InputBox(kDegreePrompt, kDegreeTitle, "2");
+    if (answer.empty()) return;
+    const double degree = std::nearbyint(AnswerNumber(answer));
+    if (!(degree >= 0)) {
+        run.MessageBox(DegreeOutOfRange(), kApplicationTitle, MessageButtons::Ok, MessageIcon::None);
+        return;
+    }
+    if (degree > count - 2) {
+        if (run.MessageBox(kTooHighQuestion, kTooHighTitle, MessageButtons::YesNo, MessageIcon::Question) ==
+            MessageAnswer::Yes)
+            run.FocusInput();
+        return;
+    }
+    if (degree > kMaxDegree) {
+        run.MessageBox(DegreeOutOfRange(), kApplicationTitle, MessageButtons::Ok, MessageIcon::None);
+        return;
+    }
+    const int m = static_cast<int>(degree);
+    const auto order = static_cast<std::size_t>(m + 1);
+
+    std::vector<double> S(2 * order - 1, 0.0);
+    Step([&] { S.at(0) = count; });
+    for (int k = 1; k <= 2 * m; ++k)
+        for (int i = 0; i <= n; ++i)
+            Step([&] { S.at(k) = S.at(k) + std::pow(x.at(i), k); });
+
+    std::vector<double> b(order, 0.0);
+    for (int r = 0; r <= m; ++r)
+        for (int i = 0; i <= n; ++i)
+            Step([&] { b.at(r) = b.at(r) + std::pow(x.at(i), r) * y.at(i); });
+
+    SymmetricMatrix A(m + 1);
+    std::vector<double> B(order, 0.0);
+    std::string work;
+    Step([&] { work = std::string(kCoefficientsHeading) + std::string(kCrLf); });
+    for (int r = 0; r <= m; ++r) {
+        for (int c = 0; c <= m; ++c) {
+            Step([&] { work += std::string(kEntryGap) + FormatNumber(S.at(r + c)); });
+            if (c <= r) Step([&] { A.At(r, c) = S.at(r + c); });
+        }
+        Step([&] { work += kCrLf; });
+    }
+    Step([&] { work += std::string(kRightSideHeading) + std::string(kCrLf); });
+    for (int r = 0; r <= m; ++r) {
+        Step([&] { work += std::string(kEntryGap) + FormatNumber(b.at(r)) + std::string(kCrLf); });
+        Step([&] { B.at(r) = b.at(r); });
+    }
+    run.AppendResultText(work);
+
+    std::vector<double> X(order, 0.0);
+    Step([&] { SolveNormalEquations(A, X, B); });
+
+    std::string F;
+    Step([&] { F = " " + FormatNumber(X.at(0)); });
+    for (int k = 1; k <= m; ++k)
+        Step([&] { F += "+" + FormatNumber(X.at(k)) + std::string(kPowerOfX) + std::to_string(k); });
+    Step([&] { F = CleanSignsDoubledFirst(F); });
+    StepThen([&] { return std::string(kCurveHeading) + std::string(kCrLf) + std::string(kCurveStart) + F; },
+             [&](std::string text) { run.AppendResultText(text); });
+
+    Step([&] { NormaliseFormula(F); });
+    AskPlot(run, F, x.front(), x.back());
+}
+
+}  // namespace korvane

@@ -1,0 +1,323 @@
+// The four cubic-spline commands: the spline through all nodes, determined by its slopes or its
+// second derivatives at the nodes, with given end slopes or given end second derivatives.
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/number_text.h"
+#include "methods/method_texts.h"
+#include "methods/methods.h"
+#include "methods/protocol.h"
+#include "methods/step.h"
+#include "methods/tridiagonal.h"
+#include "table/function_table.h"
+#include "table/text_passes.h"
+
+namespace korvane {
+
+namespace {
+
+struct EndValueTexts {
+    std::string_view heading;
+    std::string_view leftPrompt;
+    std::string_view rightPrompt;
+    std::string_view echoStart;
+};
+
+constexpr std::string_view kTooFewPairs = texts::kTableMismatch;
+constexpr std::string_view kTooFewData = "函数表中，变量x与函数值f(x)没有一一对应或数据太少，请重新输入！";
+constexpr std::string_view kEndValueTitle = "输入值";
+constexpr std::string_view kEndValueJoin = " 和 ";
+constexpr std::string_view kIntervalOpen = "当 x 取值于[";
+constexpr std::string_view kIntervalComma = "，";
+constexpr std::string_view kIntervalClose = "]  时， 三次样条插值函数分段表达式为：";
+constexpr std::string_view kPieceOpen = "    S";
+constexpr std::string_view kPieceEquals = "(x)=";
+constexpr EndValueTexts kFirstDerivatives{
+    "边界条件（左、右端点处的样条函数一阶导数值）输出如下：", "输入左端点处的样条函数一阶导数值：",
+    "输入右端点处的样条函数一阶导数值：", "    边界条件左、右端点处的一阶导数值分别为 "};
+constexpr EndValueTexts kSecondDerivatives{
+    "边界条件（左、右端点处的样条函数二阶导数值）输出如下：", "输入左端点处的样条函数二阶导数值：",
+    "输入右端点处的样条函数二阶导数值：", "    边界条件左、右端点处的二阶导数值分别为 "};
+
+// The nodes x(0..n), y(0..n), the interval lengths h(1..n) and, for the interior nodes 1..n-1, the
+// neighbour weights λ, μ and the right-hand side rhs of each node's equation (g for the slopes, d
+// for the second derivatives). Index 0 of h, λ, μ and rhs is unused, so indices read as nodes.
+struct Spline {
+    std::vector<double> x, y;
+    int n = 0;
+    std::vector<double> h;
+    std::vector<double> lambda, mu, rhs;
+};
+
+using SolveSpline = void (*)(const Spline& s, double vL, double vR, std::vector<double>& parameters);
+using BuildPiece = std::string (*)(const Spline& s, const std::vector<double>& parameters, int i);
+
+struct SplineCommand {
+    const EndValueTexts& ends;
+    int minimumN;
+    std::string_view refusal;
+    bool secondDerivativeForm;  // coefficients d(i) of the moments instead of g(i) of the slopes
+    SolveSpline solve;
+    BuildPiece piece;
+};
+
+// h(i), and for every interior node λ(i), μ(i) and the right-hand side of its continuity equation.
+void ComputeCoefficients(Spline& s, bool secondDerivativeForm) {
+    const int n = s.n;
+    const auto size = static_cast<std::size_t>(n + 1);
+    s.h.assign(size, 0.0);
+    s.lambda.assign(size, 0.0);
+    s.mu.assign(size, 0.0);
+    s.rhs.assign(size, 0.0);
+    for (int i = 1; i <= n; ++i)
+        Step([&] { s.h.at(i) = s.x.at(i) - s.x.at(i - 1); });
+    for (int i = 1; i <= n - 1; ++i) {
+        double t = 0.0;
+        Step([&] { t = s.h.at(i) + s.h.at(i + 1); });
+        Step([&] { s.lambda.at(i) = s.h.at(i + 1) / t; });
+        Step([&] { s.mu.at(i) = s.h.at(i) / t; });
+        if (secondDerivativeForm) {
+            Step([&] {
+                s.rhs.at(i) =
+                    ((s.y.at(i + 1) - s.y.at(i)) / s.h.at(i + 1) - (s.y.at(i) - s.y.at(i - 1)) / s.h.at(i)) *
+                    6 / t;
+            });
+        } else {
+            Step([&] {
+                s.rhs.at(i) = ((s.y.at(i + 1) - s.y.at(i)) * s.mu.at(i) / s.h.at(i + 1) +
+                               (s.y.at(i) - s.y.at(i - 1)) * s.lambda.at(i) / s.h.at(i)) *
+                              3;
+            });
+        }
+    }
+}
+
+// Slopes with the end slopes given: the interior slopes m(1..n-1) solve one row per interior node.
+void SolveSlopesEndSlopes(const Spline& s, double vL, double vR, std::vector<double>& m) {
+    const int n = s.n;
+    Tridiagonal A(n - 1);
+    std::vector<double> r(static_cast<std::size_t>(n - 1), 0.0);
+    std::vector<double> z;
+    for (int k = 1; k <= n - 1; ++k)
+        Step([&] { A.Diag(k - 1) = 2; });
+    for (int k = 2; k <= n - 1; ++k)
+        Step([&] { A.Sub(k - 1) = s.lambda.at(k); });
+    for (int k = 1; k <= n - 2; ++k)
+        Step([&] { A.Super(k - 1) = s.mu.at(k); });
+    Step([&] { m.at(0) = vL; });
+    Step([&] { m.at(n) = vR; });
+    for (int k = 1; k <= n - 1; ++k)
+        Step([&] { r.at(k - 1) = s.rhs.at(k); });
+    Step([&] { r.at(0) = r.at(0) - s.lambda.at(1) * m.at(0); });
+    Step([&] { r.at(n - 2) = r.at(n - 2) - s.mu.at(n - 1) * m.at(n); });
+    Step([&] { SolveTridiagonal(A, r, z); });
+    for (int k = 1; k <= n - 1; ++k)
+        Step([&] { m.at(k) = z.at(k - 1); });
+}
+
+// Slopes with the end second derivatives given: all slopes m(0..n), one row per node.
+void SolveSlopesEndCurvatures(const Spline& s, double vL, double vR, std::vector<double>& m) {
+    const int n = s.n;
+    Tridiagonal A(n + 1);
+    std::vector<double> r(static_cast<std::size_t>(n + 1), 0.0);
+    std::vector<double> z;
+    for (int k = 1; k <= n + 1; ++k)
+        Step([&] { A.Diag(k - 1) = 2; });
+    Step([&] { A.Super(0) = 1; });
+    Step([&] { A.Sub(n) = 1; });
+    for (int k = 2; k <= n; ++k) {
+        Step([&] { A.Sub(k - 1) = s.lambda.at(k - 1); });
+        Step([&] { A.Super(k - 1) = s.mu.at(k - 1); });
+    }
+    Step([&] { r.at(0) = (s.y.at(1) - s.y.at(0)) * 3 / s.h.at(1) - vL * s.h.at(1) / 2; });
+    for (int k = 2; k <= n; ++k)
+        Step([&] { r.at(k - 1) = s.rhs.at(k - 1); });
+    Step([&] { r.at(n) = (s.y.at(n) - s.y.at(n - 1)) * 3 / s.h.at(n) + s.h.at(n) * vR / 2; });
+    Step([&] { SolveTridiagonal(A, r, z); });
+    for (int i = 0; i <= n; ++i)
+        Step([&] { m.at(i) = z.at(i); });
+}
+
+// Second derivatives with the end slopes given: all M(0..n), one row per node.
+void SolveMomentsEndSlopes(const Spline& s, double vL, double vR, std::vector<double>& M) {
+    const int n = s.n;
+    Tridiagonal A(n + 1);
+    std::vector<double> r(static_cast<std::size_t>(n + 1), 0.0);
+    std::vector<double> z;
+    for (int k = 1; k <= n + 1; ++k)
+        Step([&] { A.Diag(k - 1) = 2; });
+    Step([&] { A.Super(0) = 1; });
+    Step([&] { A.Sub(n) = 1; });
+    for (int k = 2; k <= n; ++k) {
+        Step([&] { A.Sub(k - 1) = s.mu.at(k - 1); });
+        Step([&] { A.Super(k - 1) = s.lambda.at(k - 1); });
+    }
+    Step([&] { r.at(0) = ((s.y.at(1) - s.y.at(0)) / s.h.at(1) - vL) * 6 / s.h.at(1); });
+    for (int k = 2; k <= n; ++k)
+        Step([&] { r.at(k - 1) = s.rhs.at(k - 1); });
+    Step([&] { r.at(n) = (vR - (s.y.at(n) - s.y.at(n - 1)) / s.h.at(n)) * 6 / s.h.at(n); });
+    Step([&] { SolveTridiagonal(A, r, z); });
+    for (int i = 0; i <= n; ++i)
+        Step([&] { M.at(i) = z.at(i); });
+}
+
+// Second derivatives with the end second derivatives given: the interior M(1..n-1).
+void SolveMomentsEndCurvatures(const Spline& s, double vL, double vR, std::vector<double>& M) {
+    const int n = s.n;
+    Tridiagonal A(n - 1);
+    std::vector<double> r(static_cast<std::size_t>(n - 1), 0.0);
+    std::vector<double> z;
+    for (int k = 1; k <= n - 1; ++k)
+        Step([&] { A.Diag(k - 1) = 2; });
+    for (int k = 2; k <= n - 1; ++k)
+        Step([&] { A.Sub(k - 1) = s.mu.at(k); });
+    for (int k = 1; k <= n - 2; ++k)
+        Step([&] { A.Super(k - 1) = s.lambda.at(k); });
+    Step([&] { M.at(0) = vL; });
+    Step([&] { M.at(n) = vR; });
+    Step([&] { r.at(0) = s.rhs.at(1) - s.mu.at(1) * M.at(0); });
+    for (int k = 2; k <= n - 2; ++k)
+        Step([&] { r.at(k - 1) = s.rhs.at(k); });
+    Step([&] { r.at(n - 2) = s.rhs.at(n - 1) - s.lambda.at(n - 1) * M.at(n); });
+    Step([&] { SolveTridiagonal(A, r, z); });
+    for (int k = 1; k <= n - 1; ++k)
+        Step([&] { M.at(k) = z.at(k - 1); });
+}
+
+// Piece i in Hermite form through the values and slopes at its two ends.
+std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
+    const std::string a = FormatNumber(s.x.at(i - 1));
+    const std::string b = FormatNumber(s.x.at(i));
+    const double h = s.h.at(i);
+    const double h3 = std::pow(h, 3);
+    const double h2 = std::pow(h, 2);
+    const std::string hText = FormatNumber(h);
+    return FormatNumber(Checked(s.y.at(i - 1) / h3)) + "*(x-" + b + ")^2*(" + hText + "+2*(x-" + a + "))+" +
+           FormatNumber(Checked(s.y.at(i) / h3)) + "*(x-" + a + ")^2*(" + hText + "+2*(" + b + "-x))+" +
+           FormatNumber(Checked(m.at(i - 1) / h2)) + "*(x-" + b + ")^2*(x-" + a + ")+" +
+           FormatNumber(Checked(m.at(i) / h2)) + "*(x-" + a + ")^2*(x-" + b + ")";
+}
+
+// Piece i through the values and second derivatives at its two ends.
+std::string MomentPiece(const Spline& s, const std::vector<double>& M, int i) {
+    const std::string a = FormatNumber(s.x.at(i - 1));
+    const std::string b = FormatNumber(s.x.at(i));
+    const double h = s.h.at(i);
+    return FormatNumber(Checked(M.at(i - 1) / (h * 6))) + "*(" + b + "-x)^3+" +
+           FormatNumber(Checked(M.at(i) / (h * 6))) + "*(x-" + a + ")^3+" +
+           FormatNumber(Checked((s.y.at(i - 1) - M.at(i - 1) * h * h / 6) / h)) + "*(" + b + "-x)+" +
+           FormatNumber(Checked((s.y.at(i) - M.at(i) * h * h / 6) / h)) + "*(x-" + a + ")";
+}
+
+// The spline run shared by the four commands: read, validate, open the output, ask for the end
+// values, solve for the node parameters, write the pieces, offer the plot.
+void RunSpline(RunContext& run, const SplineCommand& command) {
+    FunctionTable table;
+    Step([&] { table = ReadFunctionTable(TrimBlanks(run.InputText())); });
+
+    bool accepted = false;
+    Step([&] {
+        const int n = static_cast<int>(table.x.size()) - 1;
+        accepted = !table.beyondLimits && table.y.size() == table.x.size() && n >= command.minimumN;
+    });
+    if (!accepted) {
+        RefuseTable(run, command.refusal);
+        return;
+    }
+
+    Spline s;
+    s.x = std::move(table.x);
+    s.y = std::move(table.y);
+    s.n = static_cast<int>(s.x.size()) - 1;
+
+    StepThen(
+        [&] {
+            return table.echo + std::string(kCrLf) + std::string(command.ends.heading) + std::string(kCrLf);
+        },
+        [&](std::string text) { run.SetResultText(std::move(text)); });
+
+    Step([&] { ComputeCoefficients(s, command.secondDerivativeForm); });
+
+    const std::string left = run.InputBox(command.ends.leftPrompt, kEndValueTitle, "0");
+    if (left.empty()) return;
+    const double vL = AnswerNumber(left);
+    const std::string right = run.InputBox(command.ends.rightPrompt, kEndValueTitle, "1");
+    if (right.empty()) return;
+    const double vR = AnswerNumber(right);
+
+    StepThen(
+        [&] {
+            return std::string(command.ends.echoStart) + FormatNumber(vL) + std::string(kEndValueJoin) +
+                   FormatNumber(vR) + std::string(kCrLf);
+        },
+        [&](std::string text) { run.AppendResultText(text); });
+
+    std::vector<double> parameters(static_cast<std::size_t>(s.n + 1), 0.0);
+    Step([&] { command.solve(s, vL, vR, parameters); });
+
+    std::vector<std::string> pieces(static_cast<std::size_t>(s.n));
+    for (int i = 1; i <= s.n; ++i) {
+        StepThen([&] { return CleanSignsDoubledFirst(command.piece(s, parameters, i)); },
+                 [&](std::string text) { pieces.at(i - 1) = std::move(text); });
+    }
+
+    std::string block;
+    for (int i = 1; i <= s.n; ++i) {
+        StepThen(
+            [&] {
+                return std::string(kCrLf) + std::string(kIntervalOpen) + FormatNumber(s.x.at(i - 1)) +
+                       std::string(kIntervalComma) + FormatNumber(s.x.at(i)) + std::string(kIntervalClose) +
+                       std::string(kCrLf) + std::string(kPieceOpen) + std::to_string(i) +
+                       std::string(kPieceEquals) + pieces.at(i - 1) + std::string(kCrLf);
+            },
+            [&](std::string text) { block += text; });
+    }
+    run.AppendResultText(block);
+
+    AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), 2);
+}
+
+const SplineCommand kSlopesEndSlopes{.ends = kFirstDerivatives,
+                                     .minimumN = 2,
+                                     .refusal = kTooFewPairs,
+                                     .secondDerivativeForm = false,
+                                     .solve = SolveSlopesEndSlopes,
+                                     .piece = HermitePiece};
+const SplineCommand kSlopesEndCurvatures{.ends = kSecondDerivatives,
+                                         .minimumN = 2,
+                                         .refusal = kTooFewPairs,
+                                         .secondDerivativeForm = false,
+                                         .solve = SolveSlopesEndCurvatures,
+                                         .piece = HermitePiece};
+const SplineCommand kMomentsEndSlopes{.ends = kFirstDerivatives,
+                                      .minimumN = 2,
+                                      .refusal = kTooFewPairs,
+                                      .secondDerivativeForm = true,
+                                      .solve = SolveMomentsEndSlopes,
+                                      .piece = MomentPiece};
+const SplineCommand kMomentsEndCurvatures{.ends = kSecondDerivatives,
+                                          .minimumN = 3,
+                                          .refusal = kTooFewData,
+                                          .secondDerivativeForm = true,
+                                          .solve = SolveMomentsEndCurvatures,
+                                          .piece = MomentPiece};
+
+}  // namespace
+
+void RunSplineSlopesD1(RunContext& run) {
+    RunSpline(run, kSlopesEndSlopes);
+}
+void RunSplineSlopesD2(RunContext& run) {
+    RunSpline(run, kSlopesEndCurvatures);
+}
+void RunSplineMomentsD1(RunContext& run) {
+    RunSpline(run, kMomentsEndSlopes);
+}
+void RunSplineMomentsD2(RunContext& run) {
+    RunSpline(run, kMomentsEndCurvatures);
+}
+
+}  // namespace korvane

@@ -1,0 +1,79 @@
+#include "plot/plot_painter.h"
+
+#include <QPainter>
+#include <QRectF>
+#include <algorithm>
+#include <cmath>
+
+namespace korvane {
+
+namespace {
+
+// Position on the surface in pixels (fractional), or nothing when it cannot be formed.
+std::optional<QPointF> Position(const PlotScale& scale, QSize size, double x, double y) {
+    const double px = (x - scale.left) * size.width() / (scale.right - scale.left);
+    const double py = (y - scale.top) * size.height() / (scale.bottom - scale.top);
+    if (!std::isfinite(px) || !std::isfinite(py)) return std::nullopt;
+    return QPointF(px, py);
+}
+
+// A pixel index held within the surface, for the ends of lines that reach its edges.
+int Clamp(double pixel, int extent) {
+    return static_cast<int>(std::clamp(std::floor(pixel), 0.0, static_cast<double>(std::max(extent - 1, 0))));
+}
+
+}  // namespace
+
+QColor ColourFromPlotColour(std::uint32_t plotColour) {
+    return QColor(static_cast<int>(plotColour & 0xFFu), static_cast<int>((plotColour >> 8) & 0xFFu),
+                  static_cast<int>((plotColour >> 16) & 0xFFu));
+}
+
+std::optional<QPoint> PixelFor(const PlotScale& scale, QSize size, double x, double y) {
+    const std::optional<QPointF> p = Position(scale, size, x, y);
+    if (!p) return std::nullopt;
+    const double px = std::floor(p->x());
+    const double py = std::floor(p->y());
+    if (px < 0 || py < 0 || px >= size.width() || py >= size.height()) return std::nullopt;
+    return QPoint(static_cast<int>(px), static_cast<int>(py));
+}
+
+void PaintDrawing(QImage& image, const Drawing& drawing, std::uint32_t plotColour) {
+    image.fill(Qt::white);
+    if (!drawing.scale || image.isNull()) return;
+    const PlotScale& scale = *drawing.scale;
+    const QSize size = image.size();
+
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::black, 0));
+        for (const PlotLine& line : drawing.axes) {
+            const std::optional<QPointF> from = Position(scale, size, line.from.x, line.from.y);
+            const std::optional<QPointF> to = Position(scale, size, line.to.x, line.to.y);
+            if (!from || !to) continue;
+            painter.drawLine(QPoint(Clamp(from->x(), size.width()), Clamp(from->y(), size.height())),
+                             QPoint(Clamp(to->x(), size.width()), Clamp(to->y(), size.height())));
+        }
+    }
+
+    const QRgb pointColour = ColourFromPlotColour(plotColour).rgb();
+    for (const PlotPoint& point : drawing.points) {
+        if (const std::optional<QPoint> pixel = PixelFor(scale, size, point.x, point.y)) {
+            image.setPixel(*pixel, pointColour);
+        }
+    }
+
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    const double reach = 4.0 * std::max(size.width(), size.height());
+    for (const PlotLabel& label : drawing.labels) {
+        const std::optional<QPointF> at = Position(scale, size, label.x, label.y);
+        if (!at) continue;
+        const QPointF corner(std::clamp(std::floor(at->x()), -reach, reach),
+                             std::clamp(std::floor(at->y()), -reach, reach));
+        painter.drawText(QRectF(corner, QSizeF(reach, reach)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(label.text));
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,284 @@
+#include "plot/plot_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "formula/evaluator.h"
+
+namespace korvane {
+namespace {
+
+PlotRequest FormulaRequest(std::string formula, double xStart, double xEnd) {
+    PlotRequest request;
+    request.Formula = std::move(formula);
+    request.XStart = xStart;
+    request.XEnd = xEnd;
+    request.Mode = 1;
+    return request;
+}
+
+PlotRequest PiecesRequest(std::uint8_t mode, std::vector<double> nodes, int piecesLower,
+                          std::vector<std::string> pieces) {
+    PlotRequest request;
+    request.Mode = mode;
+    request.Nodes = BoundedArray<double>(0, std::move(nodes));
+    request.Pieces = BoundedArray<std::string>(piecesLower, std::move(pieces));
+    return request;
+}
+
+TEST(PlotFormula, IdentityOverZeroToHundredGivesTheWorkedFigures) {
+    PlotRequest request = FormulaRequest("x", 0, 100);
+    const Drawing drawing = PlotFormula(request);
+
+    ASSERT_TRUE(drawing.Complete()) << drawing.message;
+    EXPECT_TRUE(drawing.message.empty());
+    EXPECT_EQ(request.Mode, 0);
+    EXPECT_EQ(drawing.rangeSamples, 101);
+    EXPECT_EQ(drawing.maxY, 100);
+    EXPECT_EQ(drawing.minY, 0);
+    ASSERT_TRUE(drawing.scale);
+    EXPECT_EQ(*drawing.scale, (PlotScale{-10, 120, 120, -10}));
+    EXPECT_EQ(drawing.axes, (std::vector<PlotLine>{{{0, 120}, {0, -10}}, {{-10, 0}, {120, 0}}}));
+
+    ASSERT_EQ(drawing.points.size(), 401u);
+    for (std::size_t i = 0; i < drawing.points.size(); ++i) {
+        EXPECT_EQ(drawing.points[i].x, 0.25 * static_cast<double>(i));
+        EXPECT_EQ(drawing.points[i].y, drawing.points[i].x);
+    }
+
+    ASSERT_EQ(drawing.labels.size(), 6u);
+    const std::vector<std::string> texts = {" 0 ", "Y",     "X",
+                                            " 0 ", " 100 ", std::string(kMaxLabelPrefix) + "100"};
+    const std::vector<PlotPoint> anchors = {{0, 0}, {0, 115.2}, {114, 0}, {0, 0}, {100, 0}, {0, 100}};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(drawing.labels[i].text, texts[i]) << i;
+        EXPECT_DOUBLE_EQ(drawing.labels[i].x, anchors[i].x) << i;
+        EXPECT_DOUBLE_EQ(drawing.labels[i].y, anchors[i].y) << i;
+    }
+}
+
+TEST(PlotFormula, ZeroToFourStopsJustShortOfTheEnd) {
+    PlotRequest request = FormulaRequest("x", 0, 4);
+    const Drawing drawing = PlotFormula(request);
+
+    ASSERT_TRUE(drawing.Complete()) << drawing.message;
+    EXPECT_EQ(drawing.rangeSamples, 100);
+    EXPECT_NEAR(drawing.maxY, 3.96, 1e-12);
+    ASSERT_EQ(drawing.points.size(), 401u);
+    EXPECT_LT(drawing.points.back().x, 4.0);
+    EXPECT_NEAR(drawing.points.back().x, 3.99999999999996, 1e-14);
+}
+
+TEST(PlotFormula, NegativeStartAndMinimumLabel) {
+    PlotRequest request = FormulaRequest("x", -2, 1);
+    const Drawing drawing = PlotFormula(request);
+
+    ASSERT_TRUE(drawing.Complete()) << drawing.message;
+    ASSERT_TRUE(drawing.scale);
+    EXPECT_DOUBLE_EQ(drawing.scale->left, -4.8);
+    EXPECT_DOUBLE_EQ(drawing.scale->right, 3.6);
+    EXPECT_DOUBLE_EQ(drawing.scale->top, (drawing.maxY + 2) * 1.2);
+    EXPECT_DOUBLE_EQ(drawing.scale->bottom, (-2 - drawing.maxY) * 1.2);
+    EXPECT_EQ(drawing.labels[3].text, "-2 ");
+    EXPECT_EQ(drawing.labels[4].text, " 1 ");
+    EXPECT_EQ(drawing.labels.back().text, std::string(kMinLabelPrefix) + "-2");
+    EXPECT_EQ(drawing.labels.back().y, -2);
+}
+
+TEST(PlotFormula, DownwardIntervalWalksWithANegativeStep) {
+    PlotRequest request = FormulaRequest("x*x", 1, 0);
+    const Drawing drawing = PlotFormula(request);
+
+    ASSERT_TRUE(drawing.Complete()) << drawing.message;
+    ASSERT_GE(drawing.points.size(), 400u);
+    EXPECT_EQ(drawing.points.front().x, 1);
+    for (std::size_t i = 1; i < drawing.points.size(); ++i) {
+        EXPECT_LT(drawing.points[i].x, drawing.points[i - 1].x);
+        EXPECT_GE(drawing.points[i].x, 0);
+    }
+    EXPECT_EQ(drawing.labels[3].text, " 1 ");
+    EXPECT_EQ(drawing.labels[4].text, " 0 ");
+}
+
+TEST(PlotFormula, TheRequestFormulaIsNotChanged) {
+    PlotRequest request = FormulaRequest("3 - 2*X", 0, 1);
+    PlotFormula(request);
+    EXPECT_EQ(request.Formula, "3 - 2*X");
+}
+
+TEST(ScaleRule, BoundsFollowTheirConditions) {
+    struct Case {
+        const char* name;
+        double maxY, minY, xs, xe;
+        PlotScale expected;
+    };
+    const Case cases[] = {
+        {"positive values, interval from 0", 100, 0, 0, 100, {-10, 120, 120, -10}},
+        {"negative start is doubled", 1, -2, -2, 1, {-4.8, 3.6, 3.6, -3.6}},
+        {"only negative values", 0, -5, 1, 3, {-0.2, 0.5, 4.8, -6}},
+        {"interval entirely below zero", 4, 0, -4, -1, {-9.6, 4.8, 0.3, -0.4}},
+        {"descending interval from 0", 2, 0, 0, -5, {-0.5, 2.4, 0.5, -0.2}},
+    };
+    for (const Case& c : cases) {
+        const PlotScale s = ScaleFor(c.maxY, c.minY, c.xs, c.xe);
+        EXPECT_DOUBLE_EQ(s.left, c.expected.left) << c.name;
+        EXPECT_DOUBLE_EQ(s.top, c.expected.top) << c.name;
+        EXPECT_DOUBLE_EQ(s.right, c.expected.right) << c.name;
+        EXPECT_DOUBLE_EQ(s.bottom, c.expected.bottom) << c.name;
+        EXPECT_LE(s.left, 0) << c.name;
+        EXPECT_GE(s.right, 0) << c.name;
+    }
+}
+
+TEST(PlotPieces, NodesZeroHundredThreeHundredShareTheFineStep) {
+    PlotRequest request = PiecesRequest(2, {0, 100, 300}, 1, {"1", "2"});
+    const Drawing drawing = PlotPieces(request);
+
+    ASSERT_TRUE(drawing.Complete()) << drawing.message;
+    EXPECT_EQ(request.Mode, 0);
+    EXPECT_EQ(drawing.rangeSamples, 401);
+    ASSERT_EQ(drawing.points.size(), 401u);
+    std::size_t first = 0;
+    while (first < drawing.points.size() && drawing.points[first].y == 1)
+        ++first;
+    EXPECT_EQ(first, 134u);
+    EXPECT_EQ(drawing.points[0].x, 0);
+    EXPECT_EQ(drawing.points[1].x, 0.75);
+    EXPECT_EQ(drawing.points[133].x, 99.75);
+    EXPECT_EQ(drawing.points[134].x, 100);
+    EXPECT_DOUBLE_EQ(drawing.points.back().x, 299.5);
+    for (std::size_t i = first; i < drawing.points.size(); ++i)
+        EXPECT_EQ(drawing.points[i].y, 2) << i;
+    EXPECT_EQ(drawing.labels[3].text, " 0 ");
+    EXPECT_EQ(drawing.labels[4].text, " 300 ");
+}
+
+TEST(PlotPieces, PiecesAreReplacedByTheirNormalisedForm) {
+    const std::vector<std::string> typed = {"-3*(x-2)+5*(x-1)", "F(x)=2 * X"};
+    PlotRequest request = PiecesRequest(2, {1, 2, 3}, 1, typed);
+    PlotPieces(request);
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        std::string normalised = typed[i];
+        NormaliseFormula(normalised);
+        EXPECT_EQ(request.Pieces.Values()[i], normalised);
+    }
+}
+
+TEST(PlotPieces, APieceAgainstTheOverallDirectionIsWalkedZeroTimes) {
+    PlotRequest request = PiecesRequest(2, {0, 2, 1}, 1, {"1", "2"});
+    const Drawing drawing = PlotPieces(request);
+
+    ASSERT_TRUE(drawing.Complete()) << drawing.message;
+    ASSERT_FALSE(drawing.points.empty());
+    for (const PlotPoint& p : drawing.points)
+        EXPECT_EQ(p.y, 1);
+    EXPECT_GE(drawing.points.size(), 800u);
+}
+
+TEST(PlotParabolicPieces, EachPieceSpansTwoNodeIntervalsAndOverlapsAreAllDrawn) {
+    PlotRequest request = PiecesRequest(3, {0, 1, 2, 3, 4}, 1, {"1", "2", "3"});
+    const Drawing drawing = PlotParabolicPieces(request);
+
+    ASSERT_TRUE(drawing.Complete()) << drawing.message;
+    EXPECT_EQ(request.Mode, 0);
+    const double from[] = {0, 1, 2};
+    const double to[] = {2, 3, 4};
+    double lastPiece = 1;
+    std::vector<int> counts(3, 0);
+    for (const PlotPoint& p : drawing.points) {
+        EXPECT_GE(p.y, lastPiece) << "pieces are drawn in index order";
+        lastPiece = p.y;
+        const int k = static_cast<int>(p.y) - 1;
+        ++counts[static_cast<std::size_t>(k)];
+        EXPECT_GE(p.x, from[k]);
+        EXPECT_LE(p.x, to[k]);
+    }
+    for (int count : counts)
+        EXPECT_NEAR(count, 200, 1);
+    EXPECT_EQ(drawing.labels[4].text, " 4 ");
+}
+
+TEST(PlotFailures, StopWithTheirMessageAndKeepTheMode) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        PlotRequest request;
+        PlotStop stop;
+        bool scaled;  // the scale and the axes were set before the stop
+    };
+    const Case cases[] = {
+        {"a formula the evaluator rejects", FormulaRequest("abc", 0, 100), PlotStop::FaultyFormula, false},
+        {"every range sample is zero", FormulaRequest("x*0", -1, 1), PlotStop::ZeroHeight, false},
+        {"empty interval", FormulaRequest("x", 3, 3), PlotStop::EmptyInterval, false},
+        {"empty interval of pieces", PiecesRequest(2, {5, 6, 5}, 1, {"x", "x"}), PlotStop::EmptyInterval,
+         false},
+        {"infinite end", FormulaRequest("x", 0, inf), PlotStop::Overflow, false},
+        {"undefined start", FormulaRequest("x", nan, 1), PlotStop::Overflow, false},
+        {"values beyond the double range", FormulaRequest("1E+308*x", 0, 100), PlotStop::Overflow, false},
+        {"an undefined point in the drawing pass", FormulaRequest("x/x", 0, 1), PlotStop::Overflow, true},
+        {"a step too small to move x", FormulaRequest("x", 1e17, 1e17 + 512), PlotStop::TooManySamples,
+         false},
+        {"a node far outside the interval", PiecesRequest(2, {0, 1e6, 1}, 1, {"x", "x"}),
+         PlotStop::TooManySamples, false},
+        {"no nodes", PiecesRequest(2, {}, 1, {"x"}), PlotStop::IndexOutside, false},
+        {"no pieces", PiecesRequest(3, {0, 1, 2}, 1, {}), PlotStop::IndexOutside, false},
+        {"a missing piece", PiecesRequest(2, {0, 1, 2}, 1, {"x"}), PlotStop::IndexOutside, false},
+        {"a parabolic piece past the last node", PiecesRequest(3, {0, 1, 2, 3}, 1, {"x", "x", "x"}),
+         PlotStop::IndexOutside, false},
+    };
+    for (const Case& c : cases) {
+        PlotRequest request = c.request;
+        const std::uint8_t mode = request.Mode;
+        const std::optional<Drawing> drawing = DrawPlotRequest(request);
+        ASSERT_TRUE(drawing) << c.name;
+        EXPECT_EQ(drawing->stop, c.stop) << c.name;
+        EXPECT_EQ(drawing->message, PlotStopMessage(c.stop)) << c.name;
+        EXPECT_FALSE(drawing->message.empty()) << c.name;
+        EXPECT_EQ(request.Mode, mode) << c.name;
+        EXPECT_EQ(drawing->scale.has_value(), c.scaled) << c.name;
+        EXPECT_EQ(drawing->axes.empty(), !c.scaled) << c.name;
+        EXPECT_TRUE(drawing->labels.empty()) << c.name;
+        if (!c.scaled) {
+            EXPECT_TRUE(drawing->points.empty()) << c.name;
+        }
+    }
+}
+
+TEST(PlotFailures, FaultyFormulaShowsTheFixedText) {
+    EXPECT_EQ(PlotStopMessage(PlotStop::FaultyFormula), kFaultyFormulaMessage);
+    const PlotStop kinds[] = {PlotStop::FaultyFormula, PlotStop::EmptyInterval, PlotStop::ZeroHeight,
+                              PlotStop::Overflow,      PlotStop::IndexOutside,  PlotStop::TooManySamples};
+    for (PlotStop a : kinds) {
+        for (PlotStop b : kinds) {
+            if (a != b) {
+                EXPECT_NE(PlotStopMessage(a), PlotStopMessage(b));
+            }
+        }
+    }
+}
+
+TEST(PlotFailures, ARetryGivesTheSameOutcome) {
+    PlotRequest request = FormulaRequest("abc", 0, 1);
+    const Drawing first = PlotFormula(request);
+    const Drawing second = PlotFormula(request);
+    EXPECT_EQ(first.stop, PlotStop::FaultyFormula);
+    EXPECT_EQ(second.stop, first.stop);
+    EXPECT_EQ(request.Mode, 1);
+}
+
+TEST(DrawPlotRequest, ModeZeroAndUnknownModesDrawNothing) {
+    for (std::uint8_t mode : {0, 4, 255}) {
+        PlotRequest request = FormulaRequest("x", 0, 1);
+        request.Mode = mode;
+        EXPECT_FALSE(DrawPlotRequest(request)) << int{mode};
+        EXPECT_EQ(request.Mode, mode);
+    }
+}
+
+}  // namespace
+}  // namespace korvane

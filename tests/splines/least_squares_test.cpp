@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "expected_texts.h"
+#include "methods/methods.h"
+#include "methods/scripted_context.h"
+#include "spline_helpers.h"
+
+namespace korvane {
+namespace {
+
+using namespace testing_support;
+
+std::string CurveLine(const std::string& text) {
+    const std::string start =
+        std::string(expected::kCurveHeading) + kCrLf + std::string(expected::kCurveStart);
+    const auto at = text.find(start);
+    return at == std::string::npos ? std::string("<none>") : text.substr(at + start.size());
+}
+
+TEST(LeastSquares, WorkedExampleWritesTheNormalEquationsAndTheLine) {
+    const std::vector<double> x = {0, 1, 2, 3}, y = {1, 3, 5, 7};
+    ScriptedContext run(TableInput(x, y), {"1", "yes"});
+    RunLeastSquares(run);
+    const std::string expected = Echo(x, y) + kCrLf + std::string(expected::kCoefficientsHeading) + kCrLf +
+                                 "   4   6" + kCrLf + "   6   14" + kCrLf +
+                                 std::string(expected::kRightSideHeading) + kCrLf + "   16" + kCrLf +
+                                 "   34" + kCrLf + std::string(expected::kCurveHeading) + kCrLf +
+                                 std::string(expected::kCurveStart) + " 1+2*x^1";
+    EXPECT_EQ(run.ResultText(), expected);
+
+    const auto& boxes = run.Transcript();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].kind, BoxKind::Input);
+    EXPECT_EQ(boxes[0].prompt, expected::kDegreePrompt);
+    EXPECT_EQ(boxes[0].title, expected::kDegreeTitle);
+    EXPECT_EQ(boxes[0].defaultAnswer, "2");
+    EXPECT_EQ(boxes[1].kind, BoxKind::Question);
+    EXPECT_EQ(boxes[1].prompt, expected::kPlotQuestion);
+
+    ASSERT_TRUE(run.FiledPlot().has_value());
+    EXPECT_EQ(run.FiledPlot()->Mode, 1);
+    EXPECT_EQ(run.FiledPlot()->XStart, 0);
+    EXPECT_EQ(run.FiledPlot()->XEnd, 3);
+    std::string normalised = " 1+2*x^1";
+    NormaliseFormula(normalised);
+    EXPECT_EQ(run.FiledPlot()->Formula, normalised);
+}
+
+// Data of an exact polynomial of degree <= m comes back as that polynomial.
+TEST(LeastSquares, ExactPolynomialDataIsReturned) {
+    const struct {
+        double (*f)(double);
+        const char* degree;
+    } cases[] = {
+        {[](double t) { return 1 - 2 * t + 0.5 * t * t; }, "2"},
+        {[](double t) { return 1 - 2 * t + 0.5 * t * t; }, "3"},
+        {[](double t) { return -3 + 0.25 * t; }, "1"},
+        {[](double t) { return t * t * t - t; }, "3"},
+        {[](double) { return 4.5; }, "0"},
+    };
+    const std::vector<double> x = {-2, -1, 0, 0.5, 1, 2, 3};
+    for (const auto& c : cases) {
+        std::vector<double> y;
+        for (double v : x)
+            y.push_back(c.f(v));
+        ScriptedContext run(TableInput(x, y), {c.degree, "yes"});
+        RunLeastSquares(run);
+        ASSERT_TRUE(run.FiledPlot().has_value()) << c.degree;
+        for (double t : {-2.0, -0.3, 0.0, 1.7, 3.0})
+            EXPECT_NEAR(Evaluate(run.FiledPlot()->Formula, t), c.f(t), 1e-9)
+                << "degree " << c.degree << " at " << t;
+    }
+}
+
+TEST(LeastSquares, DegreeAnswersAreRoundedHalfToEven) {
+    const struct {
+        const char* answer;
+        int degree;
+    } cases[] = {{"1.5", 2}, {"2.5", 2}, {"3.5", 4}, {"abc", 0}, {"0.4", 0}, {"-0.4", 0}};
+    const std::string input = "0 1 2 3 4 5\r\n1 0 2 5 3 4";
+    for (const auto& c : cases) {
+        ScriptedContext run(input, {c.answer, "no"});
+        RunLeastSquares(run);
+        const std::string line = CurveLine(run.ResultText());
+        const std::string last = c.degree == 0 ? "" : "*x^" + std::to_string(c.degree);
+        EXPECT_EQ(line.find("*x^" + std::to_string(c.degree + 1)), std::string::npos)
+            << c.answer << ": " << line;
+        if (c.degree > 0)
+            EXPECT_NE(line.find(last), std::string::npos) << c.answer << ": " << line;
+        else
+            EXPECT_EQ(line.find("*x^"), std::string::npos) << c.answer << ": " << line;
+    }
+}
+
+TEST(LeastSquares, DegreeZeroFitsTheMean) {
+    ScriptedContext run("0 1 2\r\n1 2 6", {"0", "no"});
+    RunLeastSquares(run);
+    const std::string& text = run.ResultText();
+    EXPECT_NE(text.find(std::string(expected::kCoefficientsHeading) + kCrLf + "   3" + kCrLf +
+                        std::string(expected::kRightSideHeading) + kCrLf + "   9" + kCrLf),
+              std::string::npos);
+    EXPECT_EQ(CurveLine(text), " 3");
+}
+
+TEST(LeastSquares, NegativeCoefficientsFoldTheirSigns) {
+    // y = 2 - x at four points: the line " 2-1*x^1".
+    ScriptedContext run("-1 0 1 2\r\n3 2 1 0", {"1", "no"});
+    RunLeastSquares(run);
+    EXPECT_EQ(CurveLine(run.ResultText()), " 2-1*x^1");
+}
+
+// Three points allow degree 1; degree 2 gets the question, and Yes gives the input area the focus.
+TEST(LeastSquares, DegreeTooHighForThePointsAsksToAddPoints) {
+    const std::vector<double> x = {0, 1, 2}, y = {1, 2, 6};
+    for (const char* answer : {"yes", "no"}) {
+        ScriptedContext run(TableInput(x, y), {"2", answer});
+        RunLeastSquares(run);
+        EXPECT_EQ(run.ResultText(), Echo(x, y) + kCrLf) << answer;
+        ASSERT_EQ(run.Transcript().size(), 2u);
+        EXPECT_EQ(run.Transcript()[1].kind, BoxKind::Question);
+        EXPECT_EQ(run.Transcript()[1].prompt, expected::kTooHighQuestion);
+        EXPECT_EQ(run.Transcript()[1].title, expected::kTooHighTitle);
+        EXPECT_EQ(run.InputFocused(), std::string(answer) == "yes" ? 1 : 0);
+        EXPECT_FALSE(run.FiledPlot().has_value());
+    }
+    ScriptedContext accepted(TableInput(x, y), {"1", "no"});
+    RunLeastSquares(accepted);
+    EXPECT_EQ(accepted.Transcript().back().prompt, expected::kPlotQuestion);
+}
+
+// A negative degree, and a degree beyond the supported maximum on a table with enough points, are
+// refused with a message; the echoed table stays.
+TEST(LeastSquares, NegativeAndExcessiveDegreesAreRefused) {
+    std::string many[2];
+    for (int i = 0; i < 1010; ++i) {
+        many[0] += std::to_string(i) + " ";
+        many[1] += "1 ";
+    }
+    const struct {
+        std::string input;
+        const char* answer;
+    } cases[] = {
+        {"0 1 2 3\r\n1 2 3 4", "-1"}, {"0 1 2 3\r\n1 2 3 4", "-7.6"}, {many[0] + "\r\n" + many[1], "1001"}};
+    for (const auto& c : cases) {
+        ScriptedContext run(c.input, {c.answer});
+        RunLeastSquares(run);
+        ASSERT_EQ(run.Transcript().size(), 2u) << c.answer;
+        const BoxRecord& box = run.Transcript()[1];
+        EXPECT_EQ(box.kind, BoxKind::Message) << c.answer;
+        EXPECT_EQ(box.prompt, "拟合曲线的次数应在0到1000之间，请重新输入！") << c.answer;
+        EXPECT_EQ(box.title, kApplicationTitle);
+        EXPECT_EQ(CurveLine(run.ResultText()), "<none>");
+        EXPECT_FALSE(run.ResultText().empty());
+    }
+}
+
+TEST(LeastSquares, RefusalsAndCancel) {
+    for (const char* input : {"0 1\r\n1 2", "0 1 2\r\n1 2", "0 1 2"}) {
+        ScriptedContext run(input);
+        RunLeastSquares(run);
+        EXPECT_EQ(run.ResultText(), "") << input;
+        ASSERT_EQ(run.Transcript().size(), 1u) << input;
+        EXPECT_EQ(run.Transcript()[0].prompt, expected::kTooFewPairs) << input;
+    }
+    const std::vector<double> x = {0, 1, 2}, y = {1, 2, 6};
+    ScriptedContext cancelled(TableInput(x, y), std::vector<ScriptedAnswer>{ScriptedAnswer::Cancel()});
+    RunLeastSquares(cancelled);
+    EXPECT_EQ(cancelled.ResultText(), Echo(x, y) + kCrLf);
+    EXPECT_EQ(cancelled.Transcript().size(), 1u);
+}
+
+// All points at one x make the normal matrix singular: the curve carries undefined numbers and the
+// plot is still offered.
+TEST(LeastSquares, SingularNormalMatrixStillEndsWithThePlotQuestion) {
+    ScriptedContext run("1 1 1\r\n2 3 4", {"1", "no"});
+    RunLeastSquares(run);
+    EXPECT_NE(CurveLine(run.ResultText()).find("NaN"), std::string::npos) << CurveLine(run.ResultText());
+    EXPECT_EQ(run.Transcript().back().kind, BoxKind::Question);
+}
+
+}  // namespace
+}  // namespace korvane
