@@ -8,11 +8,15 @@ namespace {
 
 // A control refuses a negative width or height; the step is then skipped.
 void SetWidth(TwipsRect& rect, double width) {
-    if (width >= 0) rect.width = width;
+    if (width >= 0) {
+        rect.width = width;
+    }
 }
 
 void SetHeight(TwipsRect& rect, double height) {
-    if (height >= 0) rect.height = height;
+    if (height >= 0) {
+        rect.height = height;
+    }
 }
 
 }  // namespace
@@ -27,8 +31,12 @@ MainLayout DesignLayout() {
 }
 
 void SizeControls(double& x, double outerWidth, MainLayout& layout) {
-    if (x < kSplitterLayoutLimit) x = kSplitterLayoutLimit;
-    if (x > outerWidth - kSplitterLayoutLimit) x = outerWidth - kSplitterLayoutLimit;
+    if (x < kSplitterLayoutLimit) {
+        x = kSplitterLayoutLimit;
+    }
+    if (x > outerWidth - kSplitterLayoutLimit) {
+        x = outerWidth - kSplitterLayoutLimit;
+    }
     SetWidth(layout.text1, x);
     layout.imgSplitter.left = x;
     layout.text2.left = x + kSplitterWidth;
@@ -49,7 +57,9 @@ void ApplyWindowRule(MainLayout& layout, double outerWidth, double scaleHeight, 
     SizeControls(x, outerWidth, layout);
 
     const double h = scaleHeight - statusBarHeight - toolbarHeight;
-    if (h <= 0) return;
+    if (h <= 0) {
+        return;
+    }
     layout.text1.left = 0;
     layout.text1.height = h;
     layout.imgSplitter.left = layout.text1.left + layout.text1.width;
@@ -65,14 +75,16 @@ void BeginSplitterDrag(MainLayout& layout) {
     layout.picSplitter.top = layout.imgSplitter.top;
     // The width is rounded to a whole number first, then halved with the remainder dropped.
     const auto whole = static_cast<long long>(std::nearbyint(layout.imgSplitter.width));
-    SetWidth(layout.picSplitter, static_cast<double>(whole / 2));
+    SetWidth(layout.picSplitter, std::floor(static_cast<double>(whole) / 2));
     SetHeight(layout.picSplitter, layout.imgSplitter.height - kDragBarHeightReduction);
     layout.picSplitterVisible = true;
     layout.splitterMoving = true;
 }
 
 void MoveSplitterDrag(MainLayout& layout, double mouseX, double outerWidth) {
-    if (!layout.splitterMoving) return;
+    if (!layout.splitterMoving) {
+        return;
+    }
     const double p = layout.imgSplitter.left + mouseX;
     if (p < kSplitterDragLimit) {
         layout.picSplitter.left = kSplitterDragLimit;

@@ -66,7 +66,9 @@ std::string QtRunContext::InputBox(std::string_view prompt, std::string_view tit
     box.setWindowTitle(BoxTitle(title));
     box.setLabelText(BoxText(prompt));
     box.setTextValue(BoxText(defaultAnswer));
-    if (box.exec() != QDialog::Accepted) return {};
+    if (box.exec() != QDialog::Accepted) {
+        return {};
+    }
     return box.textValue().toStdString();
 }
 
@@ -83,7 +85,9 @@ MessageAnswer QtRunContext::MessageBox(std::string_view text, std::string_view t
         box.setStandardButtons(QMessageBox::Ok);
     }
     box.exec();
-    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    if (buttons == MessageButtons::Ok) {
+        return MessageAnswer::Ok;
+    }
     return box.clickedButton() == box.button(QMessageBox::Yes) ? MessageAnswer::Yes : MessageAnswer::No;
 }
 

@@ -54,7 +54,9 @@ QRect ToPixels(const TwipsRect& rect) {
 // Text for a text box: CR LF and a lone CR become one line break. `afterCR` says that the text before
 // this piece ended in CR, so a leading LF completes that break.
 QString BoxLines(QString text, bool afterCR) {
-    if (afterCR && text.startsWith(QLatin1Char('\n'))) text.remove(0, 1);
+    if (afterCR && text.startsWith(QLatin1Char('\n'))) {
+        text.remove(0, 1);
+    }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
@@ -141,7 +143,9 @@ Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
 
 Vantrel::~Vantrel() {
     // The plot window draws from this window's plot request.
-    if (QWidget* plot = CurrentPlotWindow()) plot->close();
+    if (QWidget* plot = CurrentPlotWindow()) {
+        plot->close();
+    }
 }
 
 void Vantrel::CreateControls() {
@@ -163,8 +167,9 @@ void Vantrel::CreateControls() {
     m_text2->setUndoRedoEnabled(false);
     m_text1 = CreateTextArea(m_form, "Text1");
     setTabOrder(m_text1, m_text2);
-    for (QPlainTextEdit* area : {m_text1, m_text2})
+    for (QPlainTextEdit* area : {m_text1, m_text2}) {
         area->installEventFilter(this);
+    }
 
     m_progressBar1 = new QProgressBar(m_form);
     m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -186,7 +191,9 @@ QAction* Vantrel::AddItem(QMenu* menu, const char* name, const QString& caption,
         item->setShortcut(shortcut);
         m_accelerators.append(shortcut);
     }
-    if (command) connect(item, &QAction::triggered, this, std::move(command));
+    if (command) {
+        connect(item, &QAction::triggered, this, std::move(command));
+    }
     return item;
 }
 
@@ -249,10 +256,16 @@ void Vantrel::CreateMenus(std::span<const MethodEntry> methods) {
     connect(m_mnuCalculate, &QMenu::aboutToShow, this, &Vantrel::EnableMethodEntries);
     QHash<QString, QMenu*> submenus;
     std::function<QMenu*(const QString&)> submenuFor = [&](const QString& name) -> QMenu* {
-        if (name.isEmpty()) return m_mnuCalculate;
-        if (QMenu* known = submenus.value(name)) return known;
+        if (name.isEmpty()) {
+            return m_mnuCalculate;
+        }
+        if (QMenu* known = submenus.value(name)) {
+            return known;
+        }
         for (const SubmenuEntry& entry : kSubmenus) {
-            if (name != QLatin1String(entry.name)) continue;
+            if (name != QLatin1String(entry.name)) {
+                continue;
+            }
             QMenu* menu =
                 submenuFor(QString::fromLatin1(entry.parent))->addMenu(QString::fromUtf8(entry.caption));
             menu->setObjectName(name);
@@ -343,7 +356,9 @@ void Vantrel::SetStatusText(const QString& text) {
 }
 
 void Vantrel::GotFocus(QWidget* control) {
-    if (control == m_lastFocused) return;
+    if (control == m_lastFocused) {
+        return;
+    }
     m_lastFocused = control;
     SetStatusText(control == m_text1 ? QStringLiteral("函数表输入区(可编辑)")
                                      : QStringLiteral("结果显示区(不可编辑)"));
@@ -354,13 +369,16 @@ void Vantrel::EnableMethodEntries() {
     const QString text = m_text1->toPlainText();
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
+    while (first < last && text.at(first) == QLatin1Char(' ')) {
         ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+    }
+    while (last > first && text.at(last - 1) == QLatin1Char(' ')) {
         --last;
+    }
     const bool flag = last > first;
-    for (QAction* entry : m_methodEntries)
+    for (QAction* entry : m_methodEntries) {
         entry->setEnabled(flag);
+    }
 }
 
 double Vantrel::OuterWidthTwips() const {
@@ -396,13 +414,17 @@ void Vantrel::PlaceControls() {
     m_imgSplitter->setGeometry(ToPixels(m_layout.imgSplitter));
     m_picSplitter->setGeometry(ToPixels(m_layout.picSplitter));
     m_picSplitter->setVisible(m_layout.picSplitterVisible);
-    if (m_layout.picSplitterVisible) m_picSplitter->raise();
+    if (m_layout.picSplitterVisible) {
+        m_picSplitter->raise();
+    }
     m_progressBar1->setGeometry(ToPixels(m_progressRect));
 }
 
 void Vantrel::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (isMinimized()) return;
+    if (isMinimized()) {
+        return;
+    }
     const double width = OuterWidthTwips();
     const double height = OuterHeightTwips();
     const double wantedWidth = CorrectedWindowSize(width);
@@ -415,7 +437,9 @@ void Vantrel::resizeEvent(QResizeEvent* event) {
 
 void Vantrel::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (m_placedOnScreen) return;
+    if (m_placedOnScreen) {
+        return;
+    }
     m_placedOnScreen = true;
     // The design size is the outer size, frame included.
     const QSize frame = frameGeometry().size() - size();
@@ -428,7 +452,9 @@ void Vantrel::showEvent(QShowEvent* event) {
 }
 
 void Vantrel::closeEvent(QCloseEvent* event) {
-    if (m_closingSequence) m_closingSequence();
+    if (m_closingSequence) {
+        m_closingSequence();
+    }
     event->accept();
 }
 
@@ -456,7 +482,9 @@ bool Vantrel::eventFilter(QObject* watched, QEvent* event) {
         ApplyLayout();
         return false;
     }
-    if (watched == m_imgSplitter) return HandleSplitterMouse(event);
+    if (watched == m_imgSplitter) {
+        return HandleSplitterMouse(event);
+    }
     if (watched == m_text1 || watched == m_text2) {
         if (event->type() == QEvent::FocusIn) {
             GotFocus(static_cast<QWidget*>(watched));
@@ -486,7 +514,9 @@ void Vantrel::SetInputText(const QString& text) {
 }
 
 void Vantrel::AppendInputText(const QString& text) {
-    if (text.isEmpty()) return;
+    if (text.isEmpty()) {
+        return;
+    }
     QTextCursor end(m_text1->document());
     end.movePosition(QTextCursor::End);
     end.insertText(BoxLines(text, m_inputEndsInCR));
@@ -544,7 +574,9 @@ void Vantrel::HideLoadProgress() {
 }
 
 void Vantrel::RunMethod(const MethodEntry& method) {
-    if (m_running || method.run == nullptr) return;
+    if (m_running || method.run == nullptr) {
+        return;
+    }
     m_running = true;
     QtRunContext run(*this);
     try {

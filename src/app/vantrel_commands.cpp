@@ -56,7 +56,9 @@ QColor ChooseColour(const QColor& initial, QWidget* parent) {
 // so OK on an unchanged dialog would drop it; select it in the style list by its own name.
 void SelectCurrentStyle(QFontDialog& dialog, const QFont& font) {
     const QList<QListView*> lists = dialog.findChildren<QListView*>();
-    if (lists.size() < 2) return;
+    if (lists.size() < 2) {
+        return;
+    }
     QListView* styles = lists[1];
     const QString family = dialog.currentFont().family();
     for (int row = 0; row < styles->model()->rowCount(); ++row) {
@@ -85,7 +87,9 @@ void Vantrel::CutSelection() {
 
 void Vantrel::PasteClipboard() {
     const QString text = QApplication::clipboard()->text();
-    if (text.isEmpty()) return;
+    if (text.isEmpty()) {
+        return;
+    }
     QTextCursor cursor = Text1()->textCursor();
     cursor.insertText(ClipboardLines(text));
     Text1()->setTextCursor(cursor);
@@ -99,7 +103,9 @@ void Vantrel::SelectAllInput() {
 void Vantrel::DeleteInput() {
     QTextCursor cursor = Text1()->textCursor();
     if (!cursor.hasSelection()) {
-        if (cursor.atEnd()) return;
+        if (cursor.atEnd()) {
+            return;
+        }
         cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     }
     cursor.removeSelectedText();
@@ -151,7 +157,9 @@ void Vantrel::ShowStyle() {
     colourButton->setObjectName(QStringLiteral("FontColour"));
     connect(colourButton, &QPushButton::clicked, &dialog, [&] {
         const QColor chosen = ChooseColour(colour, &dialog);
-        if (!chosen.isValid()) return;
+        if (!chosen.isValid()) {
+            return;
+        }
         colour = chosen;
         colourButton->setIcon(Swatch(colour));
     });
@@ -160,12 +168,16 @@ void Vantrel::ShowStyle() {
     }
     SelectCurrentStyle(dialog, Text1()->font());
 
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
     const QFont chosen = dialog.selectedFont();
     for (QPlainTextEdit* area : {Text1(), Text2()}) {
         QFont font = area->font();
         // A name is taken only when it sorts after a single blank (it is not empty).
-        if (chosen.family() > QStringLiteral(" ")) font.setFamily(chosen.family());
+        if (chosen.family() > QStringLiteral(" ")) {
+            font.setFamily(chosen.family());
+        }
         font.setPointSizeF(chosen.pointSizeF());
         font.setBold(chosen.bold());
         font.setItalic(chosen.italic());
@@ -178,9 +190,12 @@ void Vantrel::ShowStyle() {
 
 void Vantrel::ShowBackcolor() {
     const QColor chosen = ChooseColour(Text1()->palette().color(QPalette::Base), this);
-    if (!chosen.isValid()) return;
-    for (QPlainTextEdit* area : {Text1(), Text2()})
+    if (!chosen.isValid()) {
+        return;
+    }
+    for (QPlainTextEdit* area : {Text1(), Text2()}) {
         SetTextColour(area, QPalette::Base, chosen);
+    }
 }
 
 void Vantrel::ShowPlotColour() {
@@ -189,7 +204,9 @@ void Vantrel::ShowPlotColour() {
         ChooseColour(QColor(static_cast<int>(current & 0xFF), static_cast<int>((current >> 8) & 0xFF),
                             static_cast<int>((current >> 16) & 0xFF)),
                      this);
-    if (!chosen.isValid()) return;
+    if (!chosen.isValid()) {
+        return;
+    }
     PlotColour() = ToPlotColour(chosen);
 }
 
@@ -206,8 +223,9 @@ void Vantrel::ShowDefault() {
         area->setFont(font);
         SetTextColour(area, QPalette::Text, system.color(QPalette::Text));
     }
-    for (QPlainTextEdit* area : {Text1(), Text2()})
+    for (QPlainTextEdit* area : {Text1(), Text2()}) {
         SetTextColour(area, QPalette::Base, system.color(QPalette::Base));
+    }
     PlotColour() = 0;
 }
 

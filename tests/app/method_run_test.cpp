@@ -1,10 +1,12 @@
 // Method runs through the real window: the Qt boxes of the run context, the result model shown in
 // Text2, and a method of the registry end to end with scripted answers.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -125,6 +127,19 @@ TEST_F(MethodRunTest, AFailureEscapingAMethodIsReportedAndTheWindowGoesOn) {
     ASSERT_EQ(m_dialogs.Seen().size(), 1);
     EXPECT_EQ(m_dialogs.Seen()[0].text, QStringLiteral("out of memory while building the table"));
     EXPECT_EQ(window.Text2()->toPlainText(), QStringLiteral("partial\n"));
+}
+
+TEST(DialogWatchdog, FailsAndClosesADialogNoTestExpected) {
+    static Vantrel* window = nullptr;
+    Vantrel shown(kProbes);
+    window = &shown;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            DialogScript unanswered;
+            window->RunMethod(kProbes[2]);
+        },
+        "unexpected modal dialog");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MethodRunTest, LagrangeFromTheMenuWritesTheWorkedSolutionAndOpensThePlot) {
