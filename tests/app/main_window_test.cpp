@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QListView>
@@ -360,6 +361,42 @@ TEST_F(MainWindowTest, ToolbarButtonsRunTheirCommands) {
 
     Window().Toolbar1ButtonClick(QStringLiteral("no such key"));  // an unknown key does nothing
     EXPECT_TRUE(Text1()->toPlainText().isEmpty());
+}
+
+TEST_F(MainWindowTest, ToolbarFileButtonsReachTheFileCommands) {
+    auto* toolbar = Window().findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    auto click = [toolbar](const QString& key) {
+        for (QAction* action : toolbar->actions()) {
+            if (action->data().toString() == key) action->trigger();
+        }
+    };
+    Text1()->setPlainText(QStringLiteral("1 2 3"));
+    m_dialogs.Then([](QWidget* dialog) {
+        EXPECT_NE(qobject_cast<QFileDialog*>(dialog), nullptr);
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    click(QStringLiteral("打开"));
+    EXPECT_EQ(Text1()->toPlainText(), QStringLiteral("1 2 3")) << "a cancelled Open changes nothing";
+
+    m_dialogs.PressOk();
+    click(QStringLiteral("保存"));
+    ASSERT_EQ(m_dialogs.Seen().size(), 2);
+    EXPECT_EQ(m_dialogs.Seen()[1].text, QStringLiteral("结果为空，不能保存#"));
+}
+
+TEST_F(MainWindowTest, LoadProgressBarSitsBelowTheInputAreaWhileAFileLoads) {
+    auto* bar = Window().findChild<QWidget*>(QStringLiteral("ProgressBar1"));
+    const TwipsRect before = Window().Layout().text1;
+    Window().ShowLoadProgress(100);
+    EXPECT_TRUE(bar->isVisible());
+    const double statusTop = Window().ScaleHeightTwips() - 390;
+    EXPECT_EQ(bar->geometry(), QRect(TwipsToPixels(before.left), TwipsToPixels(statusTop - 350),
+                                     TwipsToPixels(before.width), TwipsToPixels(350)));
+    EXPECT_EQ(Window().Layout().text1.height, before.height - 350);
+    EXPECT_EQ(Text1()->height(), TwipsToPixels(before.height - 350));
+    Window().HideLoadProgress();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(Window().Layout().text1, before);
 }
 
 // Layout: the real window follows the rules, converted to pixels in one place.

@@ -142,6 +142,21 @@ TEST(DialogWatchdog, FailsAndClosesADialogNoTestExpected) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(MethodRunTest, ARefusedTableShowsTheMethodsMessageAndEmptiesTheResultArea) {
+    Vantrel window(MethodRegistry());
+    window.show();
+    window.SetResultText("earlier result\r\n");
+    window.Text1()->setPlainText(QStringLiteral("1 2\n1 4"));
+    m_dialogs.PressOk();
+    window.findChild<QAction*>(QStringLiteral("cLagrangeInsert"))->trigger();
+    ASSERT_EQ(m_dialogs.Seen().size(), 1);
+    EXPECT_EQ(m_dialogs.Seen()[0].text,
+              QStringLiteral("函数表中，变量x与函数值f(x)没有一一对应或少于两组，请重新输入！"));
+    EXPECT_EQ(m_dialogs.Seen()[0].title, QStringLiteral("Korvane"));
+    EXPECT_EQ(window.ResultText(), "");
+    EXPECT_TRUE(window.Text2()->toPlainText().isEmpty());
+}
+
 TEST_F(MethodRunTest, LagrangeFromTheMenuWritesTheWorkedSolutionAndOpensThePlot) {
     Vantrel window(MethodRegistry());
     window.show();
