@@ -24,6 +24,7 @@ inline constexpr std::string_view kTableMismatch =
 inline constexpr std::string_view kHermiteTableMismatch =
     "函数表中，变量x与函数值f(x)、导数值没有一一对应或少于两组，请重新输入！";
 inline constexpr std::string_view kDuplicateNodes = "函数表中，变量x有重复的节点，请重新输入！";
+inline constexpr std::string_view kTooManyNodes = "函数表中的节点太多，此方法最多只能处理1000个节点，请重新输入！";
 inline constexpr std::string_view kFaultyFormula = "函数表达式有误！";
 inline constexpr std::string_view kLinearTableNote = "以上是插值函数两点的函数表。";
 inline constexpr std::string_view kLinearHeading = "所求的线形插值函数为：";

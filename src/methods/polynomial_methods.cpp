@@ -24,6 +24,17 @@ bool CountsAccepted(const FunctionTable& table, std::size_t minimum) {
     return !table.beyondLimits && table.y.size() == table.x.size() && table.x.size() >= minimum;
 }
 
+// The worked solutions of these methods grow with the square of the node count (every term lists
+// every other node); beyond this many nodes the text would run to hundreds of megabytes.
+constexpr std::size_t kMaxNodesOfSquareMethods = 1000;
+
+// Refuses a table too large for a method whose text grows with the square of the node count.
+bool RefusedAsTooLarge(RunContext& run, const FunctionTable& table) {
+    if (table.x.size() <= kMaxNodesOfSquareMethods) return false;
+    RefuseTable(run, texts::kTooManyNodes);
+    return true;
+}
+
 // "(x-" + node + ")" for every node, the factor texts of the product forms.
 std::vector<std::string> FactorTexts(const std::vector<double>& x) {
     const std::size_t n = x.size();
@@ -194,6 +205,7 @@ void RunLagrange(RunContext& run) {
         RefuseTable(run, texts::kTableMismatch);
         return;
     }
+    if (RefusedAsTooLarge(run, table)) return;
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
     if (HasDuplicateNodes(x)) {
@@ -249,6 +261,7 @@ void RunNewton(RunContext& run) {
         RefuseTable(run, texts::kTableMismatch);
         return;
     }
+    if (RefusedAsTooLarge(run, table)) return;
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
     const std::size_t n = x.size() - 1;
@@ -318,6 +331,7 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
         RefuseTable(run, texts::kTableMismatch);
         return;
     }
+    if (RefusedAsTooLarge(run, table)) return;
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
     const std::size_t n = x.size() - 1;
@@ -413,6 +427,7 @@ void RunHermite(RunContext& run) {
         RefuseTable(run, texts::kHermiteTableMismatch);
         return;
     }
+    if (RefusedAsTooLarge(run, table)) return;
     const std::size_t n = x.size() - 1;
     run.SetResultText(table.echo);
 

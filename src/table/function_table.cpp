@@ -65,7 +65,6 @@ void AppendEchoRow(std::string& echo, const std::vector<double>& row) {
 
 FunctionTable ReadRows(std::string_view text, int rowCount) {
     FunctionTable table;
-    table.beyondLimits = CodePointCount(text) > kTableLimit;
     const std::string normalised = NormaliseTableText(text);
     std::string_view w = normalised;
     std::vector<double>* rows[] = {&table.x, &table.y, &table.dy};

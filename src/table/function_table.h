@@ -9,7 +9,7 @@
 
 namespace korvane {
 
-// Rows and texts beyond this size exceed the 16-bit counts of the methods.
+// Rows beyond this many entries exceed the 16-bit indices of the methods.
 inline constexpr std::size_t kTableLimit = 32767;
 
 struct FunctionTable {
@@ -18,8 +18,8 @@ struct FunctionTable {
     std::vector<double> dy;  // third row (three-row reader only)
     std::string echo;        // the rows written back, then the closing line
 
-    // The text held more than kTableLimit characters or a row more than kTableLimit entries;
-    // the methods refuse such a table with their validation message.
+    // A row held more than kTableLimit entries; the methods refuse such a table with their
+    // validation message.
     bool beyondLimits = false;
 };
 

@@ -66,7 +66,17 @@ TEST(Dialogue, EachMethodAsksForAnXThenWhetherToPlot) {
 }
 
 TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
-    const string tooLong = "1 2 3\r\n4 5 6\r\n1 1 1\r\n" + string(40000, '7');
+    // 1001 nodes: beyond what the methods whose text grows with the square of the node count take.
+    string row;
+    for (int i = 0; i <= 1000; ++i)
+        row += std::to_string(i) + " ";
+    const string tooMany = row + "\r\n" + row;
+    const string tooManyHermite = tooMany + "\r\n" + row;
+    // A row beyond the 16-bit indices.
+    string longRow;
+    for (int i = 0; i < 32768; ++i)
+        longRow += "1,";
+    const string beyondIndices = longRow + "\r\n" + longRow;
     const struct {
         const char* name;
         RunFunction run;
@@ -87,8 +97,12 @@ TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
         {"hermite, two nodes", RunHermite, "1 2\r\n1 4\r\n0 0", texts::kHermiteTableMismatch},
         {"hermite, no derivative row", RunHermite, "1 2 3\r\n1 4 9", texts::kHermiteTableMismatch},
         {"hermite, short derivative row", RunHermite, "1 2 3\r\n1 4 9\r\n2 4", texts::kHermiteTableMismatch},
-        {"newton, text beyond the limit", RunNewton, tooLong, texts::kTableMismatch},
-        {"hermite, text beyond the limit", RunHermite, tooLong, texts::kHermiteTableMismatch},
+        {"piecewise linear, a row beyond the indices", RunPiecewiseLinear, beyondIndices, texts::kTableMismatch},
+        {"lagrange, too many nodes", RunLagrange, tooMany, texts::kTooManyNodes},
+        {"newton, too many nodes", RunNewton, tooMany, texts::kTooManyNodes},
+        {"forward, too many nodes", RunNewtonForward, tooMany, texts::kTooManyNodes},
+        {"backward, too many nodes", RunNewtonBackward, tooMany, texts::kTooManyNodes},
+        {"hermite, too many nodes", RunHermite, tooManyHermite, texts::kTooManyNodes},
     };
     for (const auto& c : cases) {
         ScriptedContext run(c.input, {A("2"), A("yes")});

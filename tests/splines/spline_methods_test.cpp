@@ -281,5 +281,21 @@ TEST(SplineCommands, ZeroLengthIntervalsStillEndWithThePlotQuestion) {
     }
 }
 
+// A long table (8000 nodes, a text far beyond 32 767 characters) is taken whole by every command.
+TEST(SplineCommands, LongTablesGiveAPieceForEveryInterval) {
+    std::vector<double> x, y;
+    for (int i = 0; i < 8000; ++i) {
+        x.push_back(i * 0.125);
+        y.push_back(std::sin(i * 0.125));
+    }
+    for (const auto& command : kCommands) {
+        ScriptedContext run(TableInput(x, y), {"1", "1", "yes"});
+        command.run(run);
+        ASSERT_TRUE(run.FiledPlot().has_value()) << command.name;
+        EXPECT_EQ(run.FiledPlot()->Pieces.Upper(), 7999) << command.name;
+        EXPECT_NE(run.ResultText().find("    S7999(x)="), std::string::npos) << command.name;
+    }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -92,15 +92,12 @@ TEST(ReadFunctionTable, MarksTablesBeyondTheSixteenBitCounts) {
     EXPECT_EQ(t.x.size(), 32768u);
     EXPECT_TRUE(t.beyondLimits);
 
-    const std::string longText = "1 2 3\r\n4 5 6\r\n" + std::string(32767, '7');
-    EXPECT_TRUE(ReadFunctionTable(longText).beyondLimits);
-    EXPECT_EQ(ReadFunctionTable(longText).y, (Row{4, 5, 6}));
-
-    // The limit counts characters, not bytes: 12 000 three-byte characters are within it.
-    std::string wide = "1 2\r\n3 4\r\n";
+    // A long text is read in full: only the entries of a row are limited.
+    std::string longText = "1 2 3\r\n4 5 6\r\n";
     for (int i = 0; i < 12000; ++i)
-        wide += "阶";
-    EXPECT_FALSE(ReadFunctionTable(wide).beyondLimits);
+        longText += "阶";
+    EXPECT_FALSE(ReadFunctionTable(longText).beyondLimits);
+    EXPECT_EQ(ReadFunctionTable(longText).y, (Row{4, 5, 6}));
 }
 
 }  // namespace
