@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStringList>
 #include <algorithm>
 
+#include "app/message_box.h"
 #include "app/text_file_io.h"
 #include "platform/ansi_codepage.h"
 
@@ -62,36 +62,10 @@ class QtFileDialogs final : public FileDialogs {
 
     MessageAnswer MessageBox(const QString& text, const QString& title, MessageButtons buttons,
                              MessageIcon icon, MessageAnswer defaultAnswer) override {
-        QMessageBox box(QtIcon(icon), title, text, QMessageBox::NoButton, m_host.DialogParent());
-        if (buttons == MessageButtons::YesNo) {
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(defaultAnswer == MessageAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
-            box.setEscapeButton(QMessageBox::No);
-        } else {
-            box.setStandardButtons(QMessageBox::Ok);
-        }
-        const int answer = box.exec();
-        if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
-        return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+        return ShowMessageBox(m_host.DialogParent(), text, title, buttons, icon, defaultAnswer);
     }
 
   private:
-    static QMessageBox::Icon QtIcon(MessageIcon icon) {
-        switch (icon) {
-            case MessageIcon::Information:
-                return QMessageBox::Information;
-            case MessageIcon::Question:
-                return QMessageBox::Question;
-            case MessageIcon::Exclamation:
-                return QMessageBox::Warning;
-            case MessageIcon::Critical:
-                return QMessageBox::Critical;
-            case MessageIcon::None:
-                break;
-        }
-        return QMessageBox::NoIcon;
-    }
-
     FileHost& m_host;
 };
 

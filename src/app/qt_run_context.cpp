@@ -1,9 +1,9 @@
 #include "app/qt_run_context.h"
 
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 
+#include "app/message_box.h"
 #include "app/vantrel.h"
 #include "plot/plot_window.h"
 
@@ -21,22 +21,6 @@ QString BoxText(std::string_view text) {
 
 QString BoxTitle(std::string_view title) {
     return BoxText(title.empty() ? kApplicationTitle : title);
-}
-
-QMessageBox::Icon BoxIcon(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::Information:
-            return QMessageBox::Information;
-        case MessageIcon::Question:
-            return QMessageBox::Question;
-        case MessageIcon::Exclamation:
-            return QMessageBox::Warning;
-        case MessageIcon::Critical:
-            return QMessageBox::Critical;
-        case MessageIcon::None:
-            break;
-    }
-    return QMessageBox::NoIcon;
 }
 
 }  // namespace
@@ -75,20 +59,7 @@ std::string QtRunContext::InputBox(std::string_view prompt, std::string_view tit
 MessageAnswer QtRunContext::MessageBox(std::string_view text, std::string_view title, MessageButtons buttons,
                                        MessageIcon icon) {
     m_window.ShowResult();
-    QMessageBox box(BoxIcon(icon), BoxTitle(title), BoxText(text), QMessageBox::NoButton, &m_window);
-    box.setObjectName(QStringLiteral("MessageBox"));
-    if (buttons == MessageButtons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-    }
-    box.exec();
-    if (buttons == MessageButtons::Ok) {
-        return MessageAnswer::Ok;
-    }
-    return box.clickedButton() == box.button(QMessageBox::Yes) ? MessageAnswer::Yes : MessageAnswer::No;
+    return ShowMessageBox(&m_window, BoxText(text), BoxTitle(title), buttons, icon);
 }
 
 PlotRequest& QtRunContext::Plot() {
