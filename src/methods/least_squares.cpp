@@ -82,16 +82,22 @@ void RunLeastSquares(RunContext& run) {
     const int m = static_cast<int>(degree);
     const auto order = static_cast<std::size_t>(m + 1);
 
+    // Each addition stores its value before a failure is noticed, so one guard per sum leaves the
+    // same numbers as one per addition (and spares the flag handling for every point).
     std::vector<double> S(2 * order - 1, 0.0);
     Step([&] { S.at(0) = count; });
     for (int k = 1; k <= 2 * m; ++k)
-        for (int i = 0; i <= n; ++i)
-            Step([&] { S.at(k) = S.at(k) + std::pow(x.at(i), k); });
+        Step([&] {
+            for (int i = 0; i <= n; ++i)
+                S.at(k) = S.at(k) + std::pow(x.at(i), k);
+        });
 
     std::vector<double> b(order, 0.0);
     for (int r = 0; r <= m; ++r)
-        for (int i = 0; i <= n; ++i)
-            Step([&] { b.at(r) = b.at(r) + std::pow(x.at(i), r) * y.at(i); });
+        Step([&] {
+            for (int i = 0; i <= n; ++i)
+                b.at(r) = b.at(r) + std::pow(x.at(i), r) * y.at(i);
+        });
 
     SymmetricMatrix A(m + 1);
     std::vector<double> B(order, 0.0);

@@ -41,7 +41,8 @@ std::string_view CutRow(std::string_view& w) {
     return row;
 }
 
-// The entries of one row, each read as a formula at x = 0; an empty row has none.
+// The entries of one row, each read as a formula at x = 0; an empty row has none. Reading stops at
+// the first entry beyond kTableLimit: such a table is refused, so the rest need not be evaluated.
 std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
     std::vector<double> values;
     if (row.empty()) return values;
@@ -50,10 +51,13 @@ std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
         const std::size_t comma = row.find(',', start);
         const std::size_t end = comma == std::string_view::npos ? row.size() : comma;
         values.push_back(ReadNumber(std::string(row.substr(start, end - start))));
+        if (values.size() > kTableLimit) {
+            beyondLimits = true;
+            break;
+        }
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    if (values.size() > kTableLimit) beyondLimits = true;
     return values;
 }
 
@@ -68,10 +72,13 @@ FunctionTable ReadRows(std::string_view text, int rowCount) {
     const std::string normalised = NormaliseTableText(text);
     std::string_view w = normalised;
     std::vector<double>* rows[] = {&table.x, &table.y, &table.dy};
-    for (int r = 0; r < rowCount; ++r) {
+    for (int r = 0; r < rowCount && !table.beyondLimits; ++r) {
         *rows[r] = ReadRow(CutRow(w), table.beyondLimits);
-        AppendEchoRow(table.echo, *rows[r]);
     }
+    // A table beyond the limits is refused by every method; it gets no echo.
+    if (table.beyondLimits) return table;
+    for (int r = 0; r < rowCount; ++r)
+        AppendEchoRow(table.echo, *rows[r]);
     table.echo += kEchoClosing;
     table.echo += kCrLf;
     return table;

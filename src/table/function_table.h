@@ -19,7 +19,8 @@ struct FunctionTable {
     std::string echo;        // the rows written back, then the closing line
 
     // A row held more than kTableLimit entries; the methods refuse such a table with their
-    // validation message.
+    // validation message. Reading stopped at the first entry beyond the limit: that row ends there,
+    // later rows and the echo stay empty.
     bool beyondLimits = false;
 };
 

@@ -92,6 +92,18 @@ TEST(ReadFunctionTable, MarksTablesBeyondTheSixteenBitCounts) {
     EXPECT_EQ(t.x.size(), 32768u);
     EXPECT_TRUE(t.beyondLimits);
 
+    // Reading stops at the first entry beyond the limit, in any row; the refused table gets no echo.
+    std::string longRows = "1 2\r\n";
+    for (int i = 0; i < 100000; ++i)
+        longRows += "2 ";
+    longRows += "\r\n3";
+    const FunctionTable cut = ReadHermiteTable(longRows);
+    EXPECT_TRUE(cut.beyondLimits);
+    EXPECT_EQ(cut.x, (Row{1, 2}));
+    EXPECT_EQ(cut.y.size(), 32768u);
+    EXPECT_TRUE(cut.dy.empty());
+    EXPECT_TRUE(cut.echo.empty());
+
     // A long text is read in full: only the entries of a row are limited.
     std::string longText = "1 2 3\r\n4 5 6\r\n";
     for (int i = 0; i < 12000; ++i)
