@@ -9,10 +9,11 @@ namespace korvane {
 
 namespace {
 
-// Position on the surface in pixels (fractional), or nothing when it cannot be formed.
+// Position on the surface in pixels (fractional), or nothing when it cannot be formed. The share of
+// the scale is taken first, so a scale near the largest doubles does not overflow on the way.
 std::optional<QPointF> Position(const PlotScale& scale, QSize size, double x, double y) {
-    const double px = (x - scale.left) * size.width() / (scale.right - scale.left);
-    const double py = (y - scale.top) * size.height() / (scale.bottom - scale.top);
+    const double px = (x - scale.left) / (scale.right - scale.left) * size.width();
+    const double py = (y - scale.top) / (scale.bottom - scale.top) * size.height();
     if (!std::isfinite(px) || !std::isfinite(py)) return std::nullopt;
     return QPointF(px, py);
 }

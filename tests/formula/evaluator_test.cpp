@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/compiled_formula.h"
 #include "formula/documented_cases.h"
 #include "formula/evaluator_internal.h"
 #include "formula/number_text.h"
@@ -228,6 +229,41 @@ TEST(EvaluateFormula, EvaluatesALongLagrangeFormulaAsTheSumOfItsTerms) {
         EXPECT_EQ(whole.value, sum) << x;
         EXPECT_GT(whole.StepCount, 5000);
         EXPECT_FALSE(whole.Faulty());
+    }
+}
+
+// Texts of a megabyte and nesting a hundred thousand deep end with the value the rules give, in the
+// interpreter and in the compiled form alike.
+TEST(EvaluateFormula, EndsOnHugeAndDeeplyNestedTexts) {
+    const auto repeat = [](std::string_view piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string formula;
+        double value;
+        bool faulty;
+    };
+    const Case cases[] = {
+        {"unclosed parentheses", std::string(100000, '('), 0, true},
+        {"balanced parentheses", std::string(100000, '(') + "x" + std::string(100000, ')'), 2, false},
+        {"nested functions", repeat("abs(", 100000) + "x" + std::string(100000, ')'), 2, false},
+        {"a megabyte of sums", "x" + repeat("+x", 500000), 1000002, false},
+        {"a megabyte of signs", std::string(1000000, '-'), 0, false},
+        {"a megabyte-long exponent", "1e" + std::string(1000000, '9'), kInf, false},
+        {"a megabyte of digits", std::string(1000000, '9'), kInf, false},
+    };
+    for (const Case& c : cases) {
+        const std::string canonical = Normalised(c.formula);
+        const Evaluation e = EvaluateFormula(canonical, 2);
+        EXPECT_EQ(e.value, c.value) << c.name;
+        EXPECT_EQ(e.Faulty(), c.faulty) << c.name;
+        const Evaluation compiled = CompiledFormula(canonical).Evaluate(2);
+        EXPECT_EQ(compiled.value, e.value) << c.name;
+        EXPECT_EQ(compiled.StepCount, e.StepCount) << c.name;
     }
 }
 

@@ -225,6 +225,9 @@ TEST(PlotFailures, StopWithTheirMessageAndKeepTheMode) {
          false},
         {"a node far outside the interval", PiecesRequest(2, {0, 1e6, 1}, 1, {"x", "x"}),
          PlotStop::TooManySamples, false},
+        {"bounds beyond the double range", FormulaRequest("x", -1e308, 1e308), PlotStop::Overflow, false},
+        {"a single node", PiecesRequest(2, {5}, 1, {"x"}), PlotStop::EmptyInterval, false},
+        {"empty piece texts", PiecesRequest(2, {0, 1, 2}, 1, {"", ""}), PlotStop::FaultyFormula, false},
         {"no nodes", PiecesRequest(2, {}, 1, {"x"}), PlotStop::IndexOutside, false},
         {"no pieces", PiecesRequest(3, {0, 1, 2}, 1, {}), PlotStop::IndexOutside, false},
         {"a missing piece", PiecesRequest(2, {0, 1, 2}, 1, {"x"}), PlotStop::IndexOutside, false},
@@ -246,6 +249,17 @@ TEST(PlotFailures, StopWithTheirMessageAndKeepTheMode) {
         if (!c.scaled) {
             EXPECT_TRUE(drawing->points.empty()) << c.name;
         }
+    }
+}
+
+TEST(PlotFormula, IntervalsNearTheEndsOfTheDoubleRangeAreDrawnWhole) {
+    const double ends[][2] = {{1e307, 1.1e307}, {-1e-310, 0}, {0, 1e-300}};
+    for (const auto& end : ends) {
+        PlotRequest request = FormulaRequest("x", end[0], end[1]);
+        const Drawing drawing = PlotFormula(request);
+        EXPECT_TRUE(drawing.Complete()) << end[0] << " " << drawing.message;
+        EXPECT_NEAR(static_cast<double>(drawing.points.size()), 401, 1) << end[0];
+        EXPECT_EQ(request.Mode, 0) << end[0];
     }
 }
 

@@ -63,6 +63,28 @@ TEST(PlotPainter, PointsLandInTheirPixelsInThePlotColour) {
     }
 }
 
+// The mapping to pixels depends only on where a point lies within the scale, however large or
+// small the numbers of the scale are.
+TEST(PlotPainter, ScalesOfAnyMagnitudeMapPointsAxesAndLabelsAlike) {
+    for (const double factor : {1e-300, 1e-5, 1e5, 1e300, 1e306}) {
+        QImage image = Surface();
+        Drawing drawing;
+        drawing.scale = PlotScale{kScale.left * factor, kScale.top * factor, kScale.right * factor,
+                                  kScale.bottom * factor};
+        drawing.axes = {{{0, drawing.scale->top}, {0, drawing.scale->bottom}},
+                        {{drawing.scale->left, 0}, {drawing.scale->right, 0}}};
+        drawing.points = {{50.5 * factor, 50.5 * factor}, {119.5 * factor, -9.5 * factor}};
+        drawing.labels = {{"X", 60 * factor, 60 * factor}};
+        PaintDrawing(image, drawing, 0x0000FFu);
+        EXPECT_EQ(QColor(image.pixel(60, 69)), QColor(255, 0, 0)) << factor;
+        EXPECT_EQ(QColor(image.pixel(129, 129)), QColor(255, 0, 0)) << factor;
+        // The axes lie on a pixel edge, so rounding may put them one pixel either side.
+        EXPECT_EQ(InkedIn(image, QRect(9, 30, 2, 1)), 1) << factor;
+        EXPECT_EQ(InkedIn(image, QRect(100, 119, 1, 2)), 1) << factor;
+        EXPECT_GT(InkedIn(image, QRect(70, 60, 30, 30)), 0) << factor;
+    }
+}
+
 TEST(PlotPainter, AxesAreBlackLinesThroughTheOriginOnAWhiteSurface) {
     QImage image = Surface();
     PaintDrawing(image, WithScale(), 0x0000FFu);
