@@ -207,7 +207,7 @@ std::string_view PlotStopMessage(PlotStop stop) {
         case PlotStop::ZeroHeight:
             return "函数值全为零，图形没有高度，无法画图！";
         case PlotStop::Overflow:
-            return "数值太大，超出了画图的范围！";
+            return "数值太大或没有意义，超出了画图的范围！";
         case PlotStop::IndexOutside:
             return "节点或分段函数的下标超出范围，无法画图！";
         case PlotStop::TooManySamples:
