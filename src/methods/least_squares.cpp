@@ -60,7 +60,7 @@ void RunLeastSquares(RunContext& run) {
     const int count = n + 1;
 
     StepThen([&] { return table.echo + std::string(kCrLf); },
-             [&](std::string text) { run.SetResultText(std::move(text)); });
+             [&](const std::string& text) { run.SetResultText(std::move(text)); });
 
     const std::string answer = run.InputBox(kDegreePrompt, kDegreeTitle, "2");
     if (answer.empty()) return;
@@ -80,7 +80,7 @@ void RunLeastSquares(RunContext& run) {
         return;
     }
     const int m = static_cast<int>(degree);
-    const auto order = static_cast<std::size_t>(m + 1);
+    const auto order = static_cast<std::size_t>(m) + 1;
 
     // Each addition stores its value before a failure is noticed, so one guard per sum leaves the
     // same numbers as one per addition (and spares the flag handling for every point).
@@ -126,7 +126,7 @@ void RunLeastSquares(RunContext& run) {
         Step([&] { F += "+" + FormatNumber(X.at(k)) + std::string(kPowerOfX) + std::to_string(k); });
     Step([&] { F = CleanSignsDoubledFirst(F); });
     StepThen([&] { return std::string(kCurveHeading) + std::string(kCrLf) + std::string(kCurveStart) + F; },
-             [&](std::string text) { run.AppendResultText(text); });
+             [&](const std::string& text) { run.AppendResultText(text); });
 
     Step([&] { NormaliseFormula(F); });
     AskPlot(run, F, x.front(), x.back());

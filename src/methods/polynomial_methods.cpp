@@ -228,7 +228,7 @@ void RunLagrange(RunContext& run) {
     std::string f;
     for (std::size_t i = 0; i <= n; ++i) {
         StepThen([&] { return FormatNumber(Checked(y[i] / w[i])); },
-                 [&](std::string coefficient) {
+                 [&](const std::string& coefficient) {
                      f += coefficient;
                      f += '*';
                      AppendFactorsExcept(f, factors, i);
@@ -385,7 +385,7 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
         const double difference = forward ? diagonal[i] : lastRow[i + 1];
         const int order = static_cast<int>(i);
         StepThen([&] { return FormatNumber(Checked(difference / (std::pow(h, order) * Factorial(order)))); },
-                 [&](std::string coefficient) {
+                 [&](const std::string& coefficient) {
                      f += '+';
                      f += coefficient;
                      f += product;

@@ -67,7 +67,7 @@ struct SplineCommand {
 // h(i), and for every interior node λ(i), μ(i) and the right-hand side of its continuity equation.
 void ComputeCoefficients(Spline& s, bool secondDerivativeForm) {
     const int n = s.n;
-    const auto size = static_cast<std::size_t>(n + 1);
+    const auto size = static_cast<std::size_t>(n) + 1;
     s.h.assign(size, 0.0);
     s.lambda.assign(size, 0.0);
     s.mu.assign(size, 0.0);
@@ -122,7 +122,7 @@ void SolveSlopesEndSlopes(const Spline& s, double vL, double vR, std::vector<dou
 void SolveSlopesEndCurvatures(const Spline& s, double vL, double vR, std::vector<double>& m) {
     const int n = s.n;
     Tridiagonal A(n + 1);
-    std::vector<double> r(static_cast<std::size_t>(n + 1), 0.0);
+    std::vector<double> r(static_cast<std::size_t>(n) + 1, 0.0);
     std::vector<double> z;
     for (int k = 1; k <= n + 1; ++k)
         Step([&] { A.Diag(k - 1) = 2; });
@@ -145,7 +145,7 @@ void SolveSlopesEndCurvatures(const Spline& s, double vL, double vR, std::vector
 void SolveMomentsEndSlopes(const Spline& s, double vL, double vR, std::vector<double>& M) {
     const int n = s.n;
     Tridiagonal A(n + 1);
-    std::vector<double> r(static_cast<std::size_t>(n + 1), 0.0);
+    std::vector<double> r(static_cast<std::size_t>(n) + 1, 0.0);
     std::vector<double> z;
     for (int k = 1; k <= n + 1; ++k)
         Step([&] { A.Diag(k - 1) = 2; });
@@ -237,7 +237,7 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
         [&] {
             return table.echo + std::string(kCrLf) + std::string(command.ends.heading) + std::string(kCrLf);
         },
-        [&](std::string text) { run.SetResultText(std::move(text)); });
+        [&](const std::string& text) { run.SetResultText(std::move(text)); });
 
     Step([&] { ComputeCoefficients(s, command.secondDerivativeForm); });
 
@@ -253,7 +253,7 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
             return std::string(command.ends.echoStart) + FormatNumber(vL) + std::string(kEndValueJoin) +
                    FormatNumber(vR) + std::string(kCrLf);
         },
-        [&](std::string text) { run.AppendResultText(text); });
+        [&](const std::string& text) { run.AppendResultText(text); });
 
     std::vector<double> parameters(static_cast<std::size_t>(s.n + 1), 0.0);
     Step([&] { command.solve(s, vL, vR, parameters); });
@@ -261,7 +261,7 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
     std::vector<std::string> pieces(static_cast<std::size_t>(s.n));
     for (int i = 1; i <= s.n; ++i) {
         StepThen([&] { return CleanSignsDoubledFirst(command.piece(s, parameters, i)); },
-                 [&](std::string text) { pieces.at(i - 1) = std::move(text); });
+                 [&](const std::string& text) { pieces.at(i - 1) = std::move(text); });
     }
 
     std::string block;
@@ -273,7 +273,7 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
                        std::string(kCrLf) + std::string(kPieceOpen) + std::to_string(i) +
                        std::string(kPieceEquals) + pieces.at(i - 1) + std::string(kCrLf);
             },
-            [&](std::string text) { block += text; });
+            [&](const std::string& text) { block += text; });
     }
     run.AppendResultText(block);
 

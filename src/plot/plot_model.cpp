@@ -1,10 +1,10 @@
 #include "plot/plot_model.h"
 
-#include <cfenv>
 #include <cmath>
 #include <functional>
 #include <utility>
 
+#include "formula/fp_flags.h"
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
@@ -60,18 +60,6 @@ using SampleVisit = std::function<PlotStop(double x, const Sampler* formula)>;
 
 // The walks of one pass, in drawing order.
 using PassPlan = std::function<PlotStop(Walker& walker, const SampleVisit& visit)>;
-
-// Restores the floating-point environment on leaving, so a drawing leaves no exception flag set.
-class FloatingPointScope {
-  public:
-    FloatingPointScope() { std::feholdexcept(&m_env); }
-    ~FloatingPointScope() { std::fesetenv(&m_env); }
-    FloatingPointScope(const FloatingPointScope&) = delete;
-    FloatingPointScope& operator=(const FloatingPointScope&) = delete;
-
-  private:
-    std::fenv_t m_env;
-};
 
 Drawing Stopped(Drawing drawing, PlotStop stop) {
     drawing.stop = stop;
@@ -227,7 +215,7 @@ PlotScale ScaleFor(double maxY, double minY, double xStart, double xEnd) {
 }
 
 Drawing PlotFormula(PlotRequest& request) {
-    const FloatingPointScope fpScope;
+    const FpFlagsGuard flags;
     std::string canonical = request.Formula;
     NormaliseFormula(canonical);
     const Sampler formula(canonical);
@@ -243,7 +231,7 @@ Drawing PlotFormula(PlotRequest& request) {
 }
 
 Drawing PlotPieces(PlotRequest& request) {
-    const FloatingPointScope fpScope;
+    const FpFlagsGuard flags;
     if (LacksBounds(request)) return Stopped({}, PlotStop::IndexOutside);
     Drawing drawing = DrawPieces(request, request.Nodes.Lower() + 1, request.Nodes.Upper(), 1, 0);
     ResetWhenComplete(request, drawing);
@@ -251,7 +239,7 @@ Drawing PlotPieces(PlotRequest& request) {
 }
 
 Drawing PlotParabolicPieces(PlotRequest& request) {
-    const FloatingPointScope fpScope;
+    const FpFlagsGuard flags;
     if (LacksBounds(request)) return Stopped({}, PlotStop::IndexOutside);
     Drawing drawing = DrawPieces(request, request.Pieces.Lower(), request.Pieces.Upper(), 1, 1);
     ResetWhenComplete(request, drawing);
