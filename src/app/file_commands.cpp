@@ -170,14 +170,15 @@ void FileCommands::New() {
 }
 
 // Loads a text file into Text1. The file is read and decoded before anything changes, so a file
-// that cannot be read or is not text leaves both areas as they were.
+// that cannot be read or is not text leaves both areas as they were; a cancelled dialog keeps the
+// name it proposed.
 void FileCommands::Open() {
     State& s = *m_state;
     CommonDialog& dialog = s.commonDialog1;
     dialog.Filter = kFilter;
-    dialog.FileName = s.dialogs->GetOpenFileName(dialog.FileName, QtFileFilter(dialog.Filter));
-    if (dialog.FileName.isEmpty()) return;
-    const QString path = dialog.FileName;
+    const QString path = s.dialogs->GetOpenFileName(dialog.FileName, QtFileFilter(dialog.Filter));
+    if (path.isEmpty()) return;
+    dialog.FileName = path;
 
     const ReadFileResult file = ReadFileBytes(path, kRefuseFrom - 1);
     if (file.failure) {

@@ -236,14 +236,18 @@ TEST_F(FileCommandsTest, OpenAsksAboutLargeFilesAndRefusesHugeOnes) {
     }
 }
 
+// A cancelled dialog does not make the component forget the file of its last use.
 TEST_F(FileCommandsTest, OpenProposesTheLastOpenedFile) {
     const QString path = PathOf(QStringLiteral("a.txt"));
     WriteBytes(path, "1 2");
     Choose(path);
     m_commands->Open();
+    Choose(QString());
+    m_commands->Open();
     Choose(path);
     m_commands->Open();
-    EXPECT_EQ(TakeTranscript(), (QStringList{ScriptedDialogs::OpenBox({}), ScriptedDialogs::OpenBox(path)}));
+    EXPECT_EQ(TakeTranscript(), (QStringList{ScriptedDialogs::OpenBox({}), ScriptedDialogs::OpenBox(path),
+                                             ScriptedDialogs::OpenBox(path)}));
     EXPECT_EQ(m_commands->CommonDialog1().FileName, path);
     EXPECT_EQ(m_commands->CommonDialog1().Filter, kFilter);
 }
