@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/maker_info.h"
 #include "app/web_url_form.h"
@@ -32,8 +33,10 @@ void ShowHelpFile(QWidget* owner, const QString& fileName) {
     }
 }
 
+// Only blanks count as an empty address; the maker's first page stands in for one.
 void OpenWebPage(const QString& address) {
-    TargetUrl() = address.trimmed().isEmpty() ? kMakerWebPages[0] : address;
+    const bool blank = std::all_of(address.begin(), address.end(), [](QChar c) { return c == u' '; });
+    TargetUrl() = blank ? kMakerWebPages[0] : address;
     FrmWebUrl form;
     form.show();
     form.Form_Activate();

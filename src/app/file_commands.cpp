@@ -50,12 +50,13 @@ class QtFileDialogs final : public FileDialogs {
     explicit QtFileDialogs(FileHost& host) : m_host(host) {}
 
     QString GetOpenFileName(const QString& fileName, const QString& filter) override {
-        return QFileDialog::getOpenFileName(m_host.DialogParent(), kOpenCaption, fileName, filter);
+        return QFileDialog::getOpenFileName(m_host.DialogParent(), kOpenCaption, fileName, filter, nullptr,
+                                            QFileDialog::HideNameFilterDetails);
     }
 
     QString GetSaveFileName(const QString& fileName, const QString& filter, bool confirmOverwrite) override {
-        const QFileDialog::Options options =
-            confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+        QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
+        if (!confirmOverwrite) options |= QFileDialog::DontConfirmOverwrite;
         return QFileDialog::getSaveFileName(m_host.DialogParent(), kSaveCaption, fileName, filter, nullptr,
                                             options);
     }
@@ -97,10 +98,11 @@ QString QtFileFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
-        const QString& pattern = parts[i + 1];
-        const QString bracketed = QStringLiteral("(%1)").arg(pattern);
-        entries << (description.contains(bracketed) ? description : description + u' ' + bracketed);
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        }
+        entries << parts[i] + QStringLiteral(" (%1)").arg(patterns.join(u' '));
     }
     return entries.join(QStringLiteral(";;"));
 }
@@ -170,14 +172,15 @@ void FileCommands::New() {
 }
 
 // Loads a text file into Text1. The file is read and decoded before anything changes, so a file
-// that cannot be read or is not text leaves both areas as they were.
+// that cannot be read or is not text leaves both areas as they were; a cancelled dialog keeps the
+// name it proposed.
 void FileCommands::Open() {
     State& s = *m_state;
     CommonDialog& dialog = s.commonDialog1;
     dialog.Filter = kFilter;
-    dialog.FileName = s.dialogs->GetOpenFileName(dialog.FileName, QtFileFilter(dialog.Filter));
-    if (dialog.FileName.isEmpty()) return;
-    const QString path = dialog.FileName;
+    const QString path = s.dialogs->GetOpenFileName(dialog.FileName, QtFileFilter(dialog.Filter));
+    if (path.isEmpty()) return;
+    dialog.FileName = path;
 
     const ReadFileResult file = ReadFileBytes(path, kRefuseFrom - 1);
     if (file.failure) {

@@ -52,7 +52,8 @@ struct CommonDialog {
     QString Filter;
 };
 
-// Turns a "description|pattern|..." filter into Qt's "description (pattern);;..." form.
+// Turns a "description|pattern|..." filter into Qt's "description (pattern);;..." form, shown with
+// the patterns hidden. "*.*" stands for every file, as it does in the Windows dialogs.
 QString QtFileFilter(const QString& filter);
 
 class FileCommands {

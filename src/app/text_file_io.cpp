@@ -72,7 +72,12 @@ bool WriteFileAtomically(const QString& path, std::string_view bytes) {
     if (path.isEmpty()) return false;
     struct stat info {};
     const QByteArray name = QFile::encodeName(path);
-    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+    if (::stat(name.constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return false;
+        // A file that nobody may write is marked read-only; the superuser would otherwise replace it
+        // and QSaveFile would give the new file an owner write permission.
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;

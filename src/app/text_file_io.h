@@ -25,7 +25,7 @@ ReadFileResult ReadFileBytes(const QString& path, std::int64_t limit);
 // Replaces (or creates) the regular file `path` with `bytes` through a temporary file in the same
 // folder that is renamed over it only when every byte has been written and synced. On failure the
 // previous file is untouched and the temporary file is gone. A target that exists but is not a
-// regular file is refused.
+// regular file, or is marked read-only, is refused.
 bool WriteFileAtomically(const QString& path, std::string_view bytes);
 
 }  // namespace korvane

@@ -29,7 +29,7 @@ const QString kFileEmpty = QStringLiteral("文件为空，请重新选择文件#
 const QString kResultEmpty = QStringLiteral("结果为空，不能保存#");
 const QString kNotSaved = QStringLiteral("你没有存盘,数据没有被保存下来！");
 const QString kSaveFailed = QStringLiteral("操作有误！");
-const QString kQtFilter = QStringLiteral("文本文件(*.txt);;所有文件(*.*)");
+const QString kQtFilter = QStringLiteral("文本文件(*.txt) (*.txt);;所有文件(*.*) (*)");
 const QString kAppTitle = QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
 
 std::string GbkBytes(const QString& text) {
@@ -183,9 +183,12 @@ TEST_F(FileCommandsTest, NewEmptiesBothAreasAndResetsTheStatus) {
     EXPECT_TRUE(TakeTranscript().isEmpty());
 }
 
+// Every entry ends in its patterns in brackets, where "*.*" means every file as it does on Windows
+// (a name without a dot included); the dialogs show only the descriptions.
 TEST(FileFilter, TheDialogFilterBecomesQtsForm) {
     EXPECT_EQ(QtFileFilter(kFilter), kQtFilter);
     EXPECT_EQ(QtFileFilter(QStringLiteral("Text|*.txt|All|*")), QStringLiteral("Text (*.txt);;All (*)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Tables|*.txt;*.*")), QStringLiteral("Tables (*.txt *)"));
 }
 
 // The size limits of Open, by the file's length in bytes.
@@ -236,14 +239,18 @@ TEST_F(FileCommandsTest, OpenAsksAboutLargeFilesAndRefusesHugeOnes) {
     }
 }
 
+// A cancelled dialog does not make the component forget the file of its last use.
 TEST_F(FileCommandsTest, OpenProposesTheLastOpenedFile) {
     const QString path = PathOf(QStringLiteral("a.txt"));
     WriteBytes(path, "1 2");
     Choose(path);
     m_commands->Open();
+    Choose(QString());
+    m_commands->Open();
     Choose(path);
     m_commands->Open();
-    EXPECT_EQ(TakeTranscript(), (QStringList{ScriptedDialogs::OpenBox({}), ScriptedDialogs::OpenBox(path)}));
+    EXPECT_EQ(TakeTranscript(), (QStringList{ScriptedDialogs::OpenBox({}), ScriptedDialogs::OpenBox(path),
+                                             ScriptedDialogs::OpenBox(path)}));
     EXPECT_EQ(m_commands->CommonDialog1().FileName, path);
     EXPECT_EQ(m_commands->CommonDialog1().Filter, kFilter);
 }

@@ -110,5 +110,36 @@ TEST_F(TextFileIo, AShortWriteUnderAFileSizeLimitLeavesTheOldFile) {
     EXPECT_EQ(Entries(m_dir.path()), QStringList{QStringLiteral("old.txt")});
 }
 
+// Awkward targets: a file marked read-only keeps its bytes and its mode (also for the superuser,
+// whom the system would let replace it), a missing folder fails, a symbolic link is written through
+// and stays a link, and blanks and Chinese characters in the path are no trouble.
+TEST_F(TextFileIo, ReadOnlyFilesMissingFoldersLinksAndUnusualNames) {
+    const QString readOnly = PathOf("只读.txt");
+    WriteBytes(readOnly, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    EXPECT_FALSE(WriteFileAtomically(readOnly, "new"));
+    EXPECT_EQ(ReadBytes(readOnly), "old");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(readOnly).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+
+    EXPECT_FALSE(WriteFileAtomically(PathOf("no such folder/r.txt"), "new"));
+
+    const QString target = PathOf("target.txt");
+    const QString link = PathOf("link.txt");
+    WriteBytes(target, "old");
+    ASSERT_EQ(::symlink("target.txt", QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(WriteFileAtomically(link, "new"));
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("我的 结果")));
+    const QString spaced = PathOf("我的 结果/插值 结果 1.txt");
+    ASSERT_TRUE(WriteFileAtomically(spaced, "1 2"));
+    EXPECT_EQ(ReadFileBytes(spaced, 100).bytes, "1 2");
+    EXPECT_EQ(Entries(m_dir.path()), (QStringList{QStringLiteral("link.txt"), QStringLiteral("target.txt"),
+                                                  QStringLiteral("只读.txt"), QStringLiteral("我的 结果")}));
+}
+
 }  // namespace
 }  // namespace korvane

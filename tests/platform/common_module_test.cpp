@@ -82,6 +82,7 @@ TEST_F(CommonModule, OpenWebPageOpensTheAddressOrTheFirstPageWhenBlank) {
         {"https://korvane.example.org/blog/numerics/", {"https://korvane.example.org/blog/numerics/"}},
         {"   ", {kMakerWebPages[0]}},
         {"", {kMakerWebPages[0]}},
+        {"\t", {}},  // only blanks are trimmed: a tab is an address, and not a web one
         {"http://a.example.org/x');window.open('http://evil.example.org/",
          {"http://a.example.org/x');window.open('http://evil.example.org/"}},
         {"javascript:alert(1)", {}},
@@ -93,7 +94,7 @@ TEST_F(CommonModule, OpenWebPageOpensTheAddressOrTheFirstPageWhenBlank) {
         if (!c.opened.isEmpty()) {
             EXPECT_EQ(m_opened, c.opened);
         }
-        if (!c.address.trimmed().isEmpty()) {
+        if (!c.address.isEmpty() && c.address != "   ") {
             EXPECT_EQ(TargetUrl(), c.address);
         }
     }

@@ -90,6 +90,7 @@ TEST_F(ExitScreen, AClickAnywhereStopsTheTuneAndEndsTheProgram) {
     QTimer::singleShot(5000, [&] { loop.exit(99); });
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_EQ(m_commands, (QStringList{"stop tune1", "close tune1"}));
+    delete screen;  // the process goes on to the next test
 }
 
 // The main window's closing sequence: the exit screen appears, the About dialog closes, a plot window
