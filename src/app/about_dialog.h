@@ -34,10 +34,10 @@ class FrmAbout : public QDialog {
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
-    LinkLabel* lblBlog1;
-    LinkLabel* lblBlog2;
-    LinkLabel* lblBlog3;
-    LinkLabel* lblBlog;
+    LinkLabel* lblBlog1 = nullptr;
+    LinkLabel* lblBlog2 = nullptr;
+    LinkLabel* lblBlog3 = nullptr;
+    LinkLabel* lblBlog = nullptr;
 };
 
 }  // namespace korvane

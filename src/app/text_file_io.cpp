@@ -83,7 +83,7 @@ bool WriteFileAtomically(const QString& path, std::string_view bytes) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     // QSaveFile commits whatever reached the disk after a short write, so every write is checked
     // here and the temporary file is dropped on the first shortfall.
-    constexpr std::size_t kBlock = 64 * 1024;
+    constexpr std::size_t kBlock = std::size_t{64} * 1024;
     bool good = true;
     for (std::size_t done = 0; good && done < bytes.size();) {
         const std::size_t block = std::min(kBlock, bytes.size() - done);
