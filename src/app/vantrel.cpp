@@ -491,7 +491,9 @@ void Vantrel::PlaceControls() {
     const int formHeight = m_form->height();
     m_toolbar1->setGeometry(0, 0, formWidth, TwipsToPixels(kToolbarHeight));
     const int statusHeight = TwipsToPixels(kStatusBarHeight);
-    m_statusBar1->setGeometry(0, formHeight - statusHeight, formWidth, statusHeight);
+    // A window narrower than the panels cuts the bar at its right edge instead of overlapping them.
+    const int statusWidth = std::max(formWidth, m_statusBar1->minimumSizeHint().width());
+    m_statusBar1->setGeometry(0, formHeight - statusHeight, statusWidth, statusHeight);
     m_text1->setGeometry(ToPixels(m_layout.text1));
     m_text2->setGeometry(ToPixels(m_layout.text2));
     m_imgSplitter->setGeometry(ToPixels(m_layout.imgSplitter));
