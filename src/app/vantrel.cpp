@@ -247,6 +247,8 @@ void Vantrel::CreateControls() {
 
     m_text2 = CreateTextArea(m_form, "Text2", true);
     m_text2->setReadOnly(true);
+    // Read-only, yet with a caret: the result can be read and selected from the keyboard.
+    m_text2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text2->setUndoRedoEnabled(false);
     m_text1 = CreateTextArea(m_form, "Text1");
     setTabOrder(m_text1, m_text2);

@@ -217,6 +217,17 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTheAreasTheirModes) {
     EXPECT_FALSE(Window().windowIcon().isNull());
 }
 
+TEST_F(MainWindowTest, TheResultAreaCanBeReadAndSelectedFromTheKeyboardButNotChanged) {
+    Window().SetResultText("first\r\nsecond\r\n");
+    Text2()->setFocus();
+    Key(Text2(), QKeySequence(Qt::Key_Down));
+    Key(Text2(), QKeySequence(Qt::SHIFT | Qt::Key_End));
+    EXPECT_EQ(Text2()->textCursor().selectedText(), QStringLiteral("second"));
+    Key(Text2(), QKeySequence(Qt::Key_X));
+    Key(Text2(), QKeySequence(Qt::Key_Backspace));
+    EXPECT_EQ(Text2()->toPlainText(), QStringLiteral("first\nsecond\n"));
+}
+
 // Accelerators belong to the window: they act on Text1 whichever area has the focus.
 
 TEST_F(MainWindowTest, CopyInTheResultAreaCopiesTheInputSelection) {
