@@ -1,5 +1,7 @@
 #include "app/vantrel.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,11 +13,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTime>
 #include <QTimer>
@@ -76,8 +80,87 @@ QFont InitialTextFont() {
     return font;
 }
 
-QPlainTextEdit* CreateTextArea(QWidget* parent, const char* name) {
-    auto* area = new QPlainTextEdit(parent);
+// Marks a row of Text2 that continues the line of the row before it.
+constexpr int kContinuedRow = 1;
+
+// Text2 shows a line longer than Vantrel::kResultRowLength in rows of that length: a text box lays
+// out and paints a line whole, so a formula of megabytes would stall every repaint. Copying gives the
+// lines back as the result text holds them.
+class ResultArea : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        const QTextCursor cursor = textCursor();
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd();
+        QString text;
+        for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+             block = block.next()) {
+            if (block.position() > start && block.userState() != kContinuedRow) {
+                text += QLatin1Char('\n');
+            }
+            const int from = std::max(start - block.position(), 0);
+            const int to = std::min(end - block.position(), static_cast<int>(block.text().size()));
+            if (to > from) {
+                text += block.text().mid(from, to - from);
+            }
+        }
+        auto* data = new QMimeData;
+        data->setText(text);
+        return data;
+    }
+};
+
+// Splits the lines of `text` (LF line breaks) that are longer than a row; `continued` receives the
+// numbers of the rows that continue a line.
+QString ResultRows(const QString& text, QList<int>& continued) {
+    constexpr qsizetype row = Vantrel::kResultRowLength;
+    QString rows;
+    rows.reserve(text.size() + text.size() / row + 1);
+    int rowNumber = 0;
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0) {
+            lineEnd = text.size();
+        }
+        qsizetype from = lineStart;
+        while (lineEnd - from > row) {
+            qsizetype cut = from + row;
+            if (text.at(cut).isLowSurrogate()) {
+                --cut;
+            }
+            rows += QStringView(text).mid(from, cut - from);
+            rows += QLatin1Char('\n');
+            continued.append(++rowNumber);
+            from = cut;
+        }
+        rows += QStringView(text).mid(from, lineEnd - from);
+        if (lineEnd < text.size()) {
+            rows += QLatin1Char('\n');
+            ++rowNumber;
+        }
+        lineStart = lineEnd + 1;
+    }
+    return rows;
+}
+
+// The longest line of `text` (LF line breaks), counting `before` characters already in front of it.
+qsizetype LongestLine(const QString& text, qsizetype before) {
+    qsizetype longest = 0;
+    qsizetype lineStart = -before;
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0;
+         at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        longest = std::max(longest, at - lineStart);
+        lineStart = at + 1;
+    }
+    return std::max(longest, text.size() - lineStart);
+}
+
+QPlainTextEdit* CreateTextArea(QWidget* parent, const char* name, bool result = false) {
+    QPlainTextEdit* area = result ? new ResultArea(parent) : new QPlainTextEdit(parent);
     area->setObjectName(QString::fromLatin1(name));
     area->setLineWrapMode(QPlainTextEdit::NoWrap);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -162,8 +245,10 @@ void Vantrel::CreateControls() {
     m_picSplitter->setPalette(grey);
     m_picSplitter->hide();
 
-    m_text2 = CreateTextArea(m_form, "Text2");
+    m_text2 = CreateTextArea(m_form, "Text2", true);
     m_text2->setReadOnly(true);
+    // Read-only, yet with a caret: the result can be read and selected from the keyboard.
+    m_text2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text2->setUndoRedoEnabled(false);
     m_text1 = CreateTextArea(m_form, "Text1");
     setTabOrder(m_text1, m_text2);
@@ -408,7 +493,9 @@ void Vantrel::PlaceControls() {
     const int formHeight = m_form->height();
     m_toolbar1->setGeometry(0, 0, formWidth, TwipsToPixels(kToolbarHeight));
     const int statusHeight = TwipsToPixels(kStatusBarHeight);
-    m_statusBar1->setGeometry(0, formHeight - statusHeight, formWidth, statusHeight);
+    // A window narrower than the panels cuts the bar at its right edge instead of overlapping them.
+    const int statusWidth = std::max(formWidth, m_statusBar1->minimumSizeHint().width());
+    m_statusBar1->setGeometry(0, formHeight - statusHeight, statusWidth, statusHeight);
     m_text1->setGeometry(ToPixels(m_layout.text1));
     m_text2->setGeometry(ToPixels(m_layout.text2));
     m_imgSplitter->setGeometry(ToPixels(m_layout.imgSplitter));
@@ -538,14 +625,27 @@ void Vantrel::AppendResult(std::string_view text) {
 }
 
 void Vantrel::ShowResult() {
-    if (m_resultReplaced || m_shownResultSize > m_result.size()) {
-        m_text2->setPlainText(BoxLines(FromUtf8(m_result), false));
-        m_resultReplaced = false;
-    } else if (m_shownResultSize < m_result.size()) {
+    if (!m_resultReplaced && m_shownResultSize < m_result.size()) {
         const bool afterCR = m_shownResultSize > 0 && m_result[m_shownResultSize - 1] == '\r';
-        QTextCursor end(m_text2->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(BoxLines(FromUtf8(std::string_view(m_result).substr(m_shownResultSize)), afterCR));
+        const QString piece =
+            BoxLines(FromUtf8(std::string_view(m_result).substr(m_shownResultSize)), afterCR);
+        const QTextBlock last = m_text2->document()->lastBlock();
+        if (LongestLine(piece, last.length() - 1) <= kResultRowLength) {
+            QTextCursor end(m_text2->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(piece);
+            m_shownResultSize = m_result.size();
+            return;
+        }
+        m_resultReplaced = true;
+    }
+    if (m_resultReplaced || m_shownResultSize > m_result.size()) {
+        QList<int> continued;
+        m_text2->setPlainText(ResultRows(BoxLines(FromUtf8(m_result), false), continued));
+        for (int row : continued) {
+            m_text2->document()->findBlockByNumber(row).setUserState(kContinuedRow);
+        }
+        m_resultReplaced = false;
     }
     m_shownResultSize = m_result.size();
 }

@@ -87,6 +87,9 @@ class Vantrel : public QMainWindow, public FileHost {
     void AppendResult(std::string_view text);
     void ShowResult();
 
+    // Text2 shows longer lines in rows of this many characters (a multiple of the table cells' 24).
+    static constexpr int kResultRowLength = 24 * 2048;
+
     // Text1 as the methods read it: UTF-8 with CR LF line breaks.
     std::string InputTextUtf8() const;
 

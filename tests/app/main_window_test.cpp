@@ -217,6 +217,17 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTheAreasTheirModes) {
     EXPECT_FALSE(Window().windowIcon().isNull());
 }
 
+TEST_F(MainWindowTest, TheResultAreaCanBeReadAndSelectedFromTheKeyboardButNotChanged) {
+    Window().SetResultText("first\r\nsecond\r\n");
+    Text2()->setFocus();
+    Key(Text2(), QKeySequence(Qt::Key_Down));
+    Key(Text2(), QKeySequence(Qt::SHIFT | Qt::Key_End));
+    EXPECT_EQ(Text2()->textCursor().selectedText(), QStringLiteral("second"));
+    Key(Text2(), QKeySequence(Qt::Key_X));
+    Key(Text2(), QKeySequence(Qt::Key_Backspace));
+    EXPECT_EQ(Text2()->toPlainText(), QStringLiteral("first\nsecond\n"));
+}
+
 // Accelerators belong to the window: they act on Text1 whichever area has the focus.
 
 TEST_F(MainWindowTest, CopyInTheResultAreaCopiesTheInputSelection) {
@@ -422,6 +433,26 @@ TEST_F(MainWindowTest, ShrinkingBelow3000TwipsBringsTheWindowBackTo3500) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return Window().OuterHeightTwips() >= 3000; }, 2000));
     EXPECT_NEAR(Window().OuterHeightTwips(), 3500, 15);
     EXPECT_EQ(Window().width(), TwipsToPixels(5000)) << "a width large enough stays";
+}
+
+// In a window narrower than the three panels together, the bar is cut at the window's right edge
+// rather than drawing the panels over one another.
+TEST_F(MainWindowTest, StatusPanelsNeverOverlapInASmallWindow) {
+    Window().SetStatusText(QStringLiteral("/home/user/some rather long folder/table.txt"));
+    Window().resize(TwipsToPixels(3500), TwipsToPixels(3500));
+    QTest::qWait(50);
+    auto* bar = Window().findChild<QWidget*>(QStringLiteral("StatusBar1"));
+    QRect previous;
+    for (const char* name : {"Panel1", "Panel2", "Panel3"}) {
+        const QRect panel = bar->findChild<QLabel*>(QString::fromLatin1(name))->geometry();
+        EXPECT_GE(panel.width(), TwipsToPixels(1440)) << name;
+        if (!previous.isNull()) {
+            EXPECT_GT(panel.left(), previous.right()) << name;
+        }
+        previous = panel;
+    }
+    EXPECT_EQ(bar->x(), 0);
+    EXPECT_EQ(bar->y() + bar->height(), Window().centralWidget()->height());
 }
 
 TEST_F(MainWindowTest, DraggingTheSplitterMovesTheBarThenTheAreasOnRelease) {

@@ -7,9 +7,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <stdexcept>
 
 #include "app/vantrel.h"
@@ -117,6 +120,51 @@ TEST_F(MethodRunTest, ResultAreaShowsTheTextSoFarAtEachBoxAndTheWholeModelAtTheE
     EXPECT_EQ(window.ResultText(), model) << "the model keeps CR LF";
     EXPECT_EQ(window.Text2()->toPlainText(), shown);
     EXPECT_EQ(window.Text2()->document()->blockCount(), 20002);
+}
+
+// A formula line of megabytes is shown in rows, so the result area stays quick to paint; the model,
+// and what copying from the area gives, keep the line whole.
+TEST_F(MethodRunTest, ALineLongerThanARowIsShownInRowsAndCopiedWhole) {
+    Vantrel window(kProbes);
+    window.show();
+    const int row = Vantrel::kResultRowLength;
+    std::string formula = "L(x)=";
+    while (formula.size() < static_cast<std::size_t>(2 * row + 7))
+        formula += "+2*(x-1)";
+    const QString shownFormula = QString::fromStdString(formula);
+
+    for (const bool inOnePiece : {true, false}) {
+        SCOPED_TRACE(inOnePiece ? "replaced" : "appended after a shown part");
+        if (inOnePiece) {
+            window.ReplaceResult("head\r\n" + formula + "\r\nend\r\n");
+        } else {
+            window.ReplaceResult("head\r\nL(x)=");
+            window.ShowResult();
+            window.AppendResult(formula.substr(5) + "\r\nend\r\n");
+        }
+        window.ShowResult();
+
+        EXPECT_EQ(window.ResultText(), "head\r\n" + formula + "\r\nend\r\n");
+        const QTextDocument* shown = window.Text2()->document();
+        ASSERT_EQ(shown->blockCount(), 1 + 3 + 2);
+        for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
+            EXPECT_LE(block.length() - 1, row);
+        EXPECT_EQ(shown->findBlockByNumber(1).text() + shown->findBlockByNumber(2).text() +
+                      shown->findBlockByNumber(3).text(),
+                  shownFormula);
+
+        QApplication::clipboard()->clear();
+        window.Text2()->selectAll();
+        window.Text2()->copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), "head\n" + shownFormula + "\nend\n");
+
+        QTextCursor part(window.Text2()->document());
+        part.setPosition(shown->findBlockByNumber(1).position() + row - 3);
+        part.setPosition(shown->findBlockByNumber(2).position() + 3, QTextCursor::KeepAnchor);
+        window.Text2()->setTextCursor(part);
+        window.Text2()->copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), shownFormula.mid(row - 3, 6));
+    }
 }
 
 TEST_F(MethodRunTest, AFailureEscapingAMethodIsReportedAndTheWindowGoesOn) {
