@@ -60,7 +60,7 @@ void RunLeastSquares(RunContext& run) {
     const int count = n + 1;
 
     StepThen([&] { return table.echo + std::string(kCrLf); },
-             [&](const std::string& text) { run.SetResultText(std::move(text)); });
+             [&](std::string text) { run.SetResultText(std::move(text)); });
 
     const std::string answer = run.InputBox(kDegreePrompt, kDegreeTitle, "2");
     if (answer.empty()) return;

@@ -237,7 +237,7 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
         [&] {
             return table.echo + std::string(kCrLf) + std::string(command.ends.heading) + std::string(kCrLf);
         },
-        [&](const std::string& text) { run.SetResultText(std::move(text)); });
+        [&](std::string text) { run.SetResultText(std::move(text)); });
 
     Step([&] { ComputeCoefficients(s, command.secondDerivativeForm); });
 
@@ -261,7 +261,7 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
     std::vector<std::string> pieces(static_cast<std::size_t>(s.n));
     for (int i = 1; i <= s.n; ++i) {
         StepThen([&] { return CleanSignsDoubledFirst(command.piece(s, parameters, i)); },
-                 [&](const std::string& text) { pieces.at(i - 1) = std::move(text); });
+                 [&](std::string text) { pieces.at(i - 1) = std::move(text); });
     }
 
     std::string block;
