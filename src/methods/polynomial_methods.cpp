@@ -78,6 +78,58 @@ std::string DifferenceHeader(std::size_t n, std::string_view label) {
     return header;
 }
 
+// The diagonal of a difference table (the differences that start at the first node) and its last row
+// (those that end at the last node).
+struct DifferenceTable {
+    std::vector<double> diagonal;
+    std::vector<double> lastRow;
+};
+
+// Opens the output with the echo and the table heading, then writes the header line and the rows of the
+// difference table: plain differences, or divided by the span of their nodes. Row i needs only row
+// i-1, so two rows are kept.
+DifferenceTable WriteDifferenceTable(RunContext& run, const FunctionTable& table, std::string_view heading,
+                                     std::string_view label, bool divided) {
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+    const std::size_t n = x.size() - 1;
+
+    std::string text = table.echo;
+    text += kCrLf;
+    text += heading;
+    run.SetResultText(std::move(text));
+
+    std::string header(kCrLf);
+    header += DifferenceHeader(n, label);
+    header += kCrLf;
+    run.AppendResultText(header);
+
+    DifferenceTable result;
+    result.diagonal.resize(n + 1);
+    std::vector<double> current;
+    for (std::size_t i = 0; i <= n; ++i) {
+        current.assign(i + 2, 0.0);
+        current[0] = x[i];
+        current[1] = y[i];
+        const std::vector<double>& previous = result.lastRow;
+        for (std::size_t j = 2; j <= i + 1; ++j) {
+            if (divided) {
+                Step([&] { current[j] = (current[j - 1] - previous[j - 1]) / (x[i] - x[i - j + 1]); });
+            } else {
+                Step([&] { current[j] = current[j - 1] - previous[j - 1]; });
+            }
+        }
+        result.diagonal[i] = current[i + 1];
+        std::string row;
+        for (double cell : current)
+            row += FormatTableEntry(cell);
+        row += kCrLf;
+        run.AppendResultText(row);
+        result.lastRow.swap(current);
+    }
+    return result;
+}
+
 }  // namespace
 
 // cLinerInsert: the line through the first two points of the first two non-empty lines.
@@ -266,35 +318,9 @@ void RunNewton(RunContext& run) {
     const std::vector<double>& y = table.y;
     const std::size_t n = x.size() - 1;
 
-    std::string text = table.echo;
-    text += kCrLf;
-    text += texts::kNewtonTableHeading;
-    run.SetResultText(std::move(text));
-
-    std::string header(kCrLf);
-    header += DifferenceHeader(n, texts::kDividedDifferenceLabel);
-    header += kCrLf;
-    run.AppendResultText(header);
-
-    // Row i of the table needs only row i-1, so two rows are kept; the diagonal holds the
-    // coefficients f[x0..xi].
-    std::vector<double> previous, current;
-    std::vector<double> diagonal(n + 1);
-    for (std::size_t i = 0; i <= n; ++i) {
-        current.assign(i + 2, 0.0);
-        current[0] = x[i];
-        current[1] = y[i];
-        for (std::size_t j = 2; j <= i + 1; ++j) {
-            Step([&] { current[j] = (current[j - 1] - previous[j - 1]) / (x[i] - x[i - j + 1]); });
-        }
-        diagonal[i] = current[i + 1];
-        std::string row;
-        for (double cell : current)
-            row += FormatTableEntry(cell);
-        row += kCrLf;
-        run.AppendResultText(row);
-        previous.swap(current);
-    }
+    const std::vector<double> diagonal =
+        WriteDifferenceTable(run, table, texts::kNewtonTableHeading, texts::kDividedDifferenceLabel, true)
+            .diagonal;
 
     std::string heading(kCrLf);
     heading += texts::kResultLead;
@@ -336,39 +362,13 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     const std::vector<double>& y = table.y;
     const std::size_t n = x.size() - 1;
 
-    std::string text = table.echo;
-    text += kCrLf;
-    text += texts::kDifferenceTableHeading;
-    run.SetResultText(std::move(text));
+    const DifferenceTable differences =
+        WriteDifferenceTable(run, table, texts::kDifferenceTableHeading, texts::kDifferenceLabel, false);
+    const std::vector<double>& diagonal = differences.diagonal;
+    const std::vector<double>& lastRow = differences.lastRow;
 
     double h = 0.0;
     Step([&] { h = x[1] - x[0]; });
-
-    std::string header(kCrLf);
-    header += DifferenceHeader(n, texts::kDifferenceLabel);
-    header += kCrLf;
-    run.AppendResultText(header);
-
-    // Two rows of the difference table at a time; the diagonal gives the forward differences at
-    // the first node, the last row the backward differences at the last node.
-    std::vector<double> previous, current;
-    std::vector<double> diagonal(n + 1);
-    for (std::size_t i = 0; i <= n; ++i) {
-        current.assign(i + 2, 0.0);
-        current[0] = x[i];
-        current[1] = y[i];
-        for (std::size_t j = 2; j <= i + 1; ++j) {
-            Step([&] { current[j] = current[j - 1] - previous[j - 1]; });
-        }
-        diagonal[i] = current[i + 1];
-        std::string row;
-        for (double cell : current)
-            row += FormatTableEntry(cell);
-        row += kCrLf;
-        run.AppendResultText(row);
-        previous.swap(current);
-    }
-    const std::vector<double>& lastRow = previous;
 
     std::string heading(kCrLf);
     heading += texts::kResultLead;
