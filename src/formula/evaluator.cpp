@@ -5,8 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
@@ -237,6 +242,151 @@ double formula_detail::ReadLeadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+namespace {
+
+constexpr std::string_view kPiText = "+3.14159265358979";
+
+bool IsLowerLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+bool IsCanonicalFunctionAt(std::string_view t, std::size_t p) {
+    static constexpr std::string_view kNames[] = {"sin", "cos", "tan", "eyp", "sqr",
+                                                  "abs", "log", "atn", "lgg", "lg2"};
+    const std::string_view front = t.substr(p, 3);
+    return std::find(std::begin(kNames), std::end(kNames), front) != std::end(kNames);
+}
+
+// The end of the number the evaluator reads at p (sign, digits and points, exponent with what
+// follows it), or p when no digit or point follows the optional sign.
+std::size_t NumberEnd(std::string_view t, std::size_t p) {
+    const std::size_t n = t.size();
+    std::size_t q = p;
+    if (q < n && (t[q] == '+' || t[q] == '-')) {
+        ++q;
+    }
+    const std::size_t body = q;
+    while (q < n && (IsDigit(t[q]) || t[q] == '.')) {
+        ++q;
+    }
+    if (q == body) {
+        return p;
+    }
+    if (q < n && (t[q] == 'E' || t[q] == 'e')) {
+        std::size_t r = q + 1;
+        if (r < n && (t[r] == '+' || t[r] == '-')) {
+            ++r;
+        }
+        if (r < n && IsDigit(t[r])) {
+            q = r;
+            while (q < n && (IsDigit(t[q]) || t[q] == '.')) {
+                ++q;
+            }
+        }
+    }
+    return q;
+}
+
+}  // namespace
+
+void formula_detail::BracketUnarySigns(std::string& canonical) {
+    const std::string_view t = canonical;
+    const std::size_t n = t.size();
+    const auto startsOperand = [&](std::size_t p) {
+        return p < n && (IsLowerLetter(t[p]) || t[p] == '(' || t.substr(p, kPiText.size()) == kPiText);
+    };
+    const auto isUnary = [&](std::size_t i) {
+        return i > 0 && (t[i] == '+' || t[i] == '-') &&
+               std::string_view("(*/\\^").find(t[i - 1]) != std::string_view::npos && startsOperand(i + 1);
+    };
+    std::size_t first = 1;
+    while (first < n && !isUnary(first)) {
+        ++first;
+    }
+    if (first >= n) {
+        return;
+    }
+
+    // Positions are those of the text as given; the insertions are collected and written at the end.
+    // The end of the group each "(" opens: after its matching ")", or the end of the text.
+    std::vector<std::size_t> groupEnd(n, n);
+    std::vector<std::size_t> open;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (t[p] == '(') {
+            open.push_back(p);
+        } else if (t[p] == ')' && !open.empty()) {
+            groupEnd[open.back()] = p + 1;
+            open.pop_back();
+        }
+    }
+    // For a sign that becomes "(0" and the sign, the end of its operand and "^" chain, where its ")"
+    // goes; a sign that only gets a "0" in front is marked with 0.
+    constexpr std::size_t kUntouched = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> bracketEnd(n, kUntouched);
+    std::vector<std::size_t> closers(n + 1, 0);
+    std::size_t inserted = 0;
+
+    // An operand at p: a group (a sign already bracketed counts as one), x or another letter, the
+    // pi text, or a function name with its own operand; after a function name or "^" also a number.
+    const auto operandEnd = [&](std::size_t p, bool numberAllowed) {
+        while (p < n) {
+            if (bracketEnd[p] != kUntouched && bracketEnd[p] != 0) {
+                return bracketEnd[p];
+            }
+            if (t[p] == '(') {
+                return groupEnd[p];
+            }
+            if (t.substr(p, kPiText.size()) == kPiText) {
+                return NumberEnd(t, p);
+            }
+            if (IsCanonicalFunctionAt(t, p)) {
+                p += 3;
+                numberAllowed = true;
+                continue;
+            }
+            if (IsLowerLetter(t[p])) {
+                return p + 1;
+            }
+            return numberAllowed ? NumberEnd(t, p) : p;
+        }
+        return p;
+    };
+
+    // Right to left, so that a sign inside the operand of another is bracketed first.
+    for (std::size_t i = n - 1; i >= first; --i) {
+        if (!isUnary(i)) {
+            continue;
+        }
+        ++inserted;
+        if (t[i - 1] == '(') {
+            bracketEnd[i] = 0;
+            continue;
+        }
+        std::size_t end = operandEnd(i + 1, false);
+        while (end < n && t[end] == '^') {
+            end = operandEnd(end + 1, true);
+        }
+        bracketEnd[i] = end;
+        ++closers[end];
+    }
+
+    std::string out;
+    out.reserve(n + 3 * inserted);
+    for (std::size_t p = 0; p <= n; ++p) {
+        out.append(closers[p], ')');
+        if (p == n) {
+            break;
+        }
+        if (bracketEnd[p] == 0) {
+            out.push_back('0');
+        } else if (bracketEnd[p] != kUntouched) {
+            out.append("(0");
+        }
+        out.push_back(t[p]);
+    }
+    canonical = std::move(out);
+}
+
 void NormaliseFormula(std::string& text) {
     std::string t = ReplaceAll(text, "f(x)=", "");
     t = ReplaceAll(t, "f(x)", "");
@@ -257,8 +407,8 @@ void NormaliseFormula(std::string& text) {
     t = RemoveChars(t, "\r\n");
 
     // A sign followed by a number (or by nothing) is an operator unless it opens the text or follows
-    // another sign or "(": mark it with a "+" after it. The character after a sign is never itself
-    // taken as a sign.
+    // another sign, "(" or one of * / \ ^: mark it with a "+" after it. The character after a sign
+    // is never itself taken as a sign.
     std::string marked;
     marked.reserve(t.size() + t.size() / 4);
     for (std::size_t j = 0; j < t.size();) {
@@ -269,7 +419,8 @@ void NormaliseFormula(std::string& text) {
             continue;
         }
         const bool numberAfter = j + 1 >= t.size() || IsDigit(t[j + 1]) || t[j + 1] == '.';
-        const bool operatorBefore = j > 0 && t[j - 1] != '+' && t[j - 1] != '-' && t[j - 1] != '(';
+        const bool operatorBefore =
+            j > 0 && std::string_view("+-(*/\\^").find(t[j - 1]) == std::string_view::npos;
         marked.push_back(c);
         if (numberAfter && operatorBefore) {
             marked.push_back('+');
@@ -289,6 +440,7 @@ void NormaliseFormula(std::string& text) {
     t = ReplaceAll(t, "log2", "lg2");
     t = ReplaceAll(t, "E-+", "E-");
     text = ReplaceAll(t, "E++", "E+");
+    BracketUnarySigns(text);
 }
 
 namespace formula_detail {

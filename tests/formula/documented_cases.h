@@ -1,6 +1,7 @@
 #pragma once
 // The evaluator's documented cases: a formula as typed, the x, the value as FormatNumber writes it
-// and the step count (0 where the count is not the point of the case).
+// and the step count (0 where the count is not the point of the case); and the documented canonical
+// texts, of formulas as typed and of canonical texts normalised once more.
 
 #include <vector>
 
@@ -50,6 +51,22 @@ inline const std::vector<EvalCase> kDocumentedCases = {
     {"x", 2, "2", 4},
     {"(1+2", 2, "3", 5001},
     {"2x", 3, "2", 5},
+    {"2*-3", 2, "-6", 5},
+    {"3*(-x)", 2, "-6", 12},
+};
+
+struct NormaliseCase {
+    const char* text;
+    const char* canonical;
+};
+
+inline const std::vector<NormaliseCase> kDocumentedNormalisations = {
+    {"-3*(x-2)+5*(x-1)", "-3*(x-+2)++5*(x-+1)"},
+    {"-3*(x-+2)++5*(x-+1)", "-3*(x-+2)++5*(x-+1)"},
+    {"2*pi", "2*+3.14159265358979"},
+    {"2*+3.14159265358979", "2*+3.14159265358979"},
+    {"F(x)=x^2", "f(x)"},
+    {"f(x)", ""},
 };
 
 }  // namespace korvane

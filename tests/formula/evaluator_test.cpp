@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -87,7 +89,11 @@ TEST(NormaliseFormula, RewritesIntoCanonicalForm) {
         {"-3*(x-2)+5*(x-1)", "-3*(x-+2)++5*(x-+1)"},
         {"3-2", "3-+2"},
         {"3+0.5", "3++0.5"},
-        {"2*-3", "2*-+3"},
+        {"2*-3", "2*-3"},
+        {"2^+3", "2^+3"},
+        {"6/-2", "6/-2"},
+        {"7\\-2", "7\\-2"},
+        {"2*x-3", "2*x-+3"},
         {"1E-05", "1E-05"},
         {"1e+5", "1E+5"},
         {"-2", "-2"},
@@ -115,10 +121,10 @@ TEST(NormaliseFormula, RewritesIntoCanonicalForm) {
     }
 }
 
-TEST(NormaliseFormula, IsStableOnMethodFormulasButNotOnPiAfterAnOperator) {
-    EXPECT_EQ(Normalised("-3*(x-+2)++5*(x-+1)"), "-3*(x-+2)++5*(x-+1)");
-    EXPECT_EQ(Normalised("2*+3.14159265358979"), "2*++3.14159265358979");
-    EXPECT_EQ(Normalised("f(x)"), "");
+TEST(NormaliseFormula, GivesTheDocumentedCanonicalTexts) {
+    for (const NormaliseCase& c : kDocumentedNormalisations) {
+        EXPECT_EQ(Normalised(c.text), c.canonical) << c.text;
+    }
 }
 
 void ExpectEvaluations(const std::vector<EvalCase>& cases) {
@@ -152,9 +158,148 @@ TEST(EvaluateFormula, BindsAndGroupsByThePrecedenceTable) {
         {"x^2", -0.5, "0.25", 0},
         {"x", 1e-5, "1E-05", 0},
         {"x*1000000", 1.0 / 3, "333333.333333333", 0},
-        {"2*-3", 0, "-3", 0},
-        {"3*(-x)", 2, "0", 0},
     });
+}
+
+// A sign after an operator or "(" acts on what follows it: as part of a number, or as a subtraction
+// from 0 of the operand with its "^" chain. The interpreter and the compiled form read the same
+// canonical text, and normalising that text again leaves it unchanged.
+TEST(NormaliseFormula, ReadsSignsAfterAnOperatorOrParenthesisAsUnary) {
+    struct Case {
+        const char* formula;
+        double x;
+        const char* canonical;
+        const char* value;
+        int steps;
+    };
+    const Case cases[] = {
+        {"2*-3", 2, "2*-3", "-6", 5},
+        {"10^-3", 2, "10^-3", "0.001", 5},
+        {"x^-1", 2, "x^-1", "0.5", 7},
+        {"6/-2", 2, "6/-2", "-3", 5},
+        {"7\\-2", 2, "7\\-2", "-3", 5},
+        {"2^+3", 2, "2^+3", "8", 5},
+        {"2^-3^2", 2, "2^-3^2", "0.015625", 8},
+        {"2*-3^2", 2, "2*-3^2", "18", 8},
+        {"3*(-x)", 2, "3*(0-x)", "-6", 12},
+        {"3*(+x)", 2, "3*(0+x)", "6", 12},
+        {"3*(-pi)", 2, "3*(0-+3.14159265358979)", "-9.42477796076937", 10},
+        {"2*-pi", 2, "2*(0-+3.14159265358979)", "-6.28318530717958", 10},
+        {"2*-pi^2", 2, "2*(0-+3.14159265358979^2)", "-19.7392088021787", 13},
+        {"2*-x^2", 2, "2*(0-x^2)", "-8", 15},
+        {"2^-x^2", 3, "2^(0-x^2)", "0.001953125", 15},
+        {"2*-(x+1)^2", 2, "2*(0-(x++1)^2)", "-18", 20},
+        {"1/-x/2", 2, "1/(0-x)/2", "-0.25", 15},
+        {"7\\-x", 2, "7\\(0-x)", "-3", 12},
+        {"-x*-x", 2, "0-x*(0-x)", "4", 17},
+        {"2^-sin(x)", 2, "2^(0-sin(x))", "0.532444321358444", 16},
+        {"2*-sin2^x", 2, "2*(0-sin2^x)", "-1.65364362086361", 17},
+        {"2*-sinsinx", 2, "2*(0-sinsinx)", "-1.57814468714578", 16},
+        {"2*-x^-x", 2, "2*(0-x^(0-x))", "-0.5", 22},
+        {"2*-sqr1e2", 2, "2*(0-sqr1e2)", "-20", 12},
+        {"2*-sin1e-3^2", 2, "2*(0-sin1E-3^2)", "-1.99999933333342E-06", 15},
+        {"2*-x^1e-1", 2, "2*(0-x^1E-1)", "-2.14354692507259", 15},
+        {"2*-x^-1E+1", 2, "2*(0-x^-1E+1)", "-0.001953125", 15},
+        {"2*-x^-1e+1^x", 2, "2*(0-x^-1E+1^x)", "-1.9073486328125E-06", 20},
+        {"2*-(x+1", 2, "2*(0-(x++1)", "2", 5001},
+        {"2*-sin(x", 2, "2*(0-sin(x)", "2", 5001},
+        {"(-x", 2, "(0-x", "-2", 5001},
+        {"2*-x)", 2, "2*(0-x))", "-4", 5001},
+        {"2*-y", 2, "2*(0-y)", "2", 5001},
+    };
+    for (const Case& c : cases) {
+        const std::string canonical = Normalised(c.formula);
+        EXPECT_EQ(canonical, c.canonical) << c.formula;
+        EXPECT_EQ(Normalised(canonical), canonical) << c.formula;
+        const Evaluation e = EvaluateFormula(canonical, c.x);
+        EXPECT_EQ(FormatNumber(e.value), c.value) << c.formula;
+        EXPECT_EQ(e.StepCount, c.steps) << c.formula;
+        const Evaluation compiled = CompiledFormula(canonical).Evaluate(c.x);
+        EXPECT_EQ(FormatNumber(compiled.value), c.value) << c.formula;
+        EXPECT_EQ(compiled.StepCount, c.steps) << c.formula;
+    }
+}
+
+// The unary signs rewritten as the rule states it, on the text as it grows: right to left, each
+// operand found by scanning the current text.
+std::string BracketedByTheRule(std::string t) {
+    const auto isLetter = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto numberEnd = [](const std::string& s, std::size_t p) {
+        std::size_t q = p;
+        if (q < s.size() && (s[q] == '+' || s[q] == '-')) ++q;
+        const std::size_t digits = q;
+        while (q < s.size() && (std::isdigit(static_cast<unsigned char>(s[q])) || s[q] == '.'))
+            ++q;
+        if (q == digits) return p;
+        if (q < s.size() && (s[q] == 'E' || s[q] == 'e')) {
+            std::size_t r = q + 1;
+            if (r < s.size() && (s[r] == '+' || s[r] == '-')) ++r;
+            if (r < s.size() && std::isdigit(static_cast<unsigned char>(s[r]))) {
+                q = r;
+                while (q < s.size() && (std::isdigit(static_cast<unsigned char>(s[q])) || s[q] == '.'))
+                    ++q;
+            }
+        }
+        return q;
+    };
+    const std::string pi = "+3.14159265358979";
+    const std::vector<std::string> functions = {"sin", "cos", "tan", "eyp", "sqr",
+                                                "abs", "log", "atn", "lgg", "lg2"};
+    std::function<std::size_t(std::size_t, bool)> operand = [&](std::size_t p, bool number) -> std::size_t {
+        if (p >= t.size()) return p;
+        if (t[p] == '(') {
+            int depth = 0;
+            for (std::size_t q = p; q < t.size(); ++q) {
+                depth += t[q] == '(' ? 1 : t[q] == ')' ? -1 : 0;
+                if (depth == 0) return q + 1;
+            }
+            return t.size();
+        }
+        if (t.compare(p, pi.size(), pi) == 0) return numberEnd(t, p);
+        for (const std::string& f : functions) {
+            if (t.compare(p, 3, f) == 0) return operand(p + 3, true);
+        }
+        if (isLetter(t[p])) return p + 1;
+        return number ? numberEnd(t, p) : p;
+    };
+    for (std::size_t i = t.size(); i-- > 1;) {
+        if (t[i] != '+' && t[i] != '-') continue;
+        const bool operandAfter = i + 1 < t.size() && (isLetter(t[i + 1]) || t[i + 1] == '(' ||
+                                                       t.compare(i + 1, pi.size(), pi) == 0);
+        if (!operandAfter) continue;
+        if (t[i - 1] == '(') {
+            t.insert(i, "0");
+        } else if (std::string("*/\\^").find(t[i - 1]) != std::string::npos) {
+            std::size_t end = operand(i + 1, false);
+            while (end < t.size() && t[end] == '^')
+                end = operand(end + 1, true);
+            t.insert(end, ")");
+            t.insert(i, "(0");
+        }
+    }
+    return t;
+}
+
+TEST(NormaliseFormula, BracketsUnarySignsAsTheRuleDoesOnRandomTexts) {
+    static const char* pieces[] = {
+        "*-",  "^-",  "(-",  "/+",  "\\-", "^+", "(+", "x",  "y",  "+3.14159265358979",
+        "sin", "eyp", "lg2", "abs", "(",   "(",  ")",  ")",  "2",  "1E-3",
+        "e5",  "^",   "-",   "+",   "*",   ".",  "0-", "-+", "x^", "^-x",
+        "*-("};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 30);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text += pieces[piece(random)];
+        std::string fast = text;
+        formula_detail::BracketUnarySigns(fast);
+        ASSERT_EQ(fast, BracketedByTheRule(text)) << text;
+        std::string again = fast;
+        formula_detail::BracketUnarySigns(again);
+        ASSERT_EQ(again, fast) << text;
+    }
 }
 
 TEST(EvaluateFormula, ReadsMissingOperandsAsZeroAndStopsWhereNothingFits) {
@@ -408,8 +553,10 @@ TEST(ApplyFunction, GivesZeroWhereNoResultCanBeFormed) {
 }
 
 // A random well-formed formula over small integers, with its value computed by recursive descent
-// with the same precedence (all operators grouping from the left, "^" included). Intermediate
-// values stay small integers so both sides are exact.
+// with the same precedence (all operators grouping from the left, "^" included). A sign directly
+// after an operator or "(" (or at the start) is part of a number it precedes; before anything else
+// it subtracts from 0: after "*", "\" or "^" the operand with its power, after "(" or at the start
+// the whole first product. Intermediate values stay small integers so both sides are exact.
 class IntegerFormulas {
   public:
     explicit IntegerFormulas(unsigned seed) : m_random(seed) {}
@@ -445,33 +592,50 @@ class IntegerFormulas {
     void Blank(std::string& text) {
         if (Pick(6) == 0) text += ' ';
     }
+    // A sign written one time in four: '+', '-', or none (0).
+    char Sign(std::string& text) {
+        if (Pick(4) != 0) return 0;
+        const char sign = Pick(2) == 0 ? '-' : '+';
+        text += sign;
+        return sign;
+    }
+    static std::int64_t Signed(char sign, std::int64_t v) { return sign == '-' ? -v : v; }
 
     std::int64_t Sum(int depth, std::string& text) {
-        std::int64_t v = Product(depth, text);
+        std::int64_t v = Product(depth, text, Sign(text));
         for (int n = Pick(3); n > 0 && m_ok; --n) {
             const bool plus = Pick(2) == 0;
             text += plus ? '+' : '-';
             Blank(text);
-            const std::int64_t w = Product(depth, text);
+            const std::int64_t w = Product(depth, text, 0);
             v = Check(plus ? v + w : v - w);
         }
         return v;
     }
-    std::int64_t Product(int depth, std::string& text) {
-        std::int64_t v = Power(depth, text);
+    // leading: the sign written before the product, which a non-number first operand leaves to
+    // the whole product.
+    std::int64_t Product(int depth, std::string& text, char leading) {
+        bool whole = false;
+        std::int64_t v = Power(depth, text, leading, &whole);
         for (int n = Pick(3); n > 0 && m_ok; --n) {
             const int op = Pick(2);
             text += op == 0 ? '*' : '\\';
-            const std::int64_t w = Power(depth, text);
+            const std::int64_t w = Power(depth, text, Sign(text), nullptr);
             v = Check(op == 0 ? Multiply(v, w) : IntegerQuotient(v, w));
         }
-        return v;
+        return whole ? Signed(leading, v) : v;
     }
-    std::int64_t Power(int depth, std::string& text) {
-        std::int64_t v = Atom(depth, text);
+    // sign: written before the base. It belongs to a number; before anything else it applies to
+    // the power, or is handed to the caller through whole.
+    std::int64_t Power(int depth, std::string& text, char sign, bool* whole) {
+        bool number = false;
+        std::int64_t v = Atom(depth, text, number);
+        if (number) v = Signed(sign, v);
         if (Pick(4) == 0 && m_ok) {
             text += '^';
-            const std::int64_t e = Atom(depth, text);
+            const char exponentSign = Sign(text);
+            bool exponentNumber = false;
+            const std::int64_t e = Signed(exponentSign, Atom(depth, text, exponentNumber));
             if (e < 0 || e > 12) {
                 m_ok = false;
                 return 0;
@@ -481,11 +645,19 @@ class IntegerFormulas {
                 p = Check(Multiply(p, v));
             v = p;
         }
+        if (!number) {
+            if (whole) {
+                *whole = true;
+            } else {
+                v = Signed(sign, v);
+            }
+        }
         return v;
     }
-    std::int64_t Atom(int depth, std::string& text) {
+    std::int64_t Atom(int depth, std::string& text, bool& number) {
         const int kind = depth >= 3 ? 0 : Pick(5);
-        if (kind == 0 || kind == 1) {
+        number = kind == 0 || kind == 1;
+        if (number) {
             const int n = Pick(13);
             text += std::to_string(n);
             return n;
