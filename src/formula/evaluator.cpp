@@ -5,13 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
-#include <limits>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
@@ -254,7 +249,12 @@ bool IsCanonicalFunctionAt(std::string_view t, std::size_t p) {
     static constexpr std::string_view kNames[] = {"sin", "cos", "tan", "eyp", "sqr",
                                                   "abs", "log", "atn", "lgg", "lg2"};
     const std::string_view front = t.substr(p, 3);
-    return std::find(std::begin(kNames), std::end(kNames), front) != std::end(kNames);
+    for (const std::string_view name : kNames) {
+        if (front == name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The end of the number the evaluator reads at p (sign, digits and points, exponent with what
@@ -321,8 +321,8 @@ void formula_detail::BracketUnarySigns(std::string& canonical) {
     }
     // For a sign that becomes "(0" and the sign, the end of its operand and "^" chain, where its ")"
     // goes; a sign that only gets a "0" in front is marked with 0.
-    constexpr std::size_t kUntouched = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> bracketEnd(n, kUntouched);
+    const std::size_t untouched = n + 1;
+    std::vector<std::size_t> bracketEnd(n, untouched);
     std::vector<std::size_t> closers(n + 1, 0);
     std::size_t inserted = 0;
 
@@ -330,7 +330,7 @@ void formula_detail::BracketUnarySigns(std::string& canonical) {
     // pi text, or a function name with its own operand; after a function name or "^" also a number.
     const auto operandEnd = [&](std::size_t p, bool numberAllowed) {
         while (p < n) {
-            if (bracketEnd[p] != kUntouched && bracketEnd[p] != 0) {
+            if (bracketEnd[p] != untouched && bracketEnd[p] != 0) {
                 return bracketEnd[p];
             }
             if (t[p] == '(') {
@@ -379,7 +379,7 @@ void formula_detail::BracketUnarySigns(std::string& canonical) {
         }
         if (bracketEnd[p] == 0) {
             out.push_back('0');
-        } else if (bracketEnd[p] != kUntouched) {
+        } else if (bracketEnd[p] != untouched) {
             out.append("(0");
         }
         out.push_back(t[p]);
