@@ -9,7 +9,7 @@
 namespace korvane {
 
 QString ProgramFolderFrom(const QString& programFolder, const QString& name) {
-    const QString beside = programFolder + QLatin1Char('/') + name;
+    QString beside = programFolder + QLatin1Char('/') + name;
     if (QFileInfo(beside).isDir()) return beside;
     const QString installed =
         QDir::cleanPath(programFolder + QStringLiteral("/" KORVANE_DATA_FROM_BIN "/") + name);
