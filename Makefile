@@ -1,5 +1,5 @@
 # The two commands of the README:  make run  and  make test.
-.PHONY: run test build deps bench asan fuzz format tidy clean
+.PHONY: run test build deps package bench asan fuzz format tidy clean
 
 PRESET ?= dev
 JOBS ?= $(shell nproc)
@@ -18,6 +18,11 @@ run: build
 # Builds and runs every test (GUI tests on the offscreen platform).
 test: build
 	@ctest --preset $(PRESET)
+
+# Builds the Debian package build/$(PRESET)/korvane_<version>_<arch>.deb.
+package: build
+	@cd build/$(PRESET) && cpack -G DEB >/dev/null
+	@ls build/$(PRESET)/korvane_*.deb
 
 asan:
 	@$(MAKE) test PRESET=asan

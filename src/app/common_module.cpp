@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/maker_info.h"
+#include "app/program_folder.h"
 #include "app/web_url_form.h"
 #include "platform/media_control.h"
 #include "platform/shell_open.h"
@@ -23,7 +24,7 @@ QString& TargetUrl() {
 // installed the user is told which package provides one; nothing else is checked.
 void ShowHelpFile(QWidget* owner, const QString& fileName) {
     const QString program = QStringLiteral("hh.exe");
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/");
+    const QString folder = ProgramFolder(QStringLiteral("Help")) + QStringLiteral("/");
     const platform::ShellResult result =
         platform::ShellExecute(QStringLiteral("open"), program, fileName, folder, platform::kShowNormal);
     if (result == platform::ShellResult::NoProgram) {

@@ -10,6 +10,7 @@
 #include "app/common_module.h"
 #include "app/design_font.h"
 #include "app/maker_info.h"
+#include "app/program_folder.h"
 #include "platform/twips.h"
 
 namespace korvane {
@@ -51,7 +52,7 @@ FrmExit::FrmExit() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    PlayTune(QCoreApplication::applicationDirPath() + QStringLiteral("/music/END.MID"), kTuneAlias);
+    PlayTune(ProgramFolder(QStringLiteral("music")) + QStringLiteral("/END.MID"), kTuneAlias);
 
     Label1 = new QLabel(ExitScreenText(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
