@@ -224,32 +224,35 @@ std::vector<double> SolveByNormalEquations(const std::vector<DoubleDouble>& t, c
     return factor.Solve(std::move(g));
 }
 
-// Coefficients in t to coefficients in powers of x: scale by s^-k, then shift the variable by c.
-std::vector<double> ToPowersOfX(std::vector<double> b, const Scaling& s) {
+DoubleDouble Negated(DoubleDouble a) {
+    return {-a.hi, -a.lo};
+}
+
+// Coefficients in t to coefficients in powers of x, in double-double: scale by s^-k (exact), then
+// shift the variable by c. This change of basis is what is ill-conditioned (for yearly x values its
+// terms cancel by many digits), hence the extra precision.
+std::vector<DoubleDouble> ToPowersOfX(std::vector<DoubleDouble> b, const Scaling& s) {
     const std::size_t p = b.size();
-    for (std::size_t k = 0; k < p; ++k)
-        b[k] = std::ldexp(b[k], -static_cast<int>(k) * s.e);
+    for (std::size_t k = 0; k < p; ++k) {
+        const int e = -static_cast<int>(k) * s.e;
+        b[k] = {std::ldexp(b[k].hi, e), std::ldexp(b[k].lo, e)};
+    }
     for (std::size_t i = 0; i + 1 < p; ++i) {
         for (std::size_t j = p - 1; j-- > i;)
-            b[j] -= s.c * b[j + 1];
+            b[j] = Add(b[j], Negated(Mul(b[j + 1], s.c)));
     }
     return b;
 }
 
-// V^T (y - V a) in powers of t, with the residual and the sums in double-double: the right-hand side
-// of the correction.
-std::vector<double> Gradient(const std::vector<double>& x, const std::vector<double>& y,
-                             const std::vector<DoubleDouble>& t, const std::vector<double>& a) {
-    const std::size_t p = a.size();
+// The right-hand side of a correction in t: V^T r, with V the powers of t at the points and r the
+// residual of the points, both in double-double.
+std::vector<double> Projected(const std::vector<DoubleDouble>& t, const std::vector<DoubleDouble>& r,
+                              std::size_t p) {
     std::vector<DoubleDouble> g(p);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        DoubleDouble value{a[p - 1], 0.0};
-        for (std::size_t k = p - 1; k-- > 0;)
-            value = Add(Mul(value, x[i]), DoubleDouble{a[k], 0.0});
-        const DoubleDouble r = Add(DoubleDouble{y[i], 0.0}, DoubleDouble{-value.hi, -value.lo});
+    for (std::size_t i = 0; i < t.size(); ++i) {
         DoubleDouble power{1.0, 0.0};
         for (std::size_t k = 0; k < p; ++k) {
-            g[k] = Add(g[k], Mul(power, r));
+            g[k] = Add(g[k], Mul(power, r[i]));
             power = Mul(power, t[i]);
         }
     }
@@ -257,6 +260,34 @@ std::vector<double> Gradient(const std::vector<double>& x, const std::vector<dou
     for (std::size_t k = 0; k < p; ++k)
         rounded[k] = g[k].hi + g[k].lo;
     return rounded;
+}
+
+// The residual y - q(t) of coefficients b in t.
+std::vector<DoubleDouble> ResidualInT(const std::vector<double>& y, const std::vector<DoubleDouble>& t,
+                                      const std::vector<DoubleDouble>& b) {
+    const std::size_t p = b.size();
+    std::vector<DoubleDouble> r(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        DoubleDouble value = b[p - 1];
+        for (std::size_t k = p - 1; k-- > 0;)
+            value = Add(Mul(value, t[i]), b[k]);
+        r[i] = Add(DoubleDouble{y[i], 0.0}, Negated(value));
+    }
+    return r;
+}
+
+// The residual y - p(x) of coefficients a in powers of x.
+std::vector<DoubleDouble> ResidualInX(const std::vector<double>& x, const std::vector<double>& y,
+                                      const std::vector<double>& a) {
+    const std::size_t p = a.size();
+    std::vector<DoubleDouble> r(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        DoubleDouble value{a[p - 1], 0.0};
+        for (std::size_t k = p - 1; k-- > 0;)
+            value = Add(Mul(value, x[i]), DoubleDouble{a[k], 0.0});
+        r[i] = Add(DoubleDouble{y[i], 0.0}, Negated(value));
+    }
+    return r;
 }
 
 // Beyond this many multiplications (points times the square of the order) QR takes too long.
@@ -277,32 +308,36 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
 
     GramFactor factor(p);
     const double work = static_cast<double>(x.size()) * static_cast<double>(p) * static_cast<double>(p);
-    const std::vector<double> b =
+    const std::vector<double> first =
         work <= kQrWork ? SolveByQr(t, y, p, factor) : SolveByNormalEquations(t, y, p, factor);
-    std::vector<double> a = ToPowersOfX(b, scaling);
-    if (!AllFinite(a)) return a;
+    if (!AllFinite(first)) return first;
 
-    // Refinement: each correction is solved in t and changed back; it stops when the coefficients no
-    // longer change or the corrections stop shrinking.
+    // Refinement of the coefficients in t, carried in double-double: each correction solves for the
+    // residual with the factor of the first solve. It stops when the corrections no longer shrink.
+    std::vector<DoubleDouble> b(p);
+    for (std::size_t k = 0; k < p; ++k)
+        b[k] = {first[k], 0.0};
+    const double size = MaxAbs(first);
     double previous = std::numeric_limits<double>::infinity();
     for (int step = 0; step < kMaxRefinements; ++step) {
-        const std::vector<double> d = factor.Solve(Gradient(x, y, t, a));
-        const double size = MaxAbs(d);
-        if (!AllFinite(d) || !(size < previous)) break;
-        previous = size;
-        const std::vector<double> da = ToPowersOfX(d, scaling);
-        if (!AllFinite(da)) break;
-        bool changed = false;
-        for (std::size_t k = 0; k < p; ++k) {
-            const double next = a[k] + da[k];
-            changed = changed || next != a[k];
-            a[k] = next;
-        }
-        if (!changed) break;
+        const std::vector<double> d = factor.Solve(Projected(t, ResidualInT(y, t, b), p));
+        const double correction = MaxAbs(d);
+        if (!AllFinite(d) || !(correction < previous)) break;
+        previous = correction;
+        for (std::size_t k = 0; k < p; ++k)
+            b[k] = Add(b[k], DoubleDouble{d[k], 0.0});
+        if (correction <= std::ldexp(size, -104)) break;
     }
 
+    const std::vector<DoubleDouble> powers = ToPowersOfX(b, scaling);
+    std::vector<double> a(p);
+    for (std::size_t k = 0; k < p; ++k)
+        a[k] = powers[k].hi + powers[k].lo;
+    if (!AllFinite(a)) return a;
+
     // Coefficients whose whole contribution over the points is below the resolution of the others are
-    // tried as 0: kept at 0 when that leaves the fit at least as close to the exact solution.
+    // tried as 0: kept at 0 when that leaves the fit as close to the exact solution (exact
+    // polynomial data then keep their short texts).
     const double reach = std::max(std::fabs(*std::min_element(x.begin(), x.end())),
                                   std::fabs(*std::max_element(x.begin(), x.end())));
     std::vector<double> contribution(p);
@@ -318,9 +353,9 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
         }
     }
     if (tried) {
-        const double now = MaxAbs(factor.Solve(Gradient(x, y, t, a)));
-        const double then = MaxAbs(factor.Solve(Gradient(x, y, t, zeroed)));
-        if (then <= now + std::ldexp(MaxAbs(b), -52)) a = std::move(zeroed);
+        const double now = MaxAbs(factor.Solve(Projected(t, ResidualInX(x, y, a), p)));
+        const double then = MaxAbs(factor.Solve(Projected(t, ResidualInX(x, y, zeroed), p)));
+        if (then <= now + std::ldexp(size, -52)) a = std::move(zeroed);
     }
     return a;
 }
