@@ -292,7 +292,7 @@ std::vector<DoubleDouble> ResidualInX(const std::vector<double>& x, const std::v
 
 // Beyond this many multiplications (points times the square of the order) QR takes too long.
 constexpr double kQrWork = 1e8;
-constexpr int kMaxRefinements = 8;
+constexpr int kMaxRefinements = 6;
 
 }  // namespace
 
@@ -323,10 +323,11 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
         const std::vector<double> d = factor.Solve(Projected(t, ResidualInT(y, t, b), p));
         const double correction = MaxAbs(d);
         if (!AllFinite(d) || !(correction < previous)) break;
-        previous = correction;
         for (std::size_t k = 0; k < p; ++k)
             b[k] = Add(b[k], DoubleDouble{d[k], 0.0});
-        if (correction <= std::ldexp(size, -104)) break;
+        // Converged, or converging too slowly for further steps to pay (an ill-conditioned basis).
+        if (correction <= std::ldexp(size, -104) || correction > previous / 2) break;
+        previous = correction;
     }
 
     const std::vector<DoubleDouble> powers = ToPowersOfX(b, scaling);
