@@ -211,14 +211,18 @@ std::vector<double> SolveByNormalEquations(const std::vector<DoubleDouble>& t, c
     for (std::size_t i = 0; i < p; ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             double s = sums[i + j];
-            for (std::size_t k = 0; k < j; ++k)
-                s -= u[k * p + i] * d[k] * u[k * p + j];
-            u[j * p + i] = s / d[j];
+            for (std::size_t k = 0; k < j; ++k) {
+                if (std::isfinite(d[k])) s -= u[k * p + i] * d[k] * u[k * p + j];
+            }
+            u[j * p + i] = std::isfinite(d[j]) ? s / d[j] : 0.0;
         }
         double s = sums[2 * i];
-        for (std::size_t k = 0; k < i; ++k)
-            s -= u[k * p + i] * u[k * p + i] * d[k];
-        d[i] = s;
+        for (std::size_t k = 0; k < i; ++k) {
+            if (std::isfinite(d[k])) s -= u[k * p + i] * u[k * p + i] * d[k];
+        }
+        // A pivot lost in rounding (the powers of t are numerically dependent at high degrees): its
+        // direction is left out, which an infinite pivot does in the solves.
+        d[i] = s > std::ldexp(sums[2 * i], -50) ? s : std::numeric_limits<double>::infinity();
         u[i * p + i] = 1.0;
     }
     return factor.Solve(std::move(g));
@@ -339,16 +343,21 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
     // Coefficients whose whole contribution over the points is below the resolution of the others are
     // tried as 0: kept at 0 when that leaves the fit as close to the exact solution (exact
     // polynomial data then keep their short texts).
+    // Contributions |a(k)| * max|x|^k are compared as logarithms, which neither overflow nor underflow.
     const double reach = std::max(std::fabs(*std::min_element(x.begin(), x.end())),
                                   std::fabs(*std::max_element(x.begin(), x.end())));
-    std::vector<double> contribution(p);
-    for (std::size_t k = 0; k < p; ++k)
-        contribution[k] = std::fabs(a[k]) * std::pow(reach, static_cast<double>(k));
-    const double scale = MaxAbs(contribution);
+    std::vector<double> contribution(p, -std::numeric_limits<double>::infinity());
+    double largest = -std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < p; ++k) {
+        if (a[k] == 0) continue;
+        contribution[k] =
+            std::log2(std::fabs(a[k])) + (k == 0 ? 0.0 : static_cast<double>(k) * std::log2(reach));
+        largest = std::max(largest, contribution[k]);
+    }
     std::vector<double> zeroed = a;
     bool tried = false;
     for (std::size_t k = 0; k < p; ++k) {
-        if (a[k] != 0 && contribution[k] <= std::ldexp(scale, -40)) {
+        if (a[k] != 0 && contribution[k] <= largest - 40) {
             zeroed[k] = 0.0;
             tried = true;
         }
