@@ -89,6 +89,7 @@ struct DifferenceTable {
     double LastRow(std::size_t order) const { return rows.back()[order + 1]; }
 };
 
+// Fills the difference table and notes a cell (or value) that cannot stand for its value.
 DifferenceTable ComputeDifferenceTable(const FunctionTable& table, bool divided) {
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;

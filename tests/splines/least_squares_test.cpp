@@ -210,6 +210,23 @@ TEST(LeastSquares, TooFewDistinctXValuesAreRefused) {
     EXPECT_EQ(CurveLine(mean.ResultText()), " 4");
 }
 
+// Fits of a degree far beyond what the powers of x can resolve (here solved through the normal
+// equations in the scaled variable, the points being many) still end with finite numbers and the plot
+// question.
+TEST(LeastSquares, VeryHighDegreesEndWithAFiniteCurve) {
+    std::vector<double> x, y;
+    for (int i = 0; i < 2000; ++i) {
+        x.push_back(i / 2000.0);
+        y.push_back(std::sin(7 * x.back()));
+    }
+    ScriptedContext run(TableInput(x, y), {"249", "no"});
+    RunLeastSquares(run);
+    const std::string line = CurveLine(run.ResultText());
+    EXPECT_NE(line.find("*x^249"), std::string::npos);
+    EXPECT_EQ(line.find_first_of("IN"), std::string::npos) << line.substr(0, 200);
+    EXPECT_EQ(run.Transcript().back().prompt, expected::kPlotQuestion);
+}
+
 // The coefficients of the curve line, read back in order.
 std::vector<double> CurveCoefficients(const std::string& line) {
     std::vector<double> coefficients;
