@@ -297,6 +297,10 @@ std::vector<DoubleDouble> ResidualInX(const std::vector<double>& x, const std::v
 // Beyond this many multiplications (points times the square of the order) QR takes too long.
 constexpr double kQrWork = 1e8;
 constexpr int kMaxRefinements = 6;
+// Each refinement step and each zero test costs some points times order double-double operations;
+// beyond this many in all (only fits of several hundred degrees on thousands of points come near it)
+// fewer steps are taken, at least one.
+constexpr double kRefinementWork = 6e7;
 
 }  // namespace
 
@@ -322,8 +326,10 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
     for (std::size_t k = 0; k < p; ++k)
         b[k] = {first[k], 0.0};
     const double size = MaxAbs(first);
+    const double stepWork = static_cast<double>(x.size()) * static_cast<double>(p);
+    const int steps = std::clamp(static_cast<int>(kRefinementWork / stepWork), 1, kMaxRefinements);
     double previous = std::numeric_limits<double>::infinity();
-    for (int step = 0; step < kMaxRefinements; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const std::vector<double> d = factor.Solve(Projected(t, ResidualInT(y, t, b), p));
         const double correction = MaxAbs(d);
         if (!AllFinite(d) || !(correction < previous)) break;
@@ -362,7 +368,7 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
             tried = true;
         }
     }
-    if (tried) {
+    if (tried && 2 * stepWork <= kRefinementWork) {
         const double now = MaxAbs(factor.Solve(Projected(t, ResidualInX(x, y, a), p)));
         const double then = MaxAbs(factor.Solve(Projected(t, ResidualInX(x, y, zeroed), p)));
         if (then <= now + std::ldexp(size, -52)) a = std::move(zeroed);
