@@ -75,3 +75,34 @@ BENCHMARK(BM_Lagrange)->Arg(100)->Arg(300)->Arg(600)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Newton)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hermite)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LagrangeEvaluated)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A least-squares run (the normal-equation text and the fitted curve) on points of sin at i/7, with
+// the degree asked; answers the plot question with No.
+void BM_LeastSquares(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const std::string degree = std::to_string(state.range(1));
+    std::string x, y;
+    for (int i = 0; i < points; ++i) {
+        x += korvane::FormatNumber(2000 + i / 7.0) + " ";
+        y += korvane::FormatNumber(std::sin(i / 7.0)) + " ";
+    }
+    const std::string table = x + "\r\n" + y;
+    for (auto _ : state) {
+        korvane::ScriptedContext run(
+            table, {korvane::ScriptedAnswer::Typed(degree), korvane::ScriptedAnswer::Typed("no")});
+        korvane::RunLeastSquares(run);
+        benchmark::DoNotOptimize(run.ResultText().size());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LeastSquares)
+    ->Args({11, 3})
+    ->Args({200, 10})
+    ->Args({2000, 30})
+    ->Args({32767, 40})
+    ->Args({32767, 1000})
+    ->Unit(benchmark::kMillisecond);

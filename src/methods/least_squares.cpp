@@ -1,5 +1,5 @@
 // The least-squares polynomial fit: the normal equations of a polynomial of the user's degree in
-// the monomial basis, written out, solved and written as the fitted curve.
+// the monomial basis, written out, and the fitted curve.
 
 #include <cmath>
 #include <string>
@@ -10,7 +10,7 @@
 #include "formula/number_text.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
-#include "methods/normal_equations.h"
+#include "methods/polynomial_fit.h"
 #include "methods/protocol.h"
 #include "methods/step.h"
 #include "table/function_table.h"
@@ -81,6 +81,13 @@ void RunLeastSquares(RunContext& run) {
     }
     const int m = static_cast<int>(degree);
     const auto order = static_cast<std::size_t>(m) + 1;
+    // Fewer distinct x values than coefficients leave the curve undetermined (a singular system).
+    if (CountDistinct(x) < order) {
+        run.MessageBox(texts::kTooFewDistinctPoints, kApplicationTitle, MessageButtons::Ok,
+                       MessageIcon::None);
+        run.TableRefused();
+        return;
+    }
 
     // Each addition stores its value before a failure is noticed, so one guard per sum leaves the
     // same numbers as one per addition (and spares the flag handling for every point).
@@ -99,26 +106,24 @@ void RunLeastSquares(RunContext& run) {
                 b.at(r) = b.at(r) + std::pow(x.at(i), r) * y.at(i);
         });
 
-    SymmetricMatrix A(m + 1);
-    std::vector<double> B(order, 0.0);
     std::string work;
     Step([&] { work = std::string(kCoefficientsHeading) + std::string(kCrLf); });
     for (int r = 0; r <= m; ++r) {
         for (int c = 0; c <= m; ++c) {
             Step([&] { work += std::string(kEntryGap) + FormatNumber(S.at(r + c)); });
-            if (c <= r) Step([&] { A.At(r, c) = S.at(r + c); });
         }
         Step([&] { work += kCrLf; });
     }
     Step([&] { work += std::string(kRightSideHeading) + std::string(kCrLf); });
     for (int r = 0; r <= m; ++r) {
         Step([&] { work += std::string(kEntryGap) + FormatNumber(b.at(r)) + std::string(kCrLf); });
-        Step([&] { B.at(r) = b.at(r); });
     }
     run.AppendResultText(work);
 
+    // The coefficients come from the points themselves: the normal equations above are what the
+    // user learns from, but in powers of x they are far too ill-conditioned to be solved.
     std::vector<double> X(order, 0.0);
-    Step([&] { SolveNormalEquations(A, X, B); });
+    Step([&] { X = FitPolynomial(x, y, m); });
 
     std::string F;
     Step([&] { F = " " + FormatNumber(X.at(0)); });

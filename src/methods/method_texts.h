@@ -24,7 +24,20 @@ inline constexpr std::string_view kTableMismatch =
 inline constexpr std::string_view kHermiteTableMismatch =
     "函数表中，变量x与函数值f(x)、导数值没有一一对应或少于两组，请重新输入！";
 inline constexpr std::string_view kDuplicateNodes = "函数表中，变量x有重复的节点，请重新输入！";
-inline constexpr std::string_view kTooManyNodes = "函数表中的节点太多，此方法最多只能处理1000个节点，请重新输入！";
+inline constexpr std::string_view kTooManyNodes =
+    "函数表中的节点太多，此方法最多只能处理1000个节点，请重新输入！";
+inline constexpr std::string_view kNodesNotMonotone =
+    "函数表中，变量x的节点没有按从小到大或从大到小的顺序排列，各区间相互重叠，请重新输入！";
+inline constexpr std::string_view kNotEquidistant =
+    "函数表中，变量x的节点不是等距的，不能用等距节点插值公式，不等距的节点请用牛顿插值多项式（差商）计算！";
+inline constexpr std::string_view kCoefficientsOutOfRange =
+    "函数表的节点太多或数值相差太大，插值多项式的系数超出了双精度数的范围，写出的公式无法正确计算，"
+    "请减少节点个数，或改用分段插值、三次样条插值！";
+inline constexpr std::string_view kPieceCoefficientsOutOfRange =
+    "函数表中的数值相差太大，插值函数的系数超出了双精度数的范围，写出的公式无法正确计算，"
+    "请换用适当的单位使数值大小相近后重新输入！";
+inline constexpr std::string_view kTooFewDistinctPoints =
+    "散点中变量x的不同取值太少，不能确定这一次数的拟合曲线，请增加散点或降低拟合曲线的次数！";
 inline constexpr std::string_view kFaultyFormula = "函数表达式有误！";
 inline constexpr std::string_view kLinearTableNote = "以上是插值函数两点的函数表。";
 inline constexpr std::string_view kLinearHeading = "所求的线形插值函数为：";

@@ -31,9 +31,22 @@ std::string ParabolicPiece(double a, double b, double c, double ya, double yb, d
            FormatNumber(Checked(yc / ((c - a) * (c - b)))) + "*(x-" + ta + ")*(x-" + tb + ")";
 }
 
-// The linear piece serving a: its interval holds a, a shared node belongs to the left interval, and
-// points outside use the nearest end piece. 0 when no rule matched.
-int LinearPieceFor(const std::vector<double>& x, double a) {
+// True when a coefficient of the line or parabola through these nodes cannot stand for its value.
+bool PieceCoefficientsLost(const std::vector<double>& x, const std::vector<double>& y, std::size_t i,
+                           bool parabolic) {
+    if (!parabolic) {
+        const double a = x[i - 1], b = x[i];
+        return CoefficientLost(y[i - 1], y[i - 1] / (a - b)) || CoefficientLost(y[i], y[i] / (b - a));
+    }
+    const double a = x[i - 1], b = x[i], c = x[i + 1];
+    return CoefficientLost(y[i - 1], y[i - 1] / ((a - b) * (a - c))) ||
+           CoefficientLost(y[i], y[i] / ((b - a) * (b - c))) ||
+           CoefficientLost(y[i + 1], y[i + 1] / ((c - a) * (c - b)));
+}
+
+// The linear piece serving a, for rising nodes: its interval holds a, a shared node belongs to the left
+// interval, and points outside use the nearest end piece. 0 when no rule matched.
+int LinearPieceForRising(const std::vector<double>& x, double a) {
     const std::size_t n = x.size() - 1;
     if (a <= x[1]) return 1;
     if (a >= x[n]) return static_cast<int>(n);
@@ -43,8 +56,9 @@ int LinearPieceFor(const std::vector<double>& x, double a) {
     return 0;
 }
 
-// The parabolic piece centred on the node nearest to a; a halfway point goes to the left centre.
-int ParabolicPieceFor(const std::vector<double>& x, double a) {
+// The parabolic piece centred on the node nearest to a, for rising nodes; a halfway point goes to the
+// left centre.
+int ParabolicPieceForRising(const std::vector<double>& x, double a) {
     const std::size_t n = x.size() - 1;
     if (a <= x[1]) return 1;
     if (a >= x[n - 1]) return static_cast<int>(n - 1);
@@ -54,6 +68,16 @@ int ParabolicPieceFor(const std::vector<double>& x, double a) {
         if (m < a && a <= x[i + 1]) return static_cast<int>(i + 1);
     }
     return 0;
+}
+
+// The piece serving a. Falling nodes take the mirror image of the rules for rising ones: x and a are
+// negated (exactly), so the piece whose interval holds a is found for them too.
+int PieceFor(const std::vector<double>& x, double a, bool parabolic) {
+    if (x.front() < x.back()) return parabolic ? ParabolicPieceForRising(x, a) : LinearPieceForRising(x, a);
+    std::vector<double> mirrored(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        mirrored[i] = -x[i];
+    return parabolic ? ParabolicPieceForRising(mirrored, -a) : LinearPieceForRising(mirrored, -a);
 }
 
 void RunPiecewise(RunContext& run, bool parabolic) {
@@ -67,11 +91,18 @@ void RunPiecewise(RunContext& run, bool parabolic) {
     }
     const std::size_t n = x.size() - 1;
     const std::size_t pieceCount = parabolic ? n - 1 : n;
+    if (HasDuplicateNodes(x)) {
+        RefuseTable(run, texts::kDuplicateNodes);
+        return;
+    }
+    // Nodes that turn back make pieces overlap: they describe no function.
+    if (!NodesMonotone(x)) {
+        RefuseTable(run, texts::kNodesNotMonotone);
+        return;
+    }
     for (std::size_t i = 1; i <= pieceCount; ++i) {
-        const bool coincide =
-            parabolic ? (x[i - 1] == x[i] || x[i] == x[i + 1] || x[i - 1] == x[i + 1]) : x[i - 1] == x[i];
-        if (coincide) {
-            RefuseTable(run, texts::kDuplicateNodes);
+        if (PieceCoefficientsLost(x, y, i, parabolic)) {
+            RefuseTable(run, texts::kPieceCoefficientsOutOfRange);
             return;
         }
     }
@@ -109,7 +140,7 @@ void RunPiecewise(RunContext& run, bool parabolic) {
     }
 
     if (const std::optional<double> a = AskEvaluationPoint(run)) {
-        const int k = parabolic ? ParabolicPieceFor(x, *a) : LinearPieceFor(x, *a);
+        const int k = PieceFor(x, *a, parabolic);
         if (k >= 1) {
             std::string copy = pieces[static_cast<std::size_t>(k - 1)];
             if (const std::optional<double> value = EvaluateForResult(run, copy, *a)) {

@@ -78,21 +78,50 @@ std::string DifferenceHeader(std::size_t n, std::string_view label) {
     return header;
 }
 
-// The diagonal of a difference table (the differences that start at the first node) and its last row
-// (those that end at the last node).
+// A difference table: row i holds the node, its value and the differences of orders 1..i that end at
+// node i (plain differences, or divided by the span of their nodes).
 struct DifferenceTable {
-    std::vector<double> diagonal;
-    std::vector<double> lastRow;
+    std::vector<std::vector<double>> rows;
+    bool lost = false;  // a cell that cannot stand for its value (CoefficientLost)
+
+    // The differences that start at the first node, and those that end at the last node.
+    double Diagonal(std::size_t order) const { return rows[order][order + 1]; }
+    double LastRow(std::size_t order) const { return rows.back()[order + 1]; }
 };
 
-// Opens the output with the echo and the table heading, then writes the header line and the rows of the
-// difference table: plain differences, or divided by the span of their nodes. Row i needs only row
-// i-1, so two rows are kept.
-DifferenceTable WriteDifferenceTable(RunContext& run, const FunctionTable& table, std::string_view heading,
-                                     std::string_view label, bool divided) {
+// Fills the difference table and notes a cell (or value) that cannot stand for its value.
+DifferenceTable ComputeDifferenceTable(const FunctionTable& table, bool divided) {
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
     const std::size_t n = x.size() - 1;
+    DifferenceTable result;
+    result.rows.resize(n + 1);
+    for (std::size_t i = 0; i <= n; ++i) {
+        std::vector<double>& current = result.rows[i];
+        current.assign(i + 2, 0.0);
+        current[0] = x[i];
+        current[1] = y[i];
+        if (!std::isfinite(y[i])) result.lost = true;
+        for (std::size_t j = 2; j <= i + 1; ++j) {
+            const std::vector<double>& previous = result.rows[i - 1];
+            double numerator = 0.0;
+            Step([&] { numerator = current[j - 1] - previous[j - 1]; });
+            if (divided) {
+                Step([&] { current[j] = numerator / (x[i] - x[i - j + 1]); });
+            } else {
+                current[j] = numerator;
+            }
+            if (divided ? CoefficientLost(numerator, current[j]) : !std::isfinite(current[j]))
+                result.lost = true;
+        }
+    }
+    return result;
+}
+
+// Opens the output with the echo and the table heading, then writes the header line and the rows.
+void WriteDifferenceTable(RunContext& run, const FunctionTable& table, const DifferenceTable& differences,
+                          std::string_view heading, std::string_view label) {
+    const std::size_t n = table.x.size() - 1;
 
     std::string text = table.echo;
     text += kCrLf;
@@ -104,30 +133,13 @@ DifferenceTable WriteDifferenceTable(RunContext& run, const FunctionTable& table
     header += kCrLf;
     run.AppendResultText(header);
 
-    DifferenceTable result;
-    result.diagonal.resize(n + 1);
-    std::vector<double> current;
-    for (std::size_t i = 0; i <= n; ++i) {
-        current.assign(i + 2, 0.0);
-        current[0] = x[i];
-        current[1] = y[i];
-        const std::vector<double>& previous = result.lastRow;
-        for (std::size_t j = 2; j <= i + 1; ++j) {
-            if (divided) {
-                Step([&] { current[j] = (current[j - 1] - previous[j - 1]) / (x[i] - x[i - j + 1]); });
-            } else {
-                Step([&] { current[j] = current[j - 1] - previous[j - 1]; });
-            }
-        }
-        result.diagonal[i] = current[i + 1];
+    for (const std::vector<double>& cells : differences.rows) {
         std::string row;
-        for (double cell : current)
+        for (double cell : cells)
             row += FormatTableEntry(cell);
         row += kCrLf;
         run.AppendResultText(row);
-        result.lastRow.swap(current);
     }
-    return result;
 }
 
 }  // namespace
@@ -214,6 +226,17 @@ void RunParabola(RunContext& run) {
     }
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
+    // Only the first three nodes enter the formula.
+    if (HasDuplicateNodes({x[0], x[1], x[2]})) {
+        RefuseTable(run, texts::kDuplicateNodes);
+        return;
+    }
+    if (CoefficientLost(y[0], y[0] / ((x[0] - x[1]) * (x[0] - x[2]))) ||
+        CoefficientLost(y[1], y[1] / ((x[1] - x[0]) * (x[1] - x[2]))) ||
+        CoefficientLost(y[2], y[2] / ((x[2] - x[0]) * (x[2] - x[1])))) {
+        RefuseTable(run, texts::kPieceCoefficientsOutOfRange);
+        return;
+    }
 
     std::string text;
     for (int row = 0; row < 2; ++row) {
@@ -265,7 +288,6 @@ void RunLagrange(RunContext& run) {
         return;
     }
     const std::size_t n = x.size() - 1;
-    run.SetResultText(table.echo);
 
     std::vector<double> w(n + 1, 1.0);
     for (std::size_t i = 0; i <= n; ++i) {
@@ -275,6 +297,14 @@ void RunLagrange(RunContext& run) {
         }
         w[i] = product;
     }
+    // With many nodes the products overflow (or underflow) and terms would silently vanish.
+    for (std::size_t i = 0; i <= n; ++i) {
+        if (CoefficientLost(y[i], y[i] / w[i])) {
+            RefuseTable(run, texts::kCoefficientsOutOfRange);
+            return;
+        }
+    }
+    run.SetResultText(table.echo);
 
     const std::vector<std::string> factors = FactorTexts(x);
     std::string f;
@@ -317,10 +347,16 @@ void RunNewton(RunContext& run) {
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
     const std::size_t n = x.size() - 1;
-
-    const std::vector<double> diagonal =
-        WriteDifferenceTable(run, table, texts::kNewtonTableHeading, texts::kDividedDifferenceLabel, true)
-            .diagonal;
+    if (HasDuplicateNodes(x)) {
+        RefuseTable(run, texts::kDuplicateNodes);
+        return;
+    }
+    const DifferenceTable differences = ComputeDifferenceTable(table, true);
+    if (differences.lost) {
+        RefuseTable(run, texts::kCoefficientsOutOfRange);
+        return;
+    }
+    WriteDifferenceTable(run, table, differences, texts::kNewtonTableHeading, texts::kDividedDifferenceLabel);
 
     std::string heading(kCrLf);
     heading += texts::kResultLead;
@@ -335,7 +371,7 @@ void RunNewton(RunContext& run) {
     for (std::size_t i = 1; i <= n; ++i) {
         product += Concat({"*(x-", FormatNumber(x[i - 1]), ")"});
         f += "+";
-        f += FormatNumber(diagonal[i]);
+        f += FormatNumber(differences.Diagonal(i));
         f += product;
     }
     f = CleanSignsDoubledFirst(f);
@@ -361,14 +397,30 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
     const std::size_t n = x.size() - 1;
-
-    const DifferenceTable differences =
-        WriteDifferenceTable(run, table, texts::kDifferenceTableHeading, texts::kDifferenceLabel, false);
-    const std::vector<double>& diagonal = differences.diagonal;
-    const std::vector<double>& lastRow = differences.lastRow;
+    if (HasDuplicateNodes(x)) {
+        RefuseTable(run, texts::kDuplicateNodes);
+        return;
+    }
+    if (!NodesEquidistant(x)) {
+        RefuseTable(run, texts::kNotEquidistant);
+        return;
+    }
 
     double h = 0.0;
     Step([&] { h = x[1] - x[0]; });
+    DifferenceTable differences = ComputeDifferenceTable(table, false);
+    // The coefficients divide by h^i * i!, which overflows (or underflows) for long tables.
+    for (std::size_t i = 1; i <= n && !differences.lost; ++i) {
+        const double difference = forward ? differences.Diagonal(i) : differences.LastRow(i);
+        const int order = static_cast<int>(i);
+        if (CoefficientLost(difference, difference / (std::pow(h, order) * Factorial(order))))
+            differences.lost = true;
+    }
+    if (differences.lost) {
+        RefuseTable(run, texts::kCoefficientsOutOfRange);
+        return;
+    }
+    WriteDifferenceTable(run, table, differences, texts::kDifferenceTableHeading, texts::kDifferenceLabel);
 
     std::string heading(kCrLf);
     heading += texts::kResultLead;
@@ -382,7 +434,7 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     std::string product;
     for (std::size_t i = 1; i <= n; ++i) {
         product += Concat({"*(x-", FormatNumber(forward ? x[i - 1] : x[n - i + 1]), ")"});
-        const double difference = forward ? diagonal[i] : lastRow[i + 1];
+        const double difference = forward ? differences.Diagonal(i) : differences.LastRow(i);
         const int order = static_cast<int>(i);
         StepThen([&] { return FormatNumber(Checked(difference / (std::pow(h, order) * Factorial(order)))); },
                  [&](const std::string& coefficient) {
@@ -429,25 +481,42 @@ void RunHermite(RunContext& run) {
     }
     if (RefusedAsTooLarge(run, table)) return;
     const std::size_t n = x.size() - 1;
+    if (HasDuplicateNodes(x)) {
+        RefuseTable(run, texts::kDuplicateNodes);
+        return;
+    }
+
+    // The denominators A(i) and the slope sums S(i), each written as one number.
+    std::vector<double> denominators(n + 1, 1.0), slopeSums(n + 1, 0.0);
+    bool lost = false;
+    for (std::size_t i = 0; i <= n; ++i) {
+        double a = 1.0, s = 0.0;
+        for (std::size_t j = 0; j <= n; ++j) {
+            if (j == i) continue;
+            Step([&] { a = (x[i] - x[j]) * a; });
+            Step([&] { s = s + 1.0 / (x[i] - x[j]); });
+        }
+        denominators[i] = a;
+        slopeSums[i] = s;
+        lost = lost || CoefficientLost(1.0, a) || !std::isfinite(s) || !std::isfinite(y[i]) ||
+               !std::isfinite(d[i]);
+    }
+    if (lost) {
+        RefuseTable(run, texts::kCoefficientsOutOfRange);
+        return;
+    }
     run.SetResultText(table.echo);
 
     const std::vector<std::string> factors = FactorTexts(x);
     std::vector<std::string> basis(n + 1);
     for (std::size_t i = 0; i <= n; ++i) {
-        double a = 1.0;
-        for (std::size_t j = 0; j <= n; ++j) {
-            if (j != i) Step([&] { a = (x[i] - x[j]) * a; });
-        }
         AppendFactorsExcept(basis[i], factors, i);
-        basis[i] += Concat({"/(", FormatNumber(a), ")"});
+        basis[i] += Concat({"/(", FormatNumber(denominators[i]), ")"});
     }
 
     std::string v, w;
     for (std::size_t i = 0; i <= n; ++i) {
-        double s = 0.0;
-        for (std::size_t j = 0; j <= n; ++j) {
-            if (j != i) Step([&] { s = s + 1.0 / (x[i] - x[j]); });
-        }
+        const double s = slopeSums[i];
         const std::string node = FormatNumber(x[i]);
         v += Concat({FormatNumber(y[i]), "*(1-2*(x-", node, ")*(", FormatNumber(s), "))*("});
         v += basis[i];

@@ -1,6 +1,7 @@
 #include "methods/protocol.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
@@ -123,6 +124,30 @@ bool HasDuplicateNodes(const std::vector<double>& nodes) {
     }
     std::sort(sorted.begin(), sorted.end());
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+bool NodesMonotone(const std::vector<double>& nodes) {
+    bool rising = true, falling = true;
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        rising = rising && nodes[i - 1] < nodes[i];
+        falling = falling && nodes[i - 1] > nodes[i];
+    }
+    return rising || falling;
+}
+
+bool NodesEquidistant(const std::vector<double>& nodes) {
+    if (nodes.size() < 2) return true;
+    const double h = nodes[1] - nodes[0];
+    const double tolerance = 1e-9 * std::fabs(h);
+    for (std::size_t i = 2; i < nodes.size(); ++i) {
+        if (!(std::fabs((nodes[i] - nodes[i - 1]) - h) <= tolerance)) return false;
+    }
+    return true;
+}
+
+bool CoefficientLost(double numerator, double coefficient) {
+    if (!std::isfinite(coefficient)) return true;
+    return numerator != 0 && !std::isnormal(coefficient);
 }
 
 }  // namespace korvane

@@ -71,4 +71,16 @@ double Factorial(int k);
 // True when two of the nodes are equal (compared exactly, as the divisions see them).
 bool HasDuplicateNodes(const std::vector<double>& nodes);
 
+// True when the nodes rise throughout or fall throughout.
+bool NodesMonotone(const std::vector<double>& nodes);
+
+// True when every step x(i+1) - x(i) equals h = x(1) - x(0) within a relative 1e-9 of h, so that decimal
+// steps such as 0.1 pass.
+bool NodesEquidistant(const std::vector<double>& nodes);
+
+// True when a coefficient, written as one number, cannot stand for its value in double precision: it
+// is not finite, or it came out as zero or a subnormal number although its numerator is not zero. A
+// formula written with it would not compute the method's polynomial.
+bool CoefficientLost(double numerator, double coefficient);
+
 }  // namespace korvane

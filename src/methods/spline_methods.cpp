@@ -227,6 +227,15 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
         RefuseTable(run, command.refusal);
         return;
     }
+    if (HasDuplicateNodes(table.x)) {
+        RefuseTable(run, texts::kDuplicateNodes);
+        return;
+    }
+    // Nodes that turn back make pieces overlap: they describe no function.
+    if (!NodesMonotone(table.x)) {
+        RefuseTable(run, texts::kNodesNotMonotone);
+        return;
+    }
 
     Spline s;
     s.x = std::move(table.x);

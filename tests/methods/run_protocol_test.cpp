@@ -97,7 +97,8 @@ TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
         {"hermite, two nodes", RunHermite, "1 2\r\n1 4\r\n0 0", texts::kHermiteTableMismatch},
         {"hermite, no derivative row", RunHermite, "1 2 3\r\n1 4 9", texts::kHermiteTableMismatch},
         {"hermite, short derivative row", RunHermite, "1 2 3\r\n1 4 9\r\n2 4", texts::kHermiteTableMismatch},
-        {"piecewise linear, a row beyond the indices", RunPiecewiseLinear, beyondIndices, texts::kTableMismatch},
+        {"piecewise linear, a row beyond the indices", RunPiecewiseLinear, beyondIndices,
+         texts::kTableMismatch},
         {"lagrange, too many nodes", RunLagrange, tooMany, texts::kTooManyNodes},
         {"newton, too many nodes", RunNewton, tooMany, texts::kTooManyNodes},
         {"forward, too many nodes", RunNewtonForward, tooMany, texts::kTooManyNodes},
@@ -118,87 +119,164 @@ TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
     }
 }
 
-// The methods where a duplicate node leaves no usable formula refuse the table.
-TEST(DuplicateNodes, RefusedWhereTheyLeaveNoFormula) {
+// A table the method refuses: the message with OK and the application title, Text2 emptied, no plot.
+void ExpectRefused(const ScriptedContext& run, std::string_view message, const string& name) {
+    EXPECT_EQ(run.ResultText(), "") << name;
+    EXPECT_TRUE(run.Refused()) << name;
+    EXPECT_EQ(run.Transcript(), (std::vector<BoxRecord>{{BoxKind::Message, string(message),
+                                                         string(kApplicationTitle), "", "ok", false, false}}))
+        << name;
+    EXPECT_FALSE(run.FiledPlot()) << name;
+}
+
+// Every interpolation method refuses a table with two equal nodes; that check comes before the
+// others (equal steps, node order, coefficient range).
+TEST(DuplicateNodes, RefusedByEveryInterpolationMethod) {
     const struct {
         const char* name;
         RunFunction run;
         const char* input;
     } cases[] = {
         {"linear", RunLinear, "2 2\r\n3 5"},
+        {"parabola", RunParabola, "1 1 2\r\n1 4 9"},
+        {"parabola, first and third", RunParabola, "1 2 1 5\r\n1 4 9 7"},
         {"lagrange", RunLagrange, "1 2 1\r\n1 4 9"},
         {"lagrange, zero and negative zero", RunLagrange, "0 1 -0\r\n1 4 9"},
+        {"newton", RunNewton, "1 1 2\r\n1 2 3"},
+        {"newton, apart", RunNewton, "1 2 3 1\r\n1 2 3 4"},
+        {"forward, zero step", RunNewtonForward, "1 1 2\r\n5 6 7"},
+        {"backward, unequal steps too", RunNewtonBackward, "0 1 5 5\r\n5 6 7 8"},
+        {"hermite", RunHermite, "0 0 1\r\n1 2 3\r\n0 0 0"},
         {"piecewise linear", RunPiecewiseLinear, "0 1 1 2\r\n1 2 3 4"},
+        {"piecewise linear, apart", RunPiecewiseLinear, "0 1 0\r\n1 2 3"},
         {"piecewise parabola, outer nodes of a piece", RunPiecewiseParabola, "0 1 0 2\r\n1 2 3 4"},
     };
+    for (const auto& c : cases)
+        ExpectRefused(RunMethod(c.run, c.input, {A("2"), A("yes")}), texts::kDuplicateNodes, c.name);
+
+    // The parabola uses the first three nodes only; a repeat among the others is no fault.
+    const auto parabola = RunMethod(RunParabola, "1 2 3 1\r\n1 4 9 7", {A("4"), A("no")});
+    EXPECT_FALSE(parabola.Refused());
+    EXPECT_TRUE(parabola.ResultText().ends_with(" L(4)=16")) << parabola.ResultText();
+}
+
+// Newton's forward and backward formulas hold for equal steps only; unequal ones are refused with a
+// pointer to the divided-difference method. Decimal steps pass within a relative 1e-9 of h.
+TEST(EquidistantNodes, UnequalStepsAreRefused) {
+    const struct {
+        const char* input;
+        bool refused;
+    } cases[] = {
+        {"0 1 3 4\r\n1 2 4 8", true},       {"0 0.1 0.2 0.30000001\r\n1 2 4 8", true},
+        {"0 1 2 3 3.5\r\n1 2 4 8 9", true}, {"0.1 0.2 0.3 0.4 0.5 0.6 0.7\r\n1 2 4 8 16 32 64", false},
+        {"3 2 1\r\n9 4 1", false},          {"-1.5 -1.2 -0.9 -0.6\r\n1 0 1 0", false},
+    };
+    for (const auto method : {RunNewtonForward, RunNewtonBackward}) {
+        for (const auto& c : cases) {
+            const auto run = RunMethod(method, c.input, {A("2"), A("no")});
+            if (c.refused) {
+                ExpectRefused(run, texts::kNotEquidistant, c.input);
+            } else {
+                EXPECT_FALSE(run.Refused()) << c.input;
+                EXPECT_EQ(run.Transcript().size(), 2u) << c.input;
+            }
+        }
+    }
+    // Decimal steps: the forward formula through 2^(10x) at x = 0.1 .. 0.7 meets the table.
+    const auto decimal = RunMethod(RunNewtonForward, cases[3].input, {A("0.45"), A("yes")});
+    EXPECT_NEAR(testing::ValueOf(decimal.FiledPlot()->Formula, 0.5).value, 16, 1e-9);
+}
+
+// Formulas whose coefficients are quotients of products: a coefficient that overflows or underflows
+// would vanish or poison the formula, so the table is refused and the message says what to use.
+TEST(CoefficientRange, TablesWhoseCoefficientsLeaveTheDoubleRangeAreRefused) {
+    auto row = [](int from, int to, auto value) {
+        string text;
+        for (int i = from; i <= to; ++i)
+            text += std::to_string(value(i)) + " ";
+        return text;
+    };
+    auto squaresMod97 = [](int i) { return i * i % 97; };
+    auto identity = [](int i) { return i; };
+    auto zeros = [](int) { return 0; };
+    string tinySteps = "0 ";
+    for (int i = 1; i < 20; ++i)
+        tinySteps += std::to_string(i) + "E-20 ";
+    tinySteps += "\r\n" + row(0, 19, squaresMod97);
+    const string lagrange175 = row(1, 175, identity) + "\r\n" + row(1, 175, squaresMod97);
+    const struct {
+        const char* name;
+        RunFunction run;
+        string input;
+        std::string_view message;
+    } cases[] = {
+        {"lagrange, 175 nodes", RunLagrange, lagrange175, texts::kCoefficientsOutOfRange},
+        {"lagrange, a subnormal spacing", RunLagrange, "0 1E-320 1\r\n1 2 3", texts::kCoefficientsOutOfRange},
+        {"newton, a difference underflows", RunNewton, "0 1E+200 2E+200\r\n1 2 1",
+         texts::kCoefficientsOutOfRange},
+        {"newton, differences overflow", RunNewton, "0 1 2\r\n1E+308 -1E+308 1E+308",
+         texts::kCoefficientsOutOfRange},
+        {"forward, 172 nodes (171! overflows)", RunNewtonForward,
+         row(0, 171, identity) + "\r\n" + row(0, 171, squaresMod97), texts::kCoefficientsOutOfRange},
+        {"backward, h^19 underflows", RunNewtonBackward, tinySteps, texts::kCoefficientsOutOfRange},
+        {"hermite, 175 nodes", RunHermite, lagrange175 + "\r\n" + row(1, 175, zeros),
+         texts::kCoefficientsOutOfRange},
+        {"hermite, a subnormal spacing", RunHermite, "0 1E-320 1\r\n1 2 3\r\n0 0 0",
+         texts::kCoefficientsOutOfRange},
+        {"parabola, the product overflows", RunParabola, "0 1E-300 1\r\n1E+308 1 1",
+         texts::kPieceCoefficientsOutOfRange},
+        {"parabola, the quotient underflows", RunParabola, "-1E+200 0 1E+200\r\n1 1 1",
+         texts::kPieceCoefficientsOutOfRange},
+        {"piecewise linear, one piece overflows", RunPiecewiseLinear, "0 1E-310 1\r\n1E+308 1 1",
+         texts::kPieceCoefficientsOutOfRange},
+        {"piecewise parabola", RunPiecewiseParabola, "-1E+200 0 1E+200 2E+200\r\n1 1 1 1",
+         texts::kPieceCoefficientsOutOfRange},
+    };
     for (const auto& c : cases) {
-        const auto run = RunMethod(c.run, c.input, {A("2"), A("yes")});
-        EXPECT_EQ(run.ResultText(), "") << c.name;
-        EXPECT_TRUE(run.Refused()) << c.name;
-        ASSERT_EQ(run.Transcript().size(), 1u) << c.name;
-        EXPECT_EQ(run.Transcript()[0].prompt, texts::kDuplicateNodes) << c.name;
+        ScriptedContext run(c.input, {A("4"), A("yes")});
+        run.SetResultText("earlier");
+        c.run(run);
+        ExpectRefused(run, c.message, c.name);
     }
 
-    // Repeated nodes that never meet in one piece are fine.
-    const auto apart = RunMethod(RunPiecewiseLinear, "0 1 0\r\n1 2 3", {Cancel(), A("no")});
-    EXPECT_FALSE(apart.Refused());
+    // 170 nodes are still within range: the value at a node is the table's.
+    const auto within =
+        RunMethod(RunLagrange, row(1, 170, identity) + "\r\n" + row(1, 170, squaresMod97), {A("4"), A("no")});
+    EXPECT_TRUE(within.ResultText().ends_with(" N(4)=16\r\n")) << within.ResultText().substr(0, 200);
+    // A zero value with a zero coefficient is exact, not lost.
+    const auto zero = RunMethod(RunLagrange, "0 1 2\r\n0 0 4", {A("3"), A("no")});
+    EXPECT_TRUE(zero.ResultText().ends_with(" N(3)=12\r\n")) << zero.ResultText();
 }
 
-TEST(DuplicateNodes, ParabolaSkipsItsFormulaAndTheEmptyFormulaIsReportedFaulty) {
-    const auto run = RunMethod(RunParabola, "1 1 2\r\n1 4 9", {A("4"), A("yes")});
-    EXPECT_TRUE(run.ResultText().ends_with("\r\n L(x)=\r\n")) << run.ResultText();
-    ASSERT_EQ(run.Transcript().size(), 3u);
-    EXPECT_EQ(run.Transcript()[1].prompt, texts::kFaultyFormula);
-    EXPECT_EQ(run.Transcript()[2].kind, BoxKind::Question);
-    ASSERT_TRUE(run.FiledPlot());
-    EXPECT_EQ(run.FiledPlot()->Formula, "");
-}
-
-TEST(DuplicateNodes, NewtonKeepsTheNonFiniteDifferencesAndWritesThem) {
-    const auto run = RunMethod(RunNewton, "1 1 2\r\n1 2 3", {A("4"), A("no")});
-    const string inf = FormatNumber(std::numeric_limits<double>::infinity());
-    const string text = run.ResultText();
-    EXPECT_NE(text.find(testing::Cell(FormatShortNumber(std::numeric_limits<double>::infinity())) + "\r\n"),
-              string::npos)
-        << text;
-    EXPECT_NE(text.find(" N(x)=1+" + inf + "*(x-1)-" + inf + "*(x-1)*(x-1)\r\n"), string::npos) << text;
-    // The formula holds no number the evaluator can read, so no value is presented for it.
-    EXPECT_EQ(text.find(texts::kValueLead), string::npos);
-    EXPECT_EQ(run.Transcript()[1].prompt, texts::kFaultyFormula);
-}
-
-TEST(DuplicateNodes, EquidistantFormulasWithAZeroStepKeepOnlyTheConstant) {
-    const auto forward = RunMethod(RunNewtonForward, "1 1 2\r\n5 6 7", {A("3"), A("no")});
-    EXPECT_TRUE(forward.ResultText().find(string(texts::kResultLead) + "2" +
-                                          string(texts::kForwardDegreeText) + "\r\n N(x)=5\r\n") !=
-                string::npos)
-        << forward.ResultText();
-    EXPECT_TRUE(forward.ResultText().ends_with(" N(3)=5\r\n"));
-
-    const auto backward = RunMethod(RunNewtonBackward, "1 1 2\r\n5 6 7", {Cancel(), A("no")});
-    EXPECT_TRUE(backward.ResultText().ends_with(" N(x)=7\r\n")) << backward.ResultText();
-}
-
-TEST(DuplicateNodes, HermiteWritesTheZeroDenominatorAndTheInfiniteSlope) {
-    const auto run = RunMethod(RunHermite, "0 0 1\r\n1 2 3\r\n0 0 0", {A("0.5"), A("yes")});
-    const string& f = run.FiledPlot()->Formula;
-    EXPECT_FALSE(run.Refused());
-    const string text = run.ResultText();
-    EXPECT_NE(text.find("/(0))^2"), string::npos) << text;
-    EXPECT_NE(text.find("*(" + FormatNumber(std::numeric_limits<double>::infinity()) + "))"), string::npos)
-        << text;
-    EXPECT_FALSE(f.empty());
-}
-
-TEST(SkipRule, AFailingTermIsLeftOutWholeWhileTheOthersAreWritten) {
-    // 1e308 / (1e-300 * 1e-10) overflows: the first term of the parabola fails, so the whole formula
-    // step is skipped; in the piecewise method only the piece holding it is empty.
-    const auto parabola = RunMethod(RunParabola, "0 1E-300 1\r\n1E+308 1 1", {Cancel(), A("no")});
-    EXPECT_TRUE(parabola.ResultText().ends_with(" L(x)=\r\n")) << parabola.ResultText();
-
-    const auto pieces = RunMethod(RunPiecewiseLinear, "0 1E-310 1\r\n1E+308 1 1", {Cancel(), A("yes")});
-    EXPECT_EQ(pieces.FiledPlot()->Pieces.At(1), "");
-    EXPECT_NE(pieces.FiledPlot()->Pieces.At(2), "");
+// Piecewise methods on falling nodes pick the piece whose interval holds x, the mirror image of the
+// rules for rising nodes (a halfway point goes to the earlier centre); turning nodes are refused.
+TEST(NodeOrder, PiecewiseMethodsMirrorTheirRulesOnFallingNodes) {
+    const struct {
+        RunFunction run;
+        const char* input;
+        const char* x;
+        const char* value;
+    } cases[] = {
+        {RunPiecewiseLinear, "5 4 2.5 1 0\r\n1 3 2 -1 0.5", "3", "2.33333333333333"},
+        {RunPiecewiseLinear, "2 1 0\r\n0 1 0", "7", "-5"},
+        {RunPiecewiseLinear, "2 1 0\r\n0 1 0", "-5", "-5"},
+        {RunPiecewiseLinear, "2 1 0\r\n0 1 0", "0.5", "0.5"},
+        {RunPiecewiseParabola, "3 2 1 0\r\n1 0 1 0", "1.5", "0.25"},
+        {RunPiecewiseParabola, "3 2 1 0\r\n1 0 1 0", "1.6", "0.16"},
+        {RunPiecewiseParabola, "3 2 1 0\r\n1 0 1 0", "1.4", "0.84"},
+        {RunPiecewiseParabola, "3 2 1 0\r\n1 0 1 0", "2.7", "0.49"},
+        {RunPiecewiseParabola, "3 2 1 0\r\n1 0 1 0", "-1", "-3"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunMethod(c.run, c.input, {A(c.x), A("no")});
+        const string expected = "\r\n    F(" + string(c.x) + ")=" + c.value + "\r\n";
+        EXPECT_TRUE(run.ResultText().ends_with(expected)) << c.input << " at " << c.x << "\n"
+                                                          << run.ResultText();
+    }
+    for (const auto method : {RunPiecewiseLinear, RunPiecewiseParabola}) {
+        for (const char* input : {"0 2 1 3\r\n1 2 3 4", "3 2 2.5 0\r\n1 2 3 4"})
+            ExpectRefused(RunMethod(method, input, {A("1"), A("yes")}), texts::kNodesNotMonotone, input);
+    }
 }
 
 }  // namespace

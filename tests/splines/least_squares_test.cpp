@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expected_texts.h"
+#include "least_squares_reference.h"
+#include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/scripted_context.h"
 #include "spline_helpers.h"
@@ -173,13 +177,114 @@ TEST(LeastSquares, RefusalsAndCancel) {
     EXPECT_EQ(cancelled.Transcript().size(), 1u);
 }
 
-// All points at one x make the normal matrix singular: the curve carries undefined numbers and the
-// plot is still offered.
-TEST(LeastSquares, SingularNormalMatrixStillEndsWithThePlotQuestion) {
-    ScriptedContext run("1 1 1\r\n2 3 4", {"1", "no"});
+// Fewer distinct x values than coefficients leave the curve undetermined: refused after the degree,
+// the echoed table staying. Repeated x values are otherwise fine.
+TEST(LeastSquares, TooFewDistinctXValuesAreRefused) {
+    const struct {
+        const char* input;
+        const char* degree;
+        bool refused;
+    } cases[] = {
+        {"1 1 1\r\n2 3 4", "1", true},  {"1 1 2 2\r\n2 3 4 5", "2", true}, {"1 1 2 2\r\n2 3 4 6", "1", false},
+        {"1 1 1\r\n2 3 7", "0", false}, {"0 -0 5\r\n1 2 3", "1", false},
+    };
+    for (const auto& c : cases) {
+        ScriptedContext run(c.input, {c.degree, "no"});
+        RunLeastSquares(run);
+        EXPECT_EQ(run.Refused(), c.refused) << c.input << " degree " << c.degree;
+        if (c.refused) {
+            ASSERT_EQ(run.Transcript().size(), 2u) << c.input;
+            EXPECT_EQ(run.Transcript()[1].kind, BoxKind::Message);
+            EXPECT_EQ(run.Transcript()[1].prompt, texts::kTooFewDistinctPoints);
+            EXPECT_EQ(run.Transcript()[1].title, kApplicationTitle);
+            EXPECT_EQ(CurveLine(run.ResultText()), "<none>");
+            EXPECT_TRUE(run.ResultText().ends_with(std::string(expected::kTableEchoEnd) + kCrLf + kCrLf));
+        } else {
+            EXPECT_EQ(run.Transcript().back().prompt, expected::kPlotQuestion) << c.input;
+            EXPECT_EQ(CurveLine(run.ResultText()).find_first_of("IN"), std::string::npos)
+                << CurveLine(run.ResultText());
+        }
+    }
+    ScriptedContext mean("1 1 1\r\n2 3 7", {"0", "no"});
+    RunLeastSquares(mean);
+    EXPECT_EQ(CurveLine(mean.ResultText()), " 4");
+}
+
+// Fits of a degree far beyond what the powers of x can resolve (here solved through the normal
+// equations in the scaled variable, the points being many) still end with finite numbers and the plot
+// question.
+TEST(LeastSquares, VeryHighDegreesEndWithAFiniteCurve) {
+    std::vector<double> x, y;
+    for (int i = 0; i < 2000; ++i) {
+        x.push_back(i / 2000.0);
+        y.push_back(std::sin(7 * x.back()));
+    }
+    ScriptedContext run(TableInput(x, y), {"249", "no"});
     RunLeastSquares(run);
-    EXPECT_NE(CurveLine(run.ResultText()).find("NaN"), std::string::npos) << CurveLine(run.ResultText());
-    EXPECT_EQ(run.Transcript().back().kind, BoxKind::Question);
+    const std::string line = CurveLine(run.ResultText());
+    EXPECT_NE(line.find("*x^249"), std::string::npos);
+    EXPECT_EQ(line.find_first_of("IN"), std::string::npos) << line.substr(0, 200);
+    EXPECT_EQ(run.Transcript().back().prompt, expected::kPlotQuestion);
+}
+
+// The coefficients of the curve line, read back in order.
+std::vector<double> CurveCoefficients(const std::string& line) {
+    std::vector<double> coefficients;
+    const char* at = line.c_str();
+    while (*at != '\0') {
+        char* end = nullptr;
+        coefficients.push_back(std::strtod(at, &end));
+        if (end == at) return {};
+        at = end;
+        if (std::string_view(at).starts_with("*x^")) {
+            at += 3;
+            while (*at >= '0' && *at <= '9')
+                ++at;
+        }
+    }
+    return coefficients;
+}
+
+// Against the exact least-squares solution of the typed doubles (rational arithmetic): every printed
+// coefficient to 12 significant digits, also where the normal equations in powers of x have a
+// condition number near 1e26 (yearly x values).
+TEST(LeastSquares, CoefficientsAgreeWithTheExactFit) {
+    for (const auto& c : reference::kLeastSquaresCases) {
+        ScriptedContext run(c.table, {std::to_string(c.degree), "no"});
+        RunLeastSquares(run);
+        const std::string line = CurveLine(run.ResultText());
+        const std::vector<double> printed = CurveCoefficients(line);
+        ASSERT_EQ(printed.size(), c.coefficients.size()) << c.name << ": " << line;
+        for (std::size_t k = 0; k < printed.size(); ++k)
+            EXPECT_NEAR(printed[k], c.coefficients[k], 1e-12 * std::fabs(c.coefficients[k]))
+                << c.name << ", coefficient of x^" << k << ": " << line;
+    }
+    // The cubic of the yearly table, as the user reads it.
+    ScriptedContext run(reference::kLeastSquaresCases[2].table, {"3", "no"});
+    RunLeastSquares(run);
+    EXPECT_TRUE(CurveLine(run.ResultText()).starts_with(" 62643894.2144522-93724.4327894328*x^1+"))
+        << CurveLine(run.ResultText());
+}
+
+// Data of an exact polynomial keep the short texts of their coefficients, zeros included.
+TEST(LeastSquares, ExactPolynomialDataKeepShortTexts) {
+    const struct {
+        const char* input;
+        const char* degree;
+        const char* curve;
+    } cases[] = {
+        {"0 1 2 3 4 5\r\n0 1 4 9 16 25", "2", " 0+0*x^1+1*x^2"},
+        {"0 1 2 3 4 5\r\n0 1 4 9 16 25", "3", " 0+0*x^1+1*x^2+0*x^3"},
+        {"-2 -1 0 0.5 1 2 3\r\n7 3.5 1 0.125 -0.5 -1 -0.5", "3", " 1-2*x^1+0.5*x^2+0*x^3"},
+        {"2000 2001 2002 2003 2004\r\n1 3 5 7 9", "1", " -3999+2*x^1"},
+        {"1 2 3 4\r\n5 5 5 5", "2", " 5+0*x^1+0*x^2"},
+        {"-1 0 1 2 3\r\n0 0 0 6 24", "3", " 0-1*x^1+0*x^2+1*x^3"},
+    };
+    for (const auto& c : cases) {
+        ScriptedContext run(c.input, {c.degree, "no"});
+        RunLeastSquares(run);
+        EXPECT_EQ(CurveLine(run.ResultText()), c.curve) << c.input << " degree " << c.degree;
+    }
 }
 
 }  // namespace

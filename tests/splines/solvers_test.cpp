@@ -4,7 +4,6 @@
 #include <random>
 #include <vector>
 
-#include "methods/normal_equations.h"
 #include "methods/tridiagonal.h"
 
 namespace korvane {
@@ -74,57 +73,6 @@ TEST(SolveTridiagonal, IndicesOutsideTheDiagonalsAreRefused) {
     EXPECT_THROW(A.Diag(2), std::out_of_range);
     std::vector<double> x;
     EXPECT_THROW(SolveTridiagonal(A, {1.0}, x), std::invalid_argument);
-}
-
-TEST(SolveNormalEquations, WorkedFitOfFourPointsGivesOneAndTwo) {
-    SymmetricMatrix A(2);
-    A.At(0, 0) = 4.0;
-    A.At(1, 0) = 6.0;
-    A.At(1, 1) = 14.0;
-    std::vector<double> X{9.0};
-    SolveNormalEquations(A, X, {16.0, 34.0});
-    EXPECT_EQ(X, (std::vector<double>{1.0, 2.0}));
-}
-
-TEST(SolveNormalEquations, PositiveDefiniteSystemHasASmallResidual) {
-    // A = G G^T + p I for a random G is symmetric positive definite.
-    const int p = 12;
-    std::mt19937 gen(3);
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<std::vector<double>> G(p, std::vector<double>(p));
-    for (auto& row : G)
-        for (auto& e : row)
-            e = d(gen);
-    SymmetricMatrix A(p);
-    for (int r = 0; r < p; ++r)
-        for (int c = 0; c <= r; ++c) {
-            double s = r == c ? p : 0.0;
-            for (int k = 0; k < p; ++k)
-                s += G[r][k] * G[c][k];
-            A.At(r, c) = s;
-        }
-    std::vector<double> B(p);
-    for (auto& e : B)
-        e = d(gen);
-    std::vector<double> X;
-    SolveNormalEquations(A, X, B);
-    ASSERT_EQ(X.size(), static_cast<std::size_t>(p));
-    for (int r = 0; r < p; ++r) {
-        double row = 0.0;
-        for (int c = 0; c < p; ++c)
-            row += A.At(r, c) * X[c];
-        EXPECT_NEAR(row, B[r], 1e-12) << "row " << r;
-    }
-}
-
-TEST(SolveNormalEquations, SingularMatrixGivesNonFiniteValuesWithoutStopping) {
-    // All points at one x: every power sum equals the count.
-    SymmetricMatrix A(2);
-    A.At(0, 0) = A.At(1, 0) = A.At(1, 1) = 3.0;
-    std::vector<double> X;
-    SolveNormalEquations(A, X, {6.0, 6.0});
-    ASSERT_EQ(X.size(), 2u);
-    EXPECT_FALSE(AllFinite(X));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "expected_texts.h"
+#include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/scripted_context.h"
 #include "spline_helpers.h"
@@ -257,26 +258,27 @@ TEST(SplineCommands, FallingAndNegativeNodesKeepTheirOrderAndFoldTheirSigns) {
         EXPECT_EQ(text.find(doubled), std::string::npos) << doubled;
 }
 
-// Equal neighbouring nodes, or a node falling back to its left neighbour, divide by zero: the run
-// still writes every block and ends with the plot question.
-TEST(SplineCommands, ZeroLengthIntervalsStillEndWithThePlotQuestion) {
+// Equal nodes divide by zero and nodes that turn back make pieces overlap: both are refused before
+// any end value is asked, with the message of each fault (duplicates first).
+TEST(SplineCommands, RepeatedAndTurningNodesAreRefused) {
+    const struct {
+        const char* input;
+        std::string_view message;
+    } cases[] = {
+        {"0 1 1 2\r\n0 1 1 4", texts::kDuplicateNodes},
+        {"0 1 0 2\r\n0 1 0 4", texts::kDuplicateNodes},
+        {"0 2 1 3\r\n0 1 0 4", texts::kNodesNotMonotone},
+        {"3 2 2.5 0\r\n0 1 0 4", texts::kNodesNotMonotone},
+    };
     for (const auto& command : kCommands) {
-        for (const char* input : {"0 1 1 2\r\n0 1 1 4", "0 1 0 2\r\n0 1 0 4"}) {
-            ScriptedContext run(input, {"0", "0", "yes"});
+        for (const auto& c : cases) {
+            ScriptedContext run(c.input, {"0", "0", "yes"});
             command.run(run);
-            ASSERT_EQ(run.Transcript().size(), 3u) << command.name << " " << input;
-            EXPECT_EQ(run.Transcript().back().kind, BoxKind::Question);
-            EXPECT_NE(run.ResultText().find(std::string(expected::kPieceOpen) + "3" +
-                                            std::string(expected::kPieceEquals)),
-                      std::string::npos)
-                << command.name << " " << input;
-            ASSERT_TRUE(run.FiledPlot().has_value());
-            EXPECT_EQ(run.FiledPlot()->Pieces.Size(), 3u);
-            bool nonFinite = false;
-            for (const auto& piece : run.FiledPlot()->Pieces.Values())
-                nonFinite = nonFinite || piece.empty() || piece.find("NaN") != std::string::npos ||
-                            piece.find("Infinity") != std::string::npos;
-            EXPECT_TRUE(nonFinite) << command.name << " " << input;
+            EXPECT_EQ(run.ResultText(), "") << command.name << " " << c.input;
+            EXPECT_TRUE(run.Refused()) << command.name << " " << c.input;
+            ASSERT_EQ(run.Transcript().size(), 1u) << command.name << " " << c.input;
+            EXPECT_EQ(run.Transcript()[0].prompt, c.message) << command.name << " " << c.input;
+            EXPECT_EQ(run.Transcript()[0].title, kApplicationTitle);
         }
     }
 }

@@ -1,0 +1,33 @@
+#pragma once
+// The coefficients of a least-squares polynomial, obtained from the points themselves rather than from
+// the normal equations: those are far too ill-conditioned in powers of x (a condition number near 1e26
+// for yearly x values and a cubic).
+
+#include <cstddef>
+#include <vector>
+
+namespace korvane {
+
+// The number of different values among xs (0 and -0 count as one; undefined values are not counted).
+std::size_t CountDistinct(const std::vector<double>& xs);
+
+// The coefficients a(0..m), a(k) belonging to x^k, of the polynomial of degree m that fits the points
+// (x(i), y(i)) best in the least-squares sense. Needs at least m+1 distinct x values and m >= 0.
+//
+// The fit is solved by Householder QR of the Vandermonde matrix in t = (x - c) / s (c the middle of the
+// x range, s a power of two at least half its width, so t is exact in double-double). A few steps of
+// iterative refinement then carry the coefficients in t to double-double accuracy: the residual of the
+// points and its projection onto the powers of t are formed in double-double, each correction is solved
+// with the factor of the first solve. The change back to powers of x, which is what is ill-conditioned,
+// is done in double-double too, and each coefficient is rounded once. A coefficient whose contribution
+// the points cannot tell apart from zero is written as 0, so exact polynomial data keep their short
+// texts.
+//
+// For very large problems (points times the square of the order beyond 1e8) the first solve uses the
+// normal equations in t instead of QR, to keep the run within seconds; powers that are numerically
+// dependent there are left out.
+//
+// Points with an undefined or infinite coordinate give undefined coefficients.
+std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m);
+
+}  // namespace korvane
