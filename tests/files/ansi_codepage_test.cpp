@@ -274,7 +274,9 @@ std::vector<std::string> Gb2312Characters() {
 TEST(TextFileDecoding, SavedTextsOfAsciiAndGb2312CharactersReadBackUnchanged) {
     const std::vector<std::string> gb2312 = Gb2312Characters();
     ASSERT_GT(gb2312.size(), 7000u);
-    const std::string ascii = " \t0123456789.,+-*/^()=xX";
+    std::string ascii = "\t";
+    for (char c = ' '; c <= '~'; ++c)
+        ascii += c;
     std::mt19937 random(20160);
     for (int i = 0; i < 20000; ++i) {
         std::string text;
