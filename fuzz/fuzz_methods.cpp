@@ -1,14 +1,57 @@
-// Any input text and any answers through every method: each run ends (with a result or a refusal)
-// and leaves a result text that is valid to hand to the text area.
+// Any input text and any answers through every method. Each run ends, with a result or a refusal,
+// and leaves a result text the result area can hold: valid UTF-8 (for valid UTF-8 input and answers)
+// with CR LF line ends, empty after a refusal. Every plot request the run files goes through the
+// plot model and ends in a complete drawing or in a drawing that says why it stopped.
+//
+// Input: one byte that picks the method, the table text, then after each NUL one answer (at most
+// six); the answer "\x18" is Cancel.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "methods/registry.h"
 #include "methods/scripted_context.h"
+#include "platform/ansi_codepage.h"
+#include "plot/plot_model.h"
+
+namespace {
+
+void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+}
+
+// Every CR is followed by LF and every LF follows a CR.
+bool HasCrLfLineEnds(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+    }
+    return true;
+}
+
+void CheckDrawing(korvane::PlotRequest& request) {
+    Require(request.Mode >= 1 && request.Mode <= 3, "a filed plot request has no plot mode");
+    const std::optional<korvane::Drawing> drawing = korvane::DrawPlotRequest(request);
+    Require(drawing.has_value(), "a filed plot request was not drawn");
+    Require(drawing->message == korvane::PlotStopMessage(drawing->stop),
+            "the drawing's message is not its stop's");
+    if (drawing->Complete()) {
+        Require(drawing->message.empty(), "a complete drawing carries a message");
+        Require(drawing->scale.has_value(), "a complete drawing has no scale");
+        Require(request.Mode == 0, "a complete drawing left the request's mode set");
+    } else {
+        Require(!drawing->message.empty(), "a drawing stopped without saying why");
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Small tables only: the methods are meant to run in quadratic time on long ones.
@@ -17,19 +60,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto methods = korvane::MethodRegistry();
     const auto& method = methods[static_cast<std::uint8_t>(bytes[0]) % methods.size()];
 
-    // The text after the first NUL is split at further NULs into the answers.
     const std::string_view rest = bytes.substr(1);
     const std::size_t split = rest.find('\0');
+    const std::string_view table = rest.substr(0, split);
+    bool validInput = korvane::platform::IsValidUtf8(table);
     std::vector<korvane::ScriptedAnswer> answers;
     if (split != std::string_view::npos) {
         std::string_view tail = rest.substr(split + 1);
-        while (!tail.empty() && answers.size() < 4) {
+        while (answers.size() < 6) {
             const std::size_t next = tail.find('\0');
-            answers.push_back(korvane::ScriptedAnswer::Typed(std::string(tail.substr(0, next))));
-            tail = next == std::string_view::npos ? std::string_view() : tail.substr(next + 1);
+            const std::string_view answer = tail.substr(0, next);
+            validInput = validInput && korvane::platform::IsValidUtf8(answer);
+            answers.push_back(answer == "\x18" ? korvane::ScriptedAnswer::Cancel()
+                                               : korvane::ScriptedAnswer::Typed(std::string(answer)));
+            if (next == std::string_view::npos) break;
+            tail = tail.substr(next + 1);
         }
     }
-    korvane::ScriptedContext run(std::string(rest.substr(0, split)), std::move(answers));
+
+    korvane::ScriptedContext run{std::string(table), std::move(answers)};
+    run.SetPlotWindowHook(CheckDrawing);
     method.run(run);
+
+    const std::string& text = run.ResultText();
+    Require(!validInput || korvane::platform::IsValidUtf8(text), "the result text is not valid UTF-8");
+    Require(HasCrLfLineEnds(text), "the result text has a line end other than CR LF");
+    Require(!run.Refused() || text.empty(), "a refused table left a result text");
     return 0;
 }

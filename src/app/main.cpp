@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "app/app_setup.h"
+#include "app/process_setup.h"
 #include "app/vantrel.h"
 #include "methods/registry.h"
 
 int main(int argc, char** argv) {
+    korvane::SetUpProcess();
     QApplication app(argc, argv);
     korvane::SetUpApplication(app);
     korvane::Vantrel window(korvane::MethodRegistry());

@@ -5,7 +5,6 @@
 
 #include <iconv.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace korvane::platform {
@@ -29,6 +28,7 @@ class Converter {
     // Converts the whole input; on failure returns false and leaves `failedAt` at the byte offset
     // where conversion stopped.
     bool Convert(std::string_view in, std::string& out, std::size_t& failedAt, std::size_t maxGrowth) {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         out.assign(in.size() * maxGrowth + 8, '\0');
         char* inPtr = const_cast<char*>(in.data());
         std::size_t inLeft = in.size();
@@ -41,8 +41,21 @@ class Converter {
         return done && inLeft == 0;
     }
 
+    // Converts one character of at most four bytes; the result is empty when it cannot be converted.
+    std::string_view ConvertOne(std::string_view in) {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = const_cast<char*>(in.data());
+        std::size_t inLeft = in.size();
+        char* outPtr = m_one;
+        std::size_t outLeft = sizeof m_one;
+        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+            return {};
+        return {m_one, sizeof m_one - outLeft};
+    }
+
   private:
     iconv_t m_cd;
+    char m_one[16] = {};
 };
 
 // Reads one well-formed UTF-8 sequence at `pos`; advances past it.
@@ -76,15 +89,47 @@ std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& pos) {
     return value;
 }
 
-// The byte length of the longest sequence in well-formed UTF-8; nothing when it is malformed.
-std::optional<std::size_t> LongestUtf8Sequence(std::string_view bytes) {
-    std::size_t longest = 0;
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t start = pos;
-        if (!NextCodePoint(bytes, pos)) return std::nullopt;
-        longest = std::max(longest, pos - start);
+// glibc's converter silently drops the tag characters U+E0000..U+E007F; GBK has none of them.
+bool IsTagCharacter(char32_t c) {
+    return c >= 0xE0000 && c <= 0xE007F;
+}
+
+// The characters of valid GBK bytes that lie outside the repertoire GBK shares with UTF-8 text of
+// everyday Chinese: ASCII and the pairs with both bytes in A1..FE (the GB2312 area).
+std::size_t CountOutsideCommonArea(std::string_view gbk) {
+    std::size_t outside = 0;
+    for (std::size_t pos = 0; pos < gbk.size();) {
+        const auto lead = static_cast<unsigned char>(gbk[pos]);
+        if (lead < 0x80) {
+            ++pos;
+        } else if (lead == 0x80 || pos + 1 == gbk.size()) {
+            ++outside, ++pos;
+        } else {
+            const auto trail = static_cast<unsigned char>(gbk[pos + 1]);
+            if (lead < 0xA1 || trail < 0xA1) ++outside;
+            pos += 2;
+        }
     }
-    return longest;
+    return outside;
+}
+
+// The characters of well-formed UTF-8 that GBK does not place in its common area, counting those
+// it cannot hold at all. One character at a time, so that text full of such characters costs no
+// more than any other.
+std::size_t CountOutsideCommonAreaOfUtf8(std::string_view utf8) {
+    Converter converter(kGbk, "UTF-8");
+    if (!converter.Valid()) return utf8.size();
+    std::size_t outside = 0;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t start = pos;
+        const auto c = NextCodePoint(utf8, pos);
+        if (!c) return utf8.size();
+        if (*c < 0x80) continue;
+        const std::string_view gbk =
+            IsTagCharacter(*c) ? std::string_view() : converter.ConvertOne(utf8.substr(start, pos - start));
+        if (gbk.size() != 2 || CountOutsideCommonArea(gbk) != 0) ++outside;
+    }
+    return outside;
 }
 
 }  // namespace
@@ -100,49 +145,63 @@ std::optional<std::string> DecodeGbk(std::string_view bytes) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-    return LongestUtf8Sequence(bytes).has_value();
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        if (!NextCodePoint(bytes, pos)) return false;
+    }
+    return true;
 }
 
 std::optional<DecodedTextFile> DecodeTextFile(std::string_view bytes) {
     if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
     constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-    if (bytes.starts_with(kUtf8Bom)) {
-        bytes.remove_prefix(kUtf8Bom.size());
-        if (!IsValidUtf8(bytes)) return std::nullopt;
+    if (bytes.starts_with(kUtf8Bom) && IsValidUtf8(bytes.substr(kUtf8Bom.size())))
+        return DecodedTextFile{std::string(bytes.substr(kUtf8Bom.size())), TextFileEncoding::Utf8};
+    const bool utf8 = IsValidUtf8(bytes);
+    std::optional<std::string> gbk = DecodeGbk(bytes);
+    if (!gbk) {
+        if (!utf8) return std::nullopt;
         return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
     }
-    // Text that is valid both ways is read by the likelier origin: Chinese in UTF-8 takes three bytes
-    // a character (and often forms valid GBK pairs by chance), while GBK text passes as UTF-8 almost
-    // only through two-byte sequences ("值" is D6 B5). Plain ASCII reads the same either way.
-    const std::optional<std::size_t> longest = LongestUtf8Sequence(bytes);
-    if (longest && *longest >= 3) return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
-    if (auto text = DecodeGbk(bytes)) return DecodedTextFile{std::move(*text), TextFileEncoding::Gbk};
-    if (longest) return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
-    return std::nullopt;
+    // Bytes valid both ways are read the way that leaves fewer characters outside the common area,
+    // GBK on a tie: GBK text of ASCII and GB2312 characters (all that Save writes for everyday
+    // results) thus always reads back as written, while UTF-8 Chinese read as GBK almost always
+    // gives pairs with a trail byte below A1.
+    if (utf8 && CountOutsideCommonAreaOfUtf8(bytes) < CountOutsideCommonArea(bytes))
+        return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
+    return DecodedTextFile{std::move(*gbk), TextFileEncoding::Gbk};
 }
 
 GbkEncoding EncodeGbk(std::string_view utf8) {
     GbkEncoding result;
-    // glibc's converter silently drops the tag characters U+E0000..U+E007F; GBK has none of them.
+    // The converter drops tag characters without a word, so it gets only the text before the first
+    // tag character or malformed byte; a character it cannot hold there is still the first reported.
+    std::size_t convertible = utf8.size();
+    char32_t stop = 0;
     for (std::size_t pos = 0; pos < utf8.size();) {
         const std::size_t start = pos;
         const auto c = NextCodePoint(utf8, pos);
-        if (!c || (*c >= 0xE0000 && *c <= 0xE007F)) {
-            result.unencodable = c ? *c : U'\uFFFD';
-            result.offset = start;
-            return result;
+        if (!c || IsTagCharacter(*c)) {
+            convertible = start;
+            stop = c.value_or(U'\uFFFD');
+            break;
         }
     }
     Converter converter(kGbk, "UTF-8");
     std::size_t failedAt = 0;
-    if (converter.Valid() && converter.Convert(utf8, result.bytes, failedAt, 1)) {
-        result.ok = true;
+    if (!converter.Valid() || !converter.Convert(utf8.substr(0, convertible), result.bytes, failedAt, 1)) {
+        result.bytes.clear();
+        std::size_t pos = converter.Valid() ? failedAt : 0;
+        result.offset = pos;
+        result.unencodable = pos < utf8.size() ? NextCodePoint(utf8, pos).value_or(U'\uFFFD') : U'\uFFFD';
         return result;
     }
-    result.bytes.clear();
-    std::size_t pos = failedAt < utf8.size() ? failedAt : 0;
-    result.offset = pos;
-    result.unencodable = utf8.empty() ? U'\uFFFD' : NextCodePoint(utf8, pos).value_or(U'\uFFFD');
+    if (convertible < utf8.size()) {
+        result.bytes.clear();
+        result.unencodable = stop;
+        result.offset = convertible;
+        return result;
+    }
+    result.ok = true;
     return result;
 }
 

@@ -23,8 +23,10 @@ struct DecodedTextFile {
 };
 
 // Reads the bytes of a text file: UTF-8 when they carry the UTF-8 byte-order mark (which is dropped)
-// or are well-formed UTF-8 with characters of three or more bytes; otherwise GBK; otherwise any
-// well-formed UTF-8. Nothing when they are neither, or hold a NUL byte (binary data).
+// before well-formed UTF-8. Bytes that are valid both as GBK and as UTF-8 are read the way that
+// leaves fewer characters outside ASCII and the GB2312 area (GBK pairs with both bytes in A1..FE),
+// GBK on a tie, so every text of those characters that EncodeGbk writes reads back unchanged.
+// Otherwise whichever of the two fits. Nothing when neither does, or the bytes hold a NUL (binary data).
 std::optional<DecodedTextFile> DecodeTextFile(std::string_view bytes);
 
 struct GbkEncoding {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <random>
+#include <vector>
 
 namespace korvane::platform {
 namespace {
@@ -43,7 +45,9 @@ TEST(GbkCodePage, EveryAssignedDoubleByteCodeRoundTripsAndAgreesWithIcu) {
             const GbkEncoding back = EncodeGbk(*decoded);
             ASSERT_TRUE(back.ok) << std::hex << lead << trail;
             EXPECT_EQ(back.bytes, bytes);
-            // A file holding just this character is read back as GBK, not as a UTF-8 look-alike.
+            // A file holding just a character of the GB2312 area is read back as GBK, not as a UTF-8
+            // look-alike.
+            if (lead < 0xA1 || trail < 0xA1) continue;
             const auto file = DecodeTextFile(bytes);
             ASSERT_TRUE(file);
             EXPECT_EQ(file->text, *decoded) << std::hex << lead << trail;
@@ -175,6 +179,8 @@ TEST(GbkCodePage, CharactersGbkCannotHoldAreReportedNotReplaced) {
         {"a tag character that the converter would drop", "\xE5\x87\xBD\xF3\xA0\x81\x81", U'\U000E0041', 3},
         {"the byte-order mark character", "1\r\n\xEF\xBB\xBF", U'\uFEFF', 3},
         {"malformed UTF-8", "ab\xC3", U'\uFFFD', 2},
+        {"the first of two, before a tag character", "1 \xCA\xA0\r\n2\r\n3 \xF3\xA0\x80\xA0", U'\u02A0', 2},
+        {"the first of two, before malformed UTF-8", "\xF0\x9F\x98\x80\xC3", U'\U0001F600', 0},
         {"an encoded surrogate", "\xED\xA0\x80", U'\uFFFD', 0},
     };
     for (const auto& c : cases) {
@@ -186,8 +192,17 @@ TEST(GbkCodePage, CharactersGbkCannotHoldAreReportedNotReplaced) {
     }
 }
 
+std::string IcuText(std::string_view gbk) {
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    return QString(decoder(QByteArray(gbk.data(), static_cast<qsizetype>(gbk.size())))).toStdString();
+}
+
 TEST(TextFileDecoding, ChoosesTheReadingThatIsNotGarbage) {
     const std::string gbkTable = IcuGbk("x值 1 2\r\n3 4\r\n");
+    // Saved GBK that is also well-formed UTF-8 with three-byte sequences ("䨴찶 1 2 3").
+    const std::string gbkLikeUtf8 = IcuGbk("洙挫岸 1 2 3");
+    ASSERT_EQ(gbkLikeUtf8.substr(0, 6), "\xE4\xA8\xB4\xEC\xB0\xB6");
+    const std::string bomLikeGbk = "\xEF\xBB\xBF\xA1\r\n1 2";
     const std::string utf8Chinese = "\xE5\x87\xBD\xE6\x95\xB0";  // two characters, also valid as GBK pairs
     ASSERT_TRUE(DecodeGbk(utf8Chinese));
     const struct {
@@ -199,6 +214,11 @@ TEST(TextFileDecoding, ChoosesTheReadingThatIsNotGarbage) {
         {"plain ASCII with CR LF", "1 2 3\r\n4 5 6", TextFileEncoding::Gbk, "1 2 3\r\n4 5 6"},
         {"GBK Chinese", gbkTable, TextFileEncoding::Gbk, "x值 1 2\r\n3 4\r\n"},
         {"UTF-8 Chinese that would also pass as GBK", utf8Chinese, TextFileEncoding::Utf8, utf8Chinese},
+        {"GBK that would also pass as UTF-8", gbkLikeUtf8, TextFileEncoding::Gbk, "洙挫岸 1 2 3"},
+        {"GBK whose first bytes look like a byte-order mark", bomLikeGbk, TextFileEncoding::Gbk,
+         IcuText(bomLikeGbk)},
+        {"a lone GBK character outside the GB2312 area that is common UTF-8", "\xC3\x97",
+         TextFileEncoding::Utf8, "\xC3\x97"},
         {"UTF-8 with a byte-order mark",
          "\xEF\xBB\xBF"
          "1 2\r\n\xE5\x80\xBC",
@@ -216,6 +236,67 @@ TEST(TextFileDecoding, ChoosesTheReadingThatIsNotGarbage) {
         if (!decoded) continue;
         EXPECT_EQ(decoded->encoding, *c.encoding) << c.name;
         EXPECT_EQ(decoded->text, c.text) << c.name;
+    }
+}
+
+// Tables typed in UTF-8 with a few words of everyday characters: every character is in the GB2312
+// area, while read as GBK the bytes give pairs outside it.
+TEST(TextFileDecoding, Utf8TablesWithChineseWordsOpenAsUtf8) {
+    const char* tables[] = {
+        "节点 数值 函数表", "节点 1 2 3\r\n数值 4 5 6\r\n", "函数表\r\nx 0 1 2\r\ny 1 2 5", "插值 拉格朗日",
+        "导数值 1,2,3",
+    };
+    for (const char* table : tables) {
+        const auto decoded = DecodeTextFile(table);
+        ASSERT_TRUE(decoded) << table;
+        EXPECT_EQ(decoded->encoding, TextFileEncoding::Utf8) << table;
+        EXPECT_EQ(decoded->text, table);
+    }
+}
+
+// The characters of the GB2312 area (GBK pairs with both bytes in A1..FE) as ICU reads them.
+std::vector<std::string> Gb2312Characters() {
+    std::vector<std::string> characters;
+    for (int lead = 0xA1; lead <= 0xFE; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+            QStringDecoder icu("GBK", QStringConverter::Flag::Stateless);
+            const QString c =
+                icu(QByteArray::fromStdString({static_cast<char>(lead), static_cast<char>(trail)}));
+            if (c.size() == 1 && (c[0].unicode() < 0xE000 || c[0].unicode() >= 0xF900) &&
+                c[0] != QChar(0xFFFD))
+                characters.push_back(c.toStdString());
+        }
+    }
+    return characters;
+}
+
+// Whatever Save writes for a text of ASCII and GB2312 characters, Open reads back as that text.
+TEST(TextFileDecoding, SavedTextsOfAsciiAndGb2312CharactersReadBackUnchanged) {
+    const std::vector<std::string> gb2312 = Gb2312Characters();
+    ASSERT_GT(gb2312.size(), 7000u);
+    std::string ascii = "\t";
+    for (char c = ' '; c <= '~'; ++c)
+        ascii += c;
+    std::mt19937 random(20160);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const std::size_t length = 1 + random() % 24;
+        for (std::size_t k = 0; k < length; ++k) {
+            const unsigned pick = random() % 16;
+            if (pick == 0) {
+                text += "\r\n";
+            } else if (pick < 4) {
+                text += ascii[random() % ascii.size()];
+            } else {
+                text += gb2312[random() % gb2312.size()];
+            }
+        }
+        const GbkEncoding saved = EncodeGbk(text);
+        ASSERT_TRUE(saved.ok) << text;
+        const auto opened = DecodeTextFile(saved.bytes);
+        ASSERT_TRUE(opened) << text;
+        ASSERT_EQ(opened->text, text);
+        ASSERT_EQ(opened->encoding, TextFileEncoding::Gbk) << text;
     }
 }
 
