@@ -12,6 +12,7 @@ using Arguments = std::vector<std::string>;
 int EvalCommand(const Arguments& args);     // eval [--x X] [--] FORMULA
 int SampleCommand(const Arguments& args);   // sample [--] FORMULA FROM TO COUNT
 int MethodsCommand(const Arguments& args);  // methods
-int RunCommand(const Arguments& args);      // run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json] [--plot OUT.png] [--lf]
+int RunCommand(const Arguments& args);  // run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json]
+                                        // [--plot OUT.png] [--lf]
 
 }  // namespace korvane::cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/cli_io.h"
 #include "cli/commands.h"
 
 namespace {
@@ -12,7 +13,8 @@ constexpr const char* kUsage =
     "usage: korvane-cli methods\n"
     "       korvane-cli eval [--x X] [--] FORMULA\n"
     "       korvane-cli sample [--] FORMULA FROM TO COUNT\n"
-    "       korvane-cli run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json] [--plot OUT.png] [--lf]\n";
+    "       korvane-cli run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json] [--plot OUT.png] "
+    "[--lf]\n";
 
 struct Subcommand {
     std::string_view name;
@@ -29,6 +31,7 @@ constexpr Subcommand kSubcommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    korvane::cli::PrepareProcess();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -36,11 +39,11 @@ int main(int argc, char** argv) {
     const std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         std::fputs(kUsage, stdout);
-        return 0;
+        return korvane::cli::FinishOutput(0);
     }
     korvane::cli::Arguments args(argv + 2, argv + argc);
     for (const auto& sub : kSubcommands) {
-        if (sub.name == name) return sub.run(args);
+        if (sub.name == name) return korvane::cli::FinishOutput(sub.run(args));
     }
     std::fprintf(stderr, "korvane-cli: unknown command '%s'\n%s", argv[1], kUsage);
     return 2;
