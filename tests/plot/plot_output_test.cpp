@@ -9,6 +9,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <random>
+
+#include "cli/json_text.h"
 #include "platform/twips.h"
 #include "plot/plot_model.h"
 #include "plot/plot_painter.h"
@@ -89,6 +93,49 @@ TEST(RenderPlot, AnUnwritablePathIsReportedNotWritten) {
     const cli::PlotOutput output = cli::RenderPlot(request, "/nonexistent-dir/p.png");
     EXPECT_FALSE(output.written);
     EXPECT_FALSE(output.error.empty());
+}
+
+// The drawing object was written by Qt's JSON writer before the CLI dropped Qt; its numbers keep
+// that form.
+TEST(DrawingJson, NumbersKeepTheFormQtGaveThem) {
+    const auto qt = [](double v) {
+        const QByteArray text = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+        return text.mid(1, text.size() - 2).toStdString();
+    };
+    const double edges[] = {0.0,
+                            -0.0,
+                            1,
+                            -10,
+                            100000,
+                            1e15,
+                            1e16,
+                            1e21,
+                            0.1,
+                            0.0001234,
+                            0.00001234,
+                            1.5e10,
+                            2.5e-7,
+                            9007199254740992.0,
+                            9007199254740994.0,
+                            3.167713990524198e+20,
+                            4.5e22,
+                            1e-300,
+                            5e-324,
+                            1.7976931348623157e308,
+                            -0.8880399999999999,
+                            10.2302208};
+    for (double v : edges)
+        EXPECT_EQ(cli::DrawingNumber(v), qt(v)) << v;
+    std::mt19937_64 random(16);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 5000; ++i) {
+        double v = mantissa(random) * std::pow(10.0, exponent(random));
+        if (i % 3 == 0) v = std::round(v);
+        if (i % 2 == 1) v = -v;
+        ASSERT_EQ(cli::DrawingNumber(v), qt(v)) << v;
+    }
+    EXPECT_EQ(cli::DrawingNumber(std::nan("")), "null");
 }
 
 }  // namespace
