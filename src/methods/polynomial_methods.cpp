@@ -209,7 +209,7 @@ void RunLinear(RunContext& run) {
 void RunParabola(RunContext& run) {
     const FunctionTable table = ReadFunctionTable(TrimLeadingBlanks(run.InputText()));
     if (!CountsAccepted(table, 3)) {
-        RefuseTable(run, texts::kTableMismatch);
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     const std::vector<double>& x = table.x;
@@ -254,7 +254,7 @@ void RunParabola(RunContext& run) {
 void RunLagrange(RunContext& run) {
     const FunctionTable table = ReadFunctionTable(run.InputText());
     if (!CountsAccepted(table, 3)) {
-        RefuseTable(run, texts::kTableMismatch);
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     if (RefusedAsTooLarge(run, table)) return;
@@ -310,7 +310,7 @@ void RunLagrange(RunContext& run) {
 void RunNewton(RunContext& run) {
     const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
     if (!CountsAccepted(table, 3)) {
-        RefuseTable(run, texts::kTableMismatch);
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     if (RefusedAsTooLarge(run, table)) return;
@@ -354,7 +354,7 @@ namespace {
 void RunNewtonEquidistant(RunContext& run, bool forward) {
     const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
     if (!CountsAccepted(table, 3)) {
-        RefuseTable(run, texts::kTableMismatch);
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     if (RefusedAsTooLarge(run, table)) return;
@@ -424,7 +424,7 @@ void RunHermite(RunContext& run) {
     const std::vector<double>& y = table.y;
     const std::vector<double>& d = table.dy;
     if (table.beyondLimits || y.size() != x.size() || d.size() != x.size() || x.size() < 3) {
-        RefuseTable(run, texts::kHermiteTableMismatch);
+        RefuseTable(run, table, texts::kHermiteTableMismatch);
         return;
     }
     if (RefusedAsTooLarge(run, table)) return;
