@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -69,6 +72,57 @@ TEST(RenderPlot, WritesThePictureTheWindowDrawsAndReportsTheDrawing) {
     EXPECT_EQ(labels[4].toObject()["x"].toDouble(), 100);
     EXPECT_EQ(labels[4].toObject()["y"].toDouble(), 0);
     EXPECT_TRUE(drawing["message"].isNull());
+}
+
+// The SVG, rasterised by Qt's SVG renderer, shows the window's points and axes on the same pixels,
+// and carries the labels as text.
+TEST(RenderPlot, AnSvgNameGivesTheSameDrawingAsVectorGraphics) {
+    testing::GuiApp();
+    QTemporaryDir dir;
+    for (const char* name : {"p.svg", "P.SVG"}) {
+        const QString path = dir.filePath(name);
+        PlotRequest request = IdentityRequest();
+        request.Formula = "x*x/100";
+        const cli::PlotOutput output = cli::RenderPlot(request, path.toStdString());
+        ASSERT_TRUE(output.written) << output.error;
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray svg = file.readAll();
+        ASSERT_TRUE(svg.startsWith("<?xml")) << name;
+        QSvgRenderer renderer(svg);
+        ASSERT_TRUE(renderer.isValid()) << name;
+        const QSize size(TwipsToPixels(10560, 96), TwipsToPixels(7875, 96));
+        EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), size));
+        QImage raster(size, QImage::Format_RGB32);
+        raster.fill(Qt::white);
+        QPainter painter(&raster);
+        renderer.render(&painter);
+        painter.end();
+
+        PlotRequest again = IdentityRequest();
+        again.Formula = "x*x/100";
+        const Drawing drawing = PlotFormula(again);
+        ASSERT_TRUE(drawing.scale);
+        const auto dark = [&](QPoint p) { return qGray(raster.pixel(p)) < 128; };
+        int points = 0;
+        for (const PlotPoint& point : drawing.points) {
+            if (const auto pixel = PixelFor(*drawing.scale, size, point.x, point.y)) {
+                EXPECT_TRUE(dark(*pixel)) << name << " point " << point.x;
+                ++points;
+            }
+        }
+        EXPECT_GT(points, 300);
+        // The axes: x = 0 and y = 0 of the user scale.
+        const auto origin = PixelFor(*drawing.scale, size, 0, 0);
+        ASSERT_TRUE(origin);
+        for (int y : {0, size.height() / 2, size.height() - 1})
+            EXPECT_TRUE(dark(QPoint(origin->x(), y))) << name << " y axis at " << y;
+        for (int x : {0, size.width() / 2, size.width() - 1})
+            EXPECT_TRUE(dark(QPoint(x, origin->y()))) << name << " x axis at " << x;
+        for (const PlotLabel& label : drawing.labels)
+            EXPECT_TRUE(svg.contains(">" + QByteArray::fromStdString(label.text) + "</text>")) << label.text;
+    }
 }
 
 TEST(RenderPlot, AStoppedDrawingReportsItsMessage) {
