@@ -38,6 +38,11 @@ RenderPictureFunction LoadRenderer(std::string& error) {
     static std::string loadError;
     if (!loaded) {
         loaded = nullptr;
+#ifndef KORVANE_HAS_RENDERER
+        loadError = "this build has no plot output (built without Qt)";
+        error = loadError;
+        return nullptr;
+#endif
         const std::string path = RendererPath();
         if (void* plugin = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             loaded = reinterpret_cast<RenderPictureFunction>(::dlsym(plugin, kRenderPictureSymbol));
