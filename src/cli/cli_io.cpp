@@ -120,6 +120,9 @@ std::optional<std::string> ReadInput(const std::optional<std::string>& file, std
     const int fd = file ? opened.fd : STDIN_FILENO;
     std::string bytes;
     constexpr std::size_t kBlock = std::size_t{64} * 1024;
+    // Address space for the largest input at once: pages that are never read into are never touched,
+    // and no regrowth copies the text.
+    bytes.reserve(kInputLimit + kBlock);
     for (;;) {
         const std::size_t start = bytes.size();
         bytes.resize(start + kBlock);
