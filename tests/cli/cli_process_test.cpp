@@ -191,6 +191,14 @@ TEST_F(CliProcess, APictureReplacesTheOldFileWholeOrNotAtAll) {
     ASSERT_EQ(::stat(old.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(OtherFiles({"p.png", "t.txt", "out.txt", "err.txt"}), std::vector<std::string>{});
+
+    // Through a symbolic link the file it names is replaced and the link stays.
+    const std::string linked = File("linked.png", "the old picture");
+    fs::create_symlink(linked, m_dir / "link.png");
+    const Outcome throughLink = Run({.args = PlotRun(Path("link.png")), .out = Stream::Of(Path("out.txt"))});
+    EXPECT_EQ(throughLink.status, 0) << throughLink.err;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.png"));
+    EXPECT_EQ(Read(linked), png);
 }
 
 TEST_F(CliProcess, APictureTargetThatIsNoRegularWritableFileIsRefused) {
