@@ -1,6 +1,6 @@
 #pragma once
 // The subcommands of korvane-cli. Each takes the arguments after its own name and returns the exit
-// status: 0 done, 1 the method refused its table, 2 bad usage.
+// status: 0 done, 1 the method refused its table, 2 bad usage or a failed read or write.
 
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@ using Arguments = std::vector<std::string>;
 int EvalCommand(const Arguments& args);     // eval [--x X] [--] FORMULA
 int SampleCommand(const Arguments& args);   // sample [--] FORMULA FROM TO COUNT
 int MethodsCommand(const Arguments& args);  // methods
-int RunCommand(const Arguments& args);      // run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json] [--plot OUT.png] [--lf]
+// run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json] [--plot OUT.png|OUT.svg] [--lf]
+int RunCommand(const Arguments& args);
 
 }  // namespace korvane::cli

@@ -1,5 +1,6 @@
 // korvane-cli eval and sample: the formula evaluator from the command line.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
@@ -75,6 +77,29 @@ bool ReadDecimal(const std::string& text, double& value) {
     return errno != ERANGE || std::fabs(value) < 1;
 }
 
+// A decimal whole number (leading zeros allowed); -1 for anything else or for more than the largest
+// sample count.
+long ReadCount(std::string_view text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    long count = 0;
+    for (const char c : text) {
+        count = count * 10 + (c - '0');
+        if (count > kMaxSampleCount) return -1;
+    }
+    return count;
+}
+
+// Point i of count over from..to: from·(1 − t) + to·t with t = i/(count − 1). Exact at both ends, and
+// never forms the width to − from, which overflows for ends of opposite sign near the largest
+// doubles. The rounding of the two products can step just past an end; the point is held within.
+double SamplePoint(double from, double to, long i, long count) {
+    if (count == 1 || i == 0) return from;
+    if (i == count - 1) return to;
+    const double t = static_cast<double>(i) / static_cast<double>(count - 1);
+    const double x = from * (1.0 - t) + to * t;
+    return std::clamp(x, std::min(from, to), std::max(from, to));
+}
+
 // Splits options from positional arguments: options come first, "--" ends them.
 struct Parsed {
     std::string xText;
@@ -128,7 +153,7 @@ int EvalCommand(const Arguments& args) {
     std::string formula = parsed.positional[0];
     NormaliseFormula(formula);
     const Evaluation result = EvaluateFormula(formula, x);
-    std::printf("%s\t%d\t%s\n", FormatNumber(result.value).c_str(), result.StepCount, formula.c_str());
+    WriteOut(FormatNumber(result.value) + "\t" + std::to_string(result.StepCount) + "\t" + formula + "\n");
     return 0;
 }
 
@@ -150,9 +175,7 @@ int SampleCommand(const Arguments& args) {
         return UsageError("sample", "TO must be a finite decimal number, not '" + parsed.positional[2] + "'");
     }
     const std::string& countText = parsed.positional[3];
-    const bool countDigits = !countText.empty() && countText.size() <= 9 &&
-                             countText.find_first_not_of("0123456789") == std::string::npos;
-    const long count = countDigits ? std::strtol(countText.c_str(), nullptr, 10) : 0;
+    const long count = ReadCount(countText);
     if (count < 1 || count > kMaxSampleCount) {
         return UsageError("sample", "COUNT must be a whole number from 1 to " +
                                         std::to_string(kMaxSampleCount) + ", not '" + countText + "'");
@@ -162,16 +185,16 @@ int SampleCommand(const Arguments& args) {
     const CompiledFormula compiled(formula);
     std::string out;
     for (long i = 0; i < count; ++i) {
-        const double x =
-            count == 1 ? from : from + static_cast<double>(i) * (to - from) / static_cast<double>(count - 1);
+        const double x = SamplePoint(from, to, i, count);
         out += FormatNumber(compiled.Evaluate(x).value);
         out += '\n';
         if (out.size() > 1 << 16) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            WriteOut(out);
             out.clear();
+            if (OutputFailed()) break;
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    WriteOut(out);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "build_config.h"
+#include "cli/cli_io.h"
 #include "cli/commands.h"
 
 namespace {
@@ -72,23 +73,24 @@ constexpr Subcommand kSubcommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    korvane::cli::PrepareProcess();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return 0;
+        korvane::cli::WriteOut(kUsage);
+        korvane::cli::WriteOut(kHelp);
+        return korvane::cli::FinishOutput(0);
     }
     if (name == "--version") {
-        std::puts("korvane-cli " KORVANE_VERSION);
-        return 0;
+        korvane::cli::WriteOut("korvane-cli " KORVANE_VERSION "\n");
+        return korvane::cli::FinishOutput(0);
     }
     korvane::cli::Arguments args(argv + 2, argv + argc);
     for (const auto& sub : kSubcommands) {
-        if (sub.name == name) return sub.run(args);
+        if (sub.name == name) return korvane::cli::FinishOutput(sub.run(args));
     }
     std::fprintf(stderr, "korvane-cli: unknown command '%s'\n%s", argv[1], kUsage);
     return 2;

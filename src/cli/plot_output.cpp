@@ -1,111 +1,106 @@
 #include "cli/plot_output.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include "platform/twips.h"
-#include "plot/plot_model.h"
-#include "plot/plot_painter.h"
-#include "plot/plot_window.h"
-#include "plot/plot_window_form.h"
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "cli/cli_io.h"
+#include "cli/json_text.h"
+#include "cli/plot_renderer.h"
 
 namespace korvane::cli {
 
 namespace {
 
-constexpr double kCliDpi = 96.0;
-
-// Fonts need a GUI application; without a display it runs on the offscreen platform.
-bool EnsureGuiApplication(std::string& error) {
-    if (QCoreApplication::instance() != nullptr) {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) return true;
-        error = "plot output needs a GUI application";
-        return false;
-    }
-    const bool hasDisplay = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr && !hasDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "korvane-cli";
-    static char* argv[] = {name, nullptr};
-    // Lives until the process ends; destroying it among the exit handlers would outlive Qt's statics.
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
-    return application != nullptr;
+PictureFormat FormatFor(const std::string& path) {
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".svg" ? PictureFormat::Svg : PictureFormat::Png;
 }
 
-QJsonObject DrawingObject(const Drawing* drawing) {
-    QJsonObject object;
-    if (drawing != nullptr && drawing->scale) {
-        const PlotScale& s = *drawing->scale;
-        object["scale"] =
-            QJsonObject{{"left", s.left}, {"top", s.top}, {"right", s.right}, {"bottom", s.bottom}};
-    } else {
-        object["scale"] = QJsonValue::Null;
-    }
-    object["points"] = drawing != nullptr ? static_cast<qint64>(drawing->points.size()) : 0;
-    QJsonArray labels;
-    if (drawing != nullptr) {
-        for (const PlotLabel& label : drawing->labels) {
-            labels.append(
-                QJsonObject{{"text", QString::fromStdString(label.text)}, {"x", label.x}, {"y", label.y}});
+// The folder of the running executable, with its final slash.
+std::string ExecutableFolder() {
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return "./";
+    const std::string path(buffer.data(), static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// Loads the renderer once; nothing, with the reason in error, when it cannot be loaded.
+RenderPictureFunction LoadRenderer(std::string& error) {
+    static std::optional<RenderPictureFunction> loaded;
+    static std::string loadError;
+    if (!loaded) {
+        loaded = nullptr;
+#ifndef KORVANE_HAS_RENDERER
+        loadError = "this build has no plot output (built without Qt)";
+        error = loadError;
+        return nullptr;
+#endif
+        const std::string path = RendererPath();
+        if (void* plugin = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            loaded = reinterpret_cast<RenderPictureFunction>(::dlsym(plugin, kRenderPictureSymbol));
+            if (*loaded == nullptr) loadError = path + " has no " + kRenderPictureSymbol;
+        } else {
+            const char* why = ::dlerror();
+            loadError = "cannot load the plot renderer: " + std::string(why ? why : path);
         }
     }
-    object["labels"] = labels;
-    object["message"] = drawing != nullptr && !drawing->Complete()
-                            ? QJsonValue(QString::fromStdString(drawing->message))
-                            : QJsonValue::Null;
-    return object;
+    error = loadError;
+    return *loaded;
 }
-
-// Keeps Qt's own notes (a missing runtime folder and the like) off standard error while a picture is
-// made: standard error carries the run's messages.
-class QuietQt {
-  public:
-    QuietQt() : m_previous(qInstallMessageHandler(&QuietQt::Handle)) {}
-    ~QuietQt() { qInstallMessageHandler(m_previous); }
-    QuietQt(const QuietQt&) = delete;
-    QuietQt& operator=(const QuietQt&) = delete;
-
-  private:
-    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-    QtMessageHandler m_previous;
-};
 
 }  // namespace
 
-PlotOutput RenderPlot(PlotRequest& request, const std::string& pngPath) {
-    const QuietQt quiet;
-    PlotOutput output;
-    if (!EnsureGuiApplication(output.error)) return output;
+std::string RendererPath() {
+    return ExecutableFolder() + KORVANE_RENDERER_RELATIVE_PATH;
+}
 
-    // The window's surface: its outer size at 96 DPI, cleared, then one activation's drawing.
-    const QSize size(TwipsToPixels(kPlotWindowWidthTwips, kCliDpi),
-                     TwipsToPixels(kPlotWindowHeightTwips, kCliDpi));
-    QImage image(size, QImage::Format_RGB32);
-    const int dotsPerMeter = static_cast<int>(std::lround(kCliDpi / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    image.fill(Qt::white);
-
-    const std::optional<Drawing> drawing = DrawPlotRequest(request);
-    if (drawing) PaintDrawing(image, *drawing, PlotColour());
-    output.drawingJson = QJsonDocument(DrawingObject(drawing ? &*drawing : nullptr))
-                             .toJson(QJsonDocument::Compact)
-                             .toStdString();
-
-    if (!image.save(QString::fromStdString(pngPath), "PNG")) {
-        output.error = "cannot write " + pngPath;
-        return output;
+std::string DrawingJson(const Drawing* drawing) {
+    // The keys in alphabetical order, as the object has always been written.
+    std::string out = "{\"labels\":[";
+    if (drawing != nullptr) {
+        bool first = true;
+        for (const PlotLabel& label : drawing->labels) {
+            if (!first) out += ',';
+            first = false;
+            out += "{\"text\":" + JsonString(label.text) + ",\"x\":" + DrawingNumber(label.x) +
+                   ",\"y\":" + DrawingNumber(label.y) + "}";
+        }
     }
-    output.written = true;
+    out += "],\"message\":";
+    out += drawing != nullptr && !drawing->Complete() ? JsonString(drawing->message) : "null";
+    out += ",\"points\":" + std::to_string(drawing != nullptr ? drawing->points.size() : 0);
+    out += ",\"scale\":";
+    if (drawing != nullptr && drawing->scale) {
+        const PlotScale& s = *drawing->scale;
+        out += "{\"bottom\":" + DrawingNumber(s.bottom) + ",\"left\":" + DrawingNumber(s.left) +
+               ",\"right\":" + DrawingNumber(s.right) + ",\"top\":" + DrawingNumber(s.top) + "}";
+    } else {
+        out += "null";
+    }
+    out += '}';
+    return out;
+}
+
+PlotOutput RenderPlot(PlotRequest& request, const std::string& path) {
+    PlotOutput output;
+    // An activation of the plot window: one drawing, or nothing on a cleared surface for mode 0.
+    std::optional<Drawing> drawing = DrawPlotRequest(request);
+    output.drawingJson = DrawingJson(drawing ? &*drawing : nullptr);
+    if (!drawing) drawing.emplace();
+
+    const RenderPictureFunction render = LoadRenderer(output.error);
+    if (render == nullptr) return output;
+    std::string bytes;
+    if (!render(*drawing, FormatFor(path), bytes, output.error)) return output;
+    output.written = WriteFileAtomically(path, bytes, output.error);
     return output;
 }
 

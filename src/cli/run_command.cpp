@@ -6,148 +6,47 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/json_text.h"
 #include "cli/plot_output.h"
 #include "methods/registry.h"
 #include "methods/scripted_context.h"
-#ifdef KORVANE_CLI_GBK
 #include "platform/ansi_codepage.h"
-#endif
 
 namespace korvane::cli {
 
 namespace {
 
 constexpr const char* kRunUsage =
-    "usage: korvane-cli run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json] [--plot OUT.png] "
-    "[--lf]\n";
+    "usage: korvane-cli run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json] "
+    "[--plot OUT.png|OUT.svg] [--lf]\n";
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "korvane-cli run: %s\n%s", message.c_str(), kRunUsage);
     return 2;
 }
 
-// The length of the valid UTF-8 prefix of the text (strict: no overlong forms, no surrogates).
-std::size_t ValidUtf8Prefix(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t length = 0;
-        unsigned lowest = 0;
-        unsigned code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            length = 2, lowest = 0x80, code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3, lowest = 0x800, code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4, lowest = 0x10000, code = c & 0x07;
-        } else {
-            return i;
-        }
-        if (i + length > s.size()) return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return i;
-            code = (code << 6) | (cc & 0x3F);
-        }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
-        i += length;
-    }
-    return i;
+// The table cannot be had: the arguments were fine, so no usage text.
+int InputError(const std::string& message) {
+    std::fprintf(stderr, "korvane-cli run: %s\n", message.c_str());
+    return 2;
 }
 
-// The table text: UTF-8 as it stands (a leading byte-order mark dropped), else GBK decoded by the
-// platform layer; a build without it reads UTF-8 only.
-std::optional<std::string> DecodeTableText(std::string bytes, const std::string& source, std::string& error) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-    const std::size_t valid = ValidUtf8Prefix(bytes);
-    if (valid == bytes.size()) return bytes;
-#ifdef KORVANE_CLI_GBK
-    if (auto decoded = platform::DecodeGbk(bytes)) return decoded;
-    error = source + " is neither UTF-8 nor GBK text (first byte that is not UTF-8 at offset " +
-            std::to_string(valid) + ")";
-#else
-    error = source + " is not UTF-8 text (this build reads no GBK; first bad byte at offset " +
-            std::to_string(valid) + ")";
-#endif
+// The table text, decoded by the rule of the window's Open: UTF-8 or GBK.
+std::optional<std::string> DecodeTableText(const std::string& bytes, const std::string& source,
+                                           std::string& error) {
+    if (auto decoded = platform::DecodeTextFile(bytes)) return std::move(decoded->text);
+    error = bytes.find('\0') != std::string::npos ? source + " holds a NUL byte; it is not a text file"
+                                                  : source + " is neither UTF-8 nor GBK text";
     return std::nullopt;
-}
-
-// A JSON string: UTF-8 passes through, control characters are escaped, a byte that is not part of
-// valid UTF-8 becomes U+FFFD.
-std::string JsonString(std::string_view s) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            const std::size_t valid = ValidUtf8Prefix(s.substr(i, 4));
-            const std::size_t length = (c & 0xE0) == 0xC0   ? 2
-                                       : (c & 0xF0) == 0xE0 ? 3
-                                       : (c & 0xF8) == 0xF0 ? 4
-                                                            : 0;
-            if (length != 0 && valid >= length) {
-                out.append(s.substr(i, length));
-                i += length - 1;
-            } else {
-                out += "\\ufffd";
-            }
-            continue;
-        }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
-// A finite number in its shortest exact form; JSON has no infinities, so those are strings.
-std::string JsonNumber(double v) {
-    if (std::isnan(v)) return "\"NaN\"";
-    if (std::isinf(v)) return v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, result.ptr);
 }
 
 std::string WithLineEnds(std::string text, bool lf) {
@@ -268,25 +167,6 @@ std::optional<RunOptions> ParseRunOptions(const Arguments& args, std::string& er
     return options;
 }
 
-std::optional<std::string> ReadAll(const std::optional<std::string>& file, std::string& error) {
-    if (!file) {
-        std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-        return bytes;
-    }
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        error = "cannot read '" + *file + "': " + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read '" + *file + "'";
-        return std::nullopt;
-    }
-    return bytes.str();
-}
-
 }  // namespace
 
 int MethodsCommand(const Arguments& args) {
@@ -295,9 +175,12 @@ int MethodsCommand(const Arguments& args) {
                      args[0].c_str());
         return 2;
     }
+    std::string out;
     for (const MethodEntry& entry : MethodRegistry()) {
-        std::cout << entry.cliName << '\t' << entry.itemName << '\t' << entry.caption << '\n';
+        out += std::string(entry.cliName) + '\t' + std::string(entry.itemName) + '\t' +
+               std::string(entry.caption) + '\n';
     }
+    WriteOut(out);
     return 0;
 }
 
@@ -309,11 +192,11 @@ int RunCommand(const Arguments& args) {
     if (!method)
         return UsageError("unknown method '" + options->method + "' (korvane-cli methods lists them)");
 
-    std::optional<std::string> bytes = ReadAll(options->inputFile, error);
-    if (!bytes) return UsageError(error);
-    std::optional<std::string> input = DecodeTableText(
-        std::move(*bytes), options->inputFile ? "'" + *options->inputFile + "'" : "the input", error);
-    if (!input) return UsageError(error);
+    const std::optional<std::string> bytes = ReadInput(options->inputFile, error);
+    if (!bytes) return InputError(error);
+    std::optional<std::string> input =
+        DecodeTableText(*bytes, options->inputFile ? "'" + *options->inputFile + "'" : "the input", error);
+    if (!input) return InputError(error);
 
     ScriptedContext run(std::move(*input), options->answers);
     std::optional<PlotOutput> rendered;
@@ -345,11 +228,10 @@ int RunCommand(const Arguments& args) {
             out += rendered && !rendered->drawingJson.empty() ? rendered->drawingJson : "null";
         }
         out += "}\n";
-        std::cout << out;
+        WriteOut(out);
     } else {
-        std::cout << text;
+        WriteOut(text);
     }
-    std::cout.flush();
 
     if (options->plotFile) {
         if (!rendered) {

@@ -51,7 +51,7 @@ void RunLeastSquares(RunContext& run) {
     bool accepted = false;
     Step([&] { accepted = !table.beyondLimits && table.y.size() == table.x.size() && table.x.size() >= 3; });
     if (!accepted) {
-        RefuseTable(run, kTooFewPoints);
+        RefuseTable(run, table, kTooFewPoints);
         return;
     }
     const std::vector<double>& x = table.x;

@@ -86,7 +86,7 @@ void RunPiecewise(RunContext& run, bool parabolic) {
     const std::vector<double>& y = table.y;
     const std::size_t minimum = parabolic ? 3 : 2;
     if (table.beyondLimits || y.size() != x.size() || x.size() < minimum) {
-        RefuseTable(run, texts::kTableMismatch);
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     const std::size_t n = x.size() - 1;

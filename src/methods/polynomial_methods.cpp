@@ -221,7 +221,7 @@ void RunLinear(RunContext& run) {
 void RunParabola(RunContext& run) {
     const FunctionTable table = ReadFunctionTable(TrimLeadingBlanks(run.InputText()));
     if (!CountsAccepted(table, 3)) {
-        RefuseTable(run, texts::kTableMismatch);
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     const std::vector<double>& x = table.x;
@@ -277,7 +277,7 @@ void RunParabola(RunContext& run) {
 void RunLagrange(RunContext& run) {
     const FunctionTable table = ReadFunctionTable(run.InputText());
     if (!CountsAccepted(table, 3)) {
-        RefuseTable(run, texts::kTableMismatch);
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     if (RefusedAsTooLarge(run, table)) return;
@@ -340,7 +340,7 @@ void RunLagrange(RunContext& run) {
 void RunNewton(RunContext& run) {
     const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
     if (!CountsAccepted(table, 3)) {
-        RefuseTable(run, texts::kTableMismatch);
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     if (RefusedAsTooLarge(run, table)) return;
@@ -390,7 +390,7 @@ namespace {
 void RunNewtonEquidistant(RunContext& run, bool forward) {
     const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
     if (!CountsAccepted(table, 3)) {
-        RefuseTable(run, texts::kTableMismatch);
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     if (RefusedAsTooLarge(run, table)) return;
@@ -476,7 +476,7 @@ void RunHermite(RunContext& run) {
     const std::vector<double>& y = table.y;
     const std::vector<double>& d = table.dy;
     if (table.beyondLimits || y.size() != x.size() || d.size() != x.size() || x.size() < 3) {
-        RefuseTable(run, texts::kHermiteTableMismatch);
+        RefuseTable(run, table, texts::kHermiteTableMismatch);
         return;
     }
     if (RefusedAsTooLarge(run, table)) return;

@@ -16,6 +16,10 @@ void RefuseTable(RunContext& run, std::string_view message) {
     run.TableRefused();
 }
 
+void RefuseTable(RunContext& run, const FunctionTable& table, std::string_view message) {
+    RefuseTable(run, table.beyondLimits ? kTableLimitMessage : message);
+}
+
 double AnswerNumber(std::string_view answer) {
     return LeadingNumber(answer);
 }

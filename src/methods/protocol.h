@@ -10,6 +10,7 @@
 
 #include "methods/plot_request.h"
 #include "methods/run_context.h"
+#include "table/function_table.h"
 
 namespace korvane {
 
@@ -18,6 +19,10 @@ inline constexpr std::string_view kCrLf = "\r\n";
 // The validation pattern: the method's message with an OK button and the application title, Text2
 // emptied. The caller ends its run.
 void RefuseTable(RunContext& run, std::string_view message);
+
+// The same for a table read from the input area: a row beyond the entry limit gets the message that
+// names the limit, any other refused table the method's own message.
+void RefuseTable(RunContext& run, const FunctionTable& table, std::string_view message);
 
 // The number an answer of the evaluation box stands for: the number at its start (LeadingNumber).
 double AnswerNumber(std::string_view answer);

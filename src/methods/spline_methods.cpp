@@ -224,7 +224,7 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
         accepted = !table.beyondLimits && table.y.size() == table.x.size() && n >= command.minimumN;
     });
     if (!accepted) {
-        RefuseTable(run, command.refusal);
+        RefuseTable(run, table, command.refusal);
         return;
     }
     if (HasDuplicateNodes(table.x)) {

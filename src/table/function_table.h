@@ -12,6 +12,9 @@ namespace korvane {
 // Rows beyond this many entries exceed the 16-bit indices of the methods.
 inline constexpr std::size_t kTableLimit = 32767;
 
+// The refusal of a table with a row beyond kTableLimit entries, shown by every method.
+inline constexpr std::string_view kTableLimitMessage = "函数表中一行的数据超过了32767个，请重新输入！";
+
 struct FunctionTable {
     std::vector<double> x;   // first row
     std::vector<double> y;   // second row

@@ -85,6 +85,25 @@ TEST(CliSample, PrintsOneValuePerPointOverTheRange) {
     EXPECT_EQ(Cli({"sample", "1/x", "-1", "1", "3"}).out, "-1\nInfinity\n1\n");
 }
 
+TEST(CliSample, ReachesBothEndsOfRangesWhoseWidthOverflows) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"sample", "--", "x", "-1e308", "1e308", "3"}, "-1E+308\n0\n1E+308\n"},
+        {{"sample", "--", "x", "-1.5e308", "1.5e308", "5"}, "-1.5E+308\n-7.5E+307\n0\n7.5E+307\n1.5E+308\n"},
+        {{"sample", "x", "5", "5", "2"}, "5\n5\n"},
+        {{"sample", "x", "0", "1", "0000000001"}, "0\n"},
+        {{"sample", "x", "0", "1", "0003"}, "0\n0.5\n1\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Cli(c.args);
+        EXPECT_EQ(o.status, 0) << c.args[2] << " " << c.args[3];
+        EXPECT_EQ(o.out, c.out) << c.args[2] << " " << c.args[3];
+    }
+}
+
 TEST(CliUsage, RefusesBadArgumentsWithStatusTwo) {
     const std::vector<std::string> bad[] = {
         {"eval"},
@@ -102,6 +121,12 @@ TEST(CliUsage, RefusesBadArgumentsWithStatusTwo) {
         {"sample", "x", "0", "1", "2.5"},
         {"sample", "x", "0", "1", "99999999999"},
         {"sample", "x", "0", "1", "1000001"},
+        {"sample", "x", "0", "1", "00000000001000001"},
+        {"sample", "x", "0", "1", ""},
+        {"sample", "x", "1e999", "1", "3"},
+        {"sample", "x", "0", "-1e999", "3"},
+        {"sample", "x", "inf", "1", "3"},
+        {"sample", "x", "0", "nan", "3"},
     };
     for (const auto& args : bad) {
         const Outcome o = Cli(args);

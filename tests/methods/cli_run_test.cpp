@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run_helpers.h"
+#include "table/function_table.h"
 
 namespace korvane {
 namespace {
@@ -98,6 +99,34 @@ TEST_F(CliRun, ARefusalExitsWithOneAndShowsTheMessageOnStderr) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Err(), std::string(kApplicationTitle) + ": " + std::string(texts::kTableMismatch) + "\n");
+}
+
+TEST_F(CliRun, ARowBeyondTheEntryLimitIsRefusedNamingTheLimit) {
+    std::string longRow;
+    for (std::size_t i = 0; i <= kTableLimit; ++i)
+        longRow += "1 ";
+    const std::string atLimit = File("limit.txt", "1 2 3\r\n" + std::string(longRow, 2) + "\r\n");
+    const std::string beyond = File("beyond.txt", longRow + "\r\n1 2\r\n");
+    const std::string shortRow = File("short.txt", "1 2 3\r\n1 2\r\n");
+    const struct {
+        std::string method;
+        std::string table;
+        std::string_view message;
+    } cases[] = {
+        {"lagrange", beyond, kTableLimitMessage},
+        {"piecewise-linear", beyond, kTableLimitMessage},
+        {"hermite", beyond, kTableLimitMessage},
+        {"spline-slopes-d1", beyond, kTableLimitMessage},
+        {"least-squares", beyond, kTableLimitMessage},
+        // A row of exactly the limit is read whole; the counts then disagree as usual.
+        {"lagrange", atLimit, texts::kTableMismatch},
+        {"lagrange", shortRow, texts::kTableMismatch},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run("run " + c.method + " --input " + c.table);
+        EXPECT_EQ(run.status, 1) << c.method;
+        EXPECT_EQ(Err(), std::string(kApplicationTitle) + ": " + std::string(c.message) + "\n") << c.method;
+    }
 }
 
 TEST_F(CliRun, BadUsageExitsWithTwo) {

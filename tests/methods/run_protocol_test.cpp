@@ -8,6 +8,7 @@
 
 #include "formula/number_text.h"
 #include "run_helpers.h"
+#include "table/function_table.h"
 
 namespace korvane {
 namespace {
@@ -97,8 +98,7 @@ TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
         {"hermite, two nodes", RunHermite, "1 2\r\n1 4\r\n0 0", texts::kHermiteTableMismatch},
         {"hermite, no derivative row", RunHermite, "1 2 3\r\n1 4 9", texts::kHermiteTableMismatch},
         {"hermite, short derivative row", RunHermite, "1 2 3\r\n1 4 9\r\n2 4", texts::kHermiteTableMismatch},
-        {"piecewise linear, a row beyond the indices", RunPiecewiseLinear, beyondIndices,
-         texts::kTableMismatch},
+        {"piecewise linear, a row beyond the indices", RunPiecewiseLinear, beyondIndices, kTableLimitMessage},
         {"lagrange, too many nodes", RunLagrange, tooMany, texts::kTooManyNodes},
         {"newton, too many nodes", RunNewton, tooMany, texts::kTooManyNodes},
         {"forward, too many nodes", RunNewtonForward, tooMany, texts::kTooManyNodes},

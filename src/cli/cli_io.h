@@ -1,0 +1,41 @@
+#pragma once
+// The CLI's side of the operating system: standard output whose every write is checked, the table
+// input with its size cap, and files written whole or not at all.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane::cli {
+
+// Input beyond this many bytes is refused; it is far more than any table a method accepts.
+inline constexpr std::size_t kInputLimit = std::size_t{64} * 1024 * 1024;
+
+// Called first in main: a write beyond the file-size limit then fails with EFBIG instead of ending
+// the process, and closed standard streams are held by descriptors that refuse every transfer, so
+// a file the command opens cannot take their place and receive its output.
+void PrepareProcess();
+
+// Appends to standard output. The first failure is remembered; later writes are dropped.
+void WriteOut(std::string_view text);
+
+// Whether a write to standard output has failed so far.
+bool OutputFailed();
+
+// Flushes and closes standard output. When a write, the flush or the close failed, says so on
+// standard error and returns 2; otherwise returns status.
+int FinishOutput(int status);
+
+// All bytes of the file, or of standard input when there is no file. Nothing, with the reason in
+// error, when it cannot be opened or read (a directory, a closed stream, a device that fails) or
+// holds more than kInputLimit bytes.
+std::optional<std::string> ReadInput(const std::optional<std::string>& file, std::string& error);
+
+// Writes the bytes to path through a temporary file beside it, which replaces the target only when
+// every write, the final size and the close succeeded. On failure the target is untouched, the
+// temporary file is removed and error says why (without naming the file). A target that exists and is not a
+// regular file (a device, a FIFO, a directory) or that nobody may write is refused.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+
+}  // namespace korvane::cli
