@@ -208,6 +208,7 @@ Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
     setWindowTitle(QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
     setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
     m_closingSequence = [] {
+        EndPlotDrawings();
         ShowExitScreen();
         CloseAboutDialog();
     };

@@ -119,7 +119,7 @@ void FrmFunPicture::onFocusWindowChanged(QWindow* focus) {
 }
 
 bool FrmFunPicture::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && m_armed && !m_drawing) {
+    if (event->type() == QEvent::WindowActivate && m_armed && !m_drawing && !m_ended) {
         m_armed = false;
         QMetaObject::invokeMethod(this, &FrmFunPicture::formActivate, Qt::QueuedConnection);
     }
@@ -129,7 +129,7 @@ bool FrmFunPicture::event(QEvent* event) {
 // Draws the request when it asks for a drawing; a drawing that stops early shows why and leaves the
 // request as it was, so the next activation tries again.
 void FrmFunPicture::formActivate() {
-    if (m_drawing) return;
+    if (m_drawing || m_ended) return;
     std::optional<Drawing> drawing = DrawPlotRequest(m_request);
     if (!drawing) return;
     m_drawing = true;
@@ -161,6 +161,10 @@ void ShowPlotWindow(PlotRequest& request) {
 
 QWidget* CurrentPlotWindow() {
     return OpenWindow().data();
+}
+
+void EndPlotDrawings() {
+    if (FrmFunPicture* window = OpenWindow()) window->EndDrawings();
 }
 
 }  // namespace korvane

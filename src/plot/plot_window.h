@@ -20,4 +20,8 @@ void ShowPlotWindow(PlotRequest& request);
 // The open plot window, or nullptr.
 QWidget* CurrentPlotWindow();
 
+// The program is closing: the open plot window no longer starts a drawing when it is activated, so
+// no message of a stopped drawing can come up over the exit screen.
+void EndPlotDrawings();
+
 }  // namespace korvane

@@ -51,6 +51,9 @@ class FrmFunPicture : public QWidget {
     // The last drawing made on activation, if any.
     const std::optional<Drawing>& LastDrawing() const { return m_lastDrawing; }
 
+    // From now on activations draw nothing.
+    void EndDrawings() { m_ended = true; }
+
   protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +72,7 @@ class FrmFunPicture : public QWidget {
     QPointer<QMessageBox> m_box;
     bool m_armed = true;  // the next activation comes from another window of the program
     bool m_drawing = false;
+    bool m_ended = false;  // the program is closing
     bool m_sized = false;  // the frame has been taken into the window measures
 };
 
