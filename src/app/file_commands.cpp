@@ -36,7 +36,6 @@ const QString kUnencodable =
 
 constexpr std::int64_t kAskAbove = 1500;
 constexpr std::int64_t kRefuseFrom = 65536;
-constexpr qsizetype kMaxSavedCharacters = 32767;
 // Characters appended to Text1 per progress step: a file of the largest size loads in a few steps.
 constexpr qsizetype kLoadChunk = 4096;
 
@@ -120,10 +119,6 @@ struct FileCommands::State {
 
     // Writes the result text to `path` in the ANSI code page; reports every failure to the user.
     bool WriteResult(const std::string& text, const QString& path) {
-        if (CodePointCount(QString::fromStdString(text)) > kMaxSavedCharacters) {
-            Message(kSaveFailed);
-            return false;
-        }
         const platform::GbkEncoding encoded = platform::EncodeGbk(text);
         if (!encoded.ok) {
             const auto line = std::count(text.begin(), text.begin() + encoded.offset, '\n') + 1;
