@@ -26,6 +26,7 @@
 #include <QToolBar>
 
 #include "app/about_exit.h"
+#include "app/app_setup.h"
 #include "app/common_module.h"
 #include "app/qt_run_context.h"
 #include "methods/run_context.h"
@@ -428,7 +429,7 @@ void Vantrel::CreateStatusBar() {
 }
 
 void Vantrel::UpdateClock() {
-    const QLocale locale;
+    const QLocale locale = ProgramLocale();
     m_statusPanels[1]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     m_statusPanels[2]->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
 }

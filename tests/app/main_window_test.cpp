@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -192,13 +193,19 @@ TEST_F(MainWindowTest, StatusPanelFollowsTheFocusBetweenTheAreas) {
     EXPECT_EQ(Window().StatusText(), QStringLiteral("/tmp/table.txt"));
 }
 
-TEST_F(MainWindowTest, StatusBarShowsDateAndTimePanels) {
+// The date and time panels use the Chinese short formats whatever the system locale is.
+TEST_F(MainWindowTest, StatusBarShowsDateAndTimePanelsInChineseShortFormats) {
     auto* bar = Window().findChild<QWidget*>(QStringLiteral("StatusBar1"));
     ASSERT_NE(bar, nullptr);
-    for (const char* name : {"Panel1", "Panel2", "Panel3"}) {
-        auto* panel = bar->findChild<QLabel*>(QString::fromLatin1(name));
-        ASSERT_NE(panel, nullptr) << name;
-        EXPECT_FALSE(panel->text().isEmpty()) << name;
+    const struct {
+        const char* name;
+        const char* pattern;
+    } panels[] = {{"Panel1", "."}, {"Panel2", "^\\d{4}/\\d{1,2}/\\d{1,2}$"}, {"Panel3", "^\\d{1,2}:\\d{2}$"}};
+    for (const auto& panel : panels) {
+        auto* label = bar->findChild<QLabel*>(QString::fromLatin1(panel.name));
+        ASSERT_NE(label, nullptr) << panel.name;
+        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(panel.pattern)).match(label->text()).hasMatch())
+            << panel.name << ": " << label->text().toStdString();
     }
 }
 
