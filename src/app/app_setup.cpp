@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "methods/run_context.h"
+#include "plot/plot_window.h"
 
 namespace korvane {
 
@@ -87,6 +88,7 @@ void SetUpApplication(QApplication& app) {
         QApplication::installTranslator(catalogue);
         QApplication::installTranslator(new FileTypeTranslator(*catalogue, &app));
     }
+    SetPictureFileChooser([](QWidget* parent) { return AskPictureFile(parent, LocaliseFileDialog); });
 }
 
 void LocaliseFileDialog(QFileDialog& dialog) {
