@@ -47,10 +47,10 @@ PictureFileChooser& Chooser() {
 }
 
 // Rounds a coordinate to the digits one pixel of the scale can tell apart, so the pointer reads
-// 12.35 rather than 12.3456789012345.
+// 12.346 rather than 12.3456789012345.
 double RoundToPixel(double value, double unitsPerPixel) {
     if (!(unitsPerPixel > 0) || !std::isfinite(value)) return value;
-    const int decimals = static_cast<int>(std::ceil(-std::log10(unitsPerPixel))) + 1;
+    const int decimals = static_cast<int>(std::ceil(-std::log10(unitsPerPixel)));
     if (decimals > 15) return value;
     if (decimals <= 0) {
         const double unit = std::pow(10.0, -decimals);
