@@ -1,22 +1,103 @@
 #include "app/app_setup.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIcon>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
+#include <QTreeView>
 
 #include "methods/run_context.h"
+#include "plot/plot_window.h"
 
 namespace korvane {
+
+namespace {
+
+// Qt's catalogue holds the file types ("Folder", "%1 File", "Drive") under the file dialog, while
+// the file icon provider asks for them under its own name; this looks them up where they are.
+class FileTypeTranslator final : public QTranslator {
+  public:
+    explicit FileTypeTranslator(const QTranslator& catalogue, QObject* parent)
+        : QTranslator(parent), m_catalogue(catalogue) {}
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        return m_catalogue.translate("QFileDialog", sourceText, disambiguation, n);
+    }
+
+  private:
+    const QTranslator& m_catalogue;
+};
+
+// The file dialog's columns as the program writes them: the model itself formats sizes and dates
+// in the system's locale, which on a machine without a Chinese locale is English.
+class LocalisedFileColumns final : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        if (index.column() == 3) return ProgramLocale().toString(info.lastModified(), QLocale::ShortFormat);
+        if (info.isDir()) return QString();
+        return FileSize(info.size());
+    }
+
+  private:
+    // Bytes below 1024, else KB, MB, GB with up to three significant digits, as the Chinese desktop
+    // writes them.
+    static QString FileSize(qint64 bytes) {
+        const QLocale locale = ProgramLocale();
+        if (bytes < 1024) return locale.toString(bytes) + QStringLiteral(" 字节");
+        static const char* const units[] = {"KB", "MB", "GB", "TB"};
+        double value = static_cast<double>(bytes) / 1024;
+        int unit = 0;
+        while (value >= 1024 && unit < 3) {
+            value /= 1024;
+            ++unit;
+        }
+        const int decimals = value < 10 ? 2 : value < 100 ? 1 : 0;
+        return locale.toString(value, 'f', decimals) + u' ' + QLatin1String(units[unit]);
+    }
+};
+
+}  // namespace
+
+QLocale ProgramLocale() {
+    return QLocale(QLocale::Chinese, QLocale::China);
+}
 
 void SetUpApplication(QApplication& app) {
     app.setApplicationName(QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
+    QLocale::setDefault(ProgramLocale());
+    // The widgets' dialogs (file, message, input, font, colour) take all their texts from qtbase.
+    auto* catalogue = new QTranslator(&app);
+    if (catalogue->load(ProgramLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(catalogue);
+        QApplication::installTranslator(new FileTypeTranslator(*catalogue, &app));
+    }
+    SetPictureFileChooser([](QWidget* parent) { return AskPictureFile(parent, LocaliseFileDialog); });
+}
+
+void LocaliseFileDialog(QFileDialog& dialog) {
+    dialog.setProxyModel(new LocalisedFileColumns(&dialog));
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
 }
 

@@ -39,7 +39,8 @@ int NextLabelTop(int topTwips, int stepTwips, int labelHeightTwips, int innerHei
     return top < -labelHeightTwips ? innerHeightTwips : top;
 }
 
-FrmExit::FrmExit() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+// Above every other window of the program, so that nothing stands between the screen and its click.
+FrmExit::FrmExit() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FrmExit"));
     // A tool window would not keep the program alive once the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -111,7 +112,10 @@ void FrmExit::closeEvent(QCloseEvent* event) {
 }
 
 void ShowExitScreen() {
-    (new FrmExit)->show();
+    auto* screen = new FrmExit;
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
 }
 
 }  // namespace korvane

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "app/app_setup.h"
 #include "app/message_box.h"
 #include "app/text_file_io.h"
 #include "platform/ansi_codepage.h"
@@ -36,7 +37,6 @@ const QString kUnencodable =
 
 constexpr std::int64_t kAskAbove = 1500;
 constexpr std::int64_t kRefuseFrom = 65536;
-constexpr qsizetype kMaxSavedCharacters = 32767;
 // Characters appended to Text1 per progress step: a file of the largest size loads in a few steps.
 constexpr qsizetype kLoadChunk = 4096;
 
@@ -50,15 +50,12 @@ class QtFileDialogs final : public FileDialogs {
     explicit QtFileDialogs(FileHost& host) : m_host(host) {}
 
     QString GetOpenFileName(const QString& fileName, const QString& filter) override {
-        return QFileDialog::getOpenFileName(m_host.DialogParent(), kOpenCaption, fileName, filter, nullptr,
-                                            QFileDialog::HideNameFilterDetails);
+        return Ask(kOpenCaption, fileName, filter, QFileDialog::AcceptOpen, {});
     }
 
     QString GetSaveFileName(const QString& fileName, const QString& filter, bool confirmOverwrite) override {
-        QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
-        if (!confirmOverwrite) options |= QFileDialog::DontConfirmOverwrite;
-        return QFileDialog::getSaveFileName(m_host.DialogParent(), kSaveCaption, fileName, filter, nullptr,
-                                            options);
+        return Ask(kSaveCaption, fileName, filter, QFileDialog::AcceptSave,
+                   confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     }
 
     MessageAnswer MessageBox(const QString& text, const QString& title, MessageButtons buttons,
@@ -67,6 +64,20 @@ class QtFileDialogs final : public FileDialogs {
     }
 
   private:
+    // Qt's own dialog, so that it speaks the program's language; the chosen file, or the empty text.
+    QString Ask(const QString& caption, const QString& fileName, const QString& filter,
+                QFileDialog::AcceptMode mode, QFileDialog::Options options) {
+        QFileDialog dialog(m_host.DialogParent(), caption, QString(), filter);
+        dialog.setOptions(options | QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(mode);
+        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+        if (!fileName.isEmpty()) dialog.selectFile(fileName);
+        LocaliseFileDialog(dialog);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        return dialog.selectedFiles().value(0);
+    }
+
     FileHost& m_host;
 };
 
@@ -120,10 +131,6 @@ struct FileCommands::State {
 
     // Writes the result text to `path` in the ANSI code page; reports every failure to the user.
     bool WriteResult(const std::string& text, const QString& path) {
-        if (CodePointCount(QString::fromStdString(text)) > kMaxSavedCharacters) {
-            Message(kSaveFailed);
-            return false;
-        }
         const platform::GbkEncoding encoded = platform::EncodeGbk(text);
         if (!encoded.ok) {
             const auto line = std::count(text.begin(), text.begin() + encoded.offset, '\n') + 1;

@@ -26,8 +26,10 @@
 #include <QToolBar>
 
 #include "app/about_exit.h"
+#include "app/app_setup.h"
 #include "app/common_module.h"
 #include "app/qt_run_context.h"
+#include "app/result_rows.h"
 #include "methods/run_context.h"
 #include "platform/twips.h"
 #include "plot/plot_window.h"
@@ -83,9 +85,8 @@ QFont InitialTextFont() {
 // Marks a row of Text2 that continues the line of the row before it.
 constexpr int kContinuedRow = 1;
 
-// Text2 shows a line longer than Vantrel::kResultRowLength in rows of that length: a text box lays
-// out and paints a line whole, so a formula of megabytes would stall every repaint. Copying gives the
-// lines back as the result text holds them.
+// Text2 shows a line longer than Vantrel::kResultRowLength in rows (see result_rows.h). Copying
+// gives the lines back as the result text holds them: rows joined, continuation indents left out.
 class ResultArea : public QPlainTextEdit {
   public:
     using QPlainTextEdit::QPlainTextEdit;
@@ -101,7 +102,8 @@ class ResultArea : public QPlainTextEdit {
             if (block.position() > start && block.userState() != kContinuedRow) {
                 text += QLatin1Char('\n');
             }
-            const int from = std::max(start - block.position(), 0);
+            const int indent = block.userState() == kContinuedRow ? kContinuationIndent : 0;
+            const int from = std::max(start - block.position(), indent);
             const int to = std::min(end - block.position(), static_cast<int>(block.text().size()));
             if (to > from) {
                 text += block.text().mid(from, to - from);
@@ -112,40 +114,6 @@ class ResultArea : public QPlainTextEdit {
         return data;
     }
 };
-
-// Splits the lines of `text` (LF line breaks) that are longer than a row; `continued` receives the
-// numbers of the rows that continue a line.
-QString ResultRows(const QString& text, QList<int>& continued) {
-    constexpr qsizetype row = Vantrel::kResultRowLength;
-    QString rows;
-    rows.reserve(text.size() + text.size() / row + 1);
-    int rowNumber = 0;
-    qsizetype lineStart = 0;
-    while (lineStart <= text.size()) {
-        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
-        if (lineEnd < 0) {
-            lineEnd = text.size();
-        }
-        qsizetype from = lineStart;
-        while (lineEnd - from > row) {
-            qsizetype cut = from + row;
-            if (text.at(cut).isLowSurrogate()) {
-                --cut;
-            }
-            rows += QStringView(text).mid(from, cut - from);
-            rows += QLatin1Char('\n');
-            continued.append(++rowNumber);
-            from = cut;
-        }
-        rows += QStringView(text).mid(from, lineEnd - from);
-        if (lineEnd < text.size()) {
-            rows += QLatin1Char('\n');
-            ++rowNumber;
-        }
-        lineStart = lineEnd + 1;
-    }
-    return rows;
-}
 
 // The longest line of `text` (LF line breaks), counting `before` characters already in front of it.
 qsizetype LongestLine(const QString& text, qsizetype before) {
@@ -208,6 +176,7 @@ Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
     setWindowTitle(QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
     setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
     m_closingSequence = [] {
+        EndPlotDrawings();
         ShowExitScreen();
         CloseAboutDialog();
     };
@@ -427,7 +396,7 @@ void Vantrel::CreateStatusBar() {
 }
 
 void Vantrel::UpdateClock() {
-    const QLocale locale;
+    const QLocale locale = ProgramLocale();
     m_statusPanels[1]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     m_statusPanels[2]->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
 }
@@ -630,7 +599,7 @@ void Vantrel::ShowResult() {
         const QString piece =
             BoxLines(FromUtf8(std::string_view(m_result).substr(m_shownResultSize)), afterCR);
         const QTextBlock last = m_text2->document()->lastBlock();
-        if (LongestLine(piece, last.length() - 1) <= kResultRowLength) {
+        if (last.userState() != kContinuedRow && LongestLine(piece, last.length() - 1) <= kResultRowLength) {
             QTextCursor end(m_text2->document());
             end.movePosition(QTextCursor::End);
             end.insertText(piece);
@@ -641,7 +610,7 @@ void Vantrel::ShowResult() {
     }
     if (m_resultReplaced || m_shownResultSize > m_result.size()) {
         QList<int> continued;
-        m_text2->setPlainText(ResultRows(BoxLines(FromUtf8(m_result), false), continued));
+        m_text2->setPlainText(ResultRows(BoxLines(FromUtf8(m_result), false), kResultRowLength, continued));
         for (int row : continued) {
             m_text2->document()->findBlockByNumber(row).setUserState(kContinuedRow);
         }

@@ -87,8 +87,10 @@ class Vantrel : public QMainWindow, public FileHost {
     void AppendResult(std::string_view text);
     void ShowResult();
 
-    // Text2 shows longer lines in rows of this many characters (a multiple of the table cells' 24).
-    static constexpr int kResultRowLength = 24 * 2048;
+    // Text2 shows longer lines in rows of at most this many characters: measured on a 1000-node
+    // Lagrange result, its first paint takes a twentieth of the time of rows of 49 152 characters,
+    // and shorter rows gain nothing more (bench_app_result_area).
+    static constexpr int kResultRowLength = 2400;
 
     // Text1 as the methods read it: UTF-8 with CR LF line breaks.
     std::string InputTextUtf8() const;

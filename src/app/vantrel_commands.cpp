@@ -74,12 +74,18 @@ void SelectCurrentStyle(QFontDialog& dialog, const QFont& font) {
 
 }  // namespace
 
+// With the focus in Text2 and text selected there, that selection is what the user means to copy;
+// otherwise the selection of Text1 (an empty one puts empty text on the clipboard).
 void Vantrel::CopySelection() {
+    if (focusWidget() == Text2() && Text2()->textCursor().hasSelection()) {
+        Text2()->copy();
+        return;
+    }
     QApplication::clipboard()->setText(Text1()->textCursor().selection().toPlainText());
 }
 
 void Vantrel::CutSelection() {
-    CopySelection();
+    QApplication::clipboard()->setText(Text1()->textCursor().selection().toPlainText());
     QTextCursor cursor = Text1()->textCursor();
     cursor.removeSelectedText();
     Text1()->setTextCursor(cursor);

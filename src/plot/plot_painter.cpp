@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRectF>
+#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
@@ -39,32 +40,32 @@ std::optional<QPoint> PixelFor(const PlotScale& scale, QSize size, double x, dou
     return QPoint(static_cast<int>(px), static_cast<int>(py));
 }
 
-void PaintDrawing(QImage& image, const Drawing& drawing, std::uint32_t plotColour) {
-    image.fill(Qt::white);
-    if (!drawing.scale || image.isNull()) return;
+void PaintDrawing(QPainter& painter, QSize size, const Drawing& drawing, std::uint32_t plotColour) {
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    if (!drawing.scale || size.isEmpty()) {
+        painter.restore();
+        return;
+    }
     const PlotScale& scale = *drawing.scale;
-    const QSize size = image.size();
 
-    {
-        QPainter painter(&image);
-        painter.setPen(QPen(Qt::black, 0));
-        for (const PlotLine& line : drawing.axes) {
-            const std::optional<QPointF> from = Position(scale, size, line.from.x, line.from.y);
-            const std::optional<QPointF> to = Position(scale, size, line.to.x, line.to.y);
-            if (!from || !to) continue;
-            painter.drawLine(QPoint(Clamp(from->x(), size.width()), Clamp(from->y(), size.height())),
-                             QPoint(Clamp(to->x(), size.width()), Clamp(to->y(), size.height())));
-        }
+    painter.setPen(QPen(Qt::black, 0));
+    for (const PlotLine& line : drawing.axes) {
+        const std::optional<QPointF> from = Position(scale, size, line.from.x, line.from.y);
+        const std::optional<QPointF> to = Position(scale, size, line.to.x, line.to.y);
+        if (!from || !to) continue;
+        painter.drawLine(QPoint(Clamp(from->x(), size.width()), Clamp(from->y(), size.height())),
+                         QPoint(Clamp(to->x(), size.width()), Clamp(to->y(), size.height())));
     }
 
-    const QRgb pointColour = ColourFromPlotColour(plotColour).rgb();
+    // Each point fills its one pixel: on an image that sets the pixel, in a vector picture it is a
+    // square of one unit that stays sharp when scaled.
+    const QColor pointColour = ColourFromPlotColour(plotColour);
     for (const PlotPoint& point : drawing.points) {
-        if (const std::optional<QPoint> pixel = PixelFor(scale, size, point.x, point.y)) {
-            image.setPixel(*pixel, pointColour);
-        }
+        if (const std::optional<QPoint> pixel = PixelFor(scale, size, point.x, point.y))
+            painter.fillRect(QRect(*pixel, QSize(1, 1)), pointColour);
     }
 
-    QPainter painter(&image);
     painter.setPen(Qt::black);
     const double reach = 4.0 * std::max(size.width(), size.height());
     for (const PlotLabel& label : drawing.labels) {
@@ -75,6 +76,26 @@ void PaintDrawing(QImage& image, const Drawing& drawing, std::uint32_t plotColou
         painter.drawText(QRectF(corner, QSizeF(reach, reach)),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(label.text));
     }
+    painter.restore();
+}
+
+void PaintDrawing(QImage& image, const Drawing& drawing, std::uint32_t plotColour) {
+    if (image.isNull()) return;
+    QPainter painter(&image);
+    PaintDrawing(painter, image.size(), drawing, plotColour);
+}
+
+bool WriteDrawingSvg(QIODevice& device, QSize size, const Drawing& drawing, std::uint32_t plotColour,
+                     const QString& title) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&device);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(title);
+    QPainter painter;
+    if (!painter.begin(&svg)) return false;
+    PaintDrawing(painter, size, drawing, plotColour);
+    return painter.end();
 }
 
 }  // namespace korvane

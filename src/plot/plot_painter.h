@@ -2,8 +2,11 @@
 // Draws a plot drawing onto the plot surface with the drawing's user scale.
 
 #include <QColor>
+#include <QIODevice>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -22,5 +25,13 @@ std::optional<QPoint> PixelFor(const PlotScale& scale, QSize size, double x, dou
 // plotColour, then the labels with their top-left corners at their anchors. Axes and labels are
 // black; the labels use the default font.
 void PaintDrawing(QImage& image, const Drawing& drawing, std::uint32_t plotColour);
+
+// The same drawing on any paint device of the given size (an image, a vector picture).
+void PaintDrawing(QPainter& painter, QSize size, const Drawing& drawing, std::uint32_t plotColour);
+
+// Writes the drawing as an SVG picture of the given size in pixels, drawn by the same painter as the
+// window's image; false when it could not be written.
+bool WriteDrawingSvg(QIODevice& device, QSize size, const Drawing& drawing, std::uint32_t plotColour,
+                     const QString& title);
 
 }  // namespace korvane

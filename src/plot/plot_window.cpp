@@ -1,13 +1,27 @@
 #include "plot/plot_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSaveFile>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
+#include "formula/number_text.h"
 #include "methods/run_context.h"
 #include "platform/twips.h"
 #include "plot/plot_painter.h"
@@ -18,10 +32,56 @@ namespace korvane {
 namespace {
 
 constexpr char kPlotWindowCaption[] = "散点图";
+constexpr char kCopyPicture[] = "复制图片";
+constexpr char kSavePicture[] = "保存图片…";
+const QString kPictureFilter = QStringLiteral("PNG 图片(*.png) (*.png);;SVG 图片(*.svg) (*.svg)");
+const QString kSaveFailed = QStringLiteral("操作有误！");
+
+QString ApplicationTitle() {
+    return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
+}
+
+PictureFileChooser& Chooser() {
+    static PictureFileChooser chooser = [](QWidget* parent) { return AskPictureFile(parent, {}); };
+    return chooser;
+}
+
+// Rounds a coordinate to the digits one pixel of the scale can tell apart, so the pointer reads
+// 12.346 rather than 12.3456789012345.
+double RoundToPixel(double value, double unitsPerPixel) {
+    if (!(unitsPerPixel > 0) || !std::isfinite(value)) return value;
+    const int decimals = static_cast<int>(std::ceil(-std::log10(unitsPerPixel)));
+    if (decimals > 15) return value;
+    if (decimals <= 0) {
+        const double unit = std::pow(10.0, -decimals);
+        return std::round(value / unit) * unit;
+    }
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    return std::isfinite(rounded) ? rounded : value;
+}
 
 QPointer<FrmFunPicture>& OpenWindow() {
     static QPointer<FrmFunPicture> window;
     return window;
+}
+
+// The intervals of the pieces a request draws, in drawing order: Nodes(k-1)..Nodes(k) in mode 2,
+// Nodes(k-1)..Nodes(k+1) in mode 3; nothing for other modes or indices the request lacks.
+std::vector<std::pair<double, double>> PieceSpans(const PlotRequest& request) {
+    std::vector<std::pair<double, double>> spans;
+    try {
+        if (request.Mode == 2 && !request.Nodes.Empty()) {
+            for (int k = request.Nodes.Lower() + 1; k <= request.Nodes.Upper(); ++k)
+                spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k));
+        } else if (request.Mode == 3 && !request.Pieces.Empty()) {
+            for (int k = request.Pieces.Lower(); k <= request.Pieces.Upper(); ++k)
+                spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k + 1));
+        }
+    } catch (const std::out_of_range&) {
+        spans.clear();
+    }
+    return spans;
 }
 
 QSize WindowSizeInPixels() {
@@ -76,6 +136,8 @@ FrmFunPicture::FrmFunPicture(PlotRequest& request, QWidget* parent)
     m_picture->move(0, 0);
     m_picture->SetSurfaceSize(OuterSize());
     m_picture->Clear();
+    m_picture->setMouseTracking(true);
+    m_picture->installEventFilter(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &FrmFunPicture::onFocusWindowChanged);
 }
 
@@ -119,7 +181,7 @@ void FrmFunPicture::onFocusWindowChanged(QWindow* focus) {
 }
 
 bool FrmFunPicture::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && m_armed && !m_drawing) {
+    if (event->type() == QEvent::WindowActivate && m_armed && !m_drawing && !m_ended) {
         m_armed = false;
         QMetaObject::invokeMethod(this, &FrmFunPicture::formActivate, Qt::QueuedConnection);
     }
@@ -129,22 +191,128 @@ bool FrmFunPicture::event(QEvent* event) {
 // Draws the request when it asks for a drawing; a drawing that stops early shows why and leaves the
 // request as it was, so the next activation tries again.
 void FrmFunPicture::formActivate() {
-    if (m_drawing) return;
+    if (m_drawing || m_ended) return;
+    const std::vector<std::pair<double, double>> spans = PieceSpans(m_request);
     std::optional<Drawing> drawing = DrawPlotRequest(m_request);
     if (!drawing) return;
     m_drawing = true;
-    PaintDrawing(m_picture->Image(), *drawing, PlotColour());
+    m_spans = spans;
+    m_drawnSize = m_picture->Image().size();
+    m_drawnColour = PlotColour();
+    PaintDrawing(m_picture->Image(), *drawing, m_drawnColour);
     m_picture->update();
     m_lastDrawing = std::move(drawing);
     if (!m_lastDrawing->Complete()) {
         m_picture->repaint();
-        m_box = new QMessageBox(QMessageBox::NoIcon,
-                                QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()),
+        m_box = new QMessageBox(QMessageBox::NoIcon, ApplicationTitle(),
                                 QString::fromStdString(m_lastDrawing->message), QMessageBox::Ok, this);
         m_box->setAttribute(Qt::WA_DeleteOnClose);
         m_box->exec();
     }
     m_drawing = false;
+}
+
+void FrmFunPicture::CopyPicture() const {
+    if (!HasCompleteDrawing()) return;
+    auto* data = new QMimeData;
+    data->setImageData(m_picture->Image());
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    if (WriteDrawingSvg(svg, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle()))
+        data->setData(QStringLiteral("image/svg+xml"), svg.data());
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void FrmFunPicture::SavePictureAs() {
+    if (!HasCompleteDrawing()) return;
+    const std::optional<PictureFile> file = Chooser()(this);
+    if (!file) return;
+    if (!SavePicture(*file)) {
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), kSaveFailed, QMessageBox::Ok, this);
+        box.exec();
+    }
+}
+
+// Written through a temporary file that replaces the target only when complete.
+bool FrmFunPicture::SavePicture(const PictureFile& file) const {
+    if (!HasCompleteDrawing()) return false;
+    QSaveFile out(file.path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    const bool written = file.svg
+                             ? WriteDrawingSvg(out, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())
+                             : m_picture->Image().save(&out, "PNG");
+    if (!written) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QString FrmFunPicture::PointerText(QPoint pixel) const {
+    if (!HasCompleteDrawing() || !m_lastDrawing->scale) return {};
+    if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= m_drawnSize.width() ||
+        pixel.y() >= m_drawnSize.height())
+        return {};
+    const PlotScale& scale = *m_lastDrawing->scale;
+    const double width = m_drawnSize.width();
+    const double height = m_drawnSize.height();
+    const double x = scale.left + (pixel.x() + 0.5) / width * (scale.right - scale.left);
+    const double y = scale.top + (pixel.y() + 0.5) / height * (scale.bottom - scale.top);
+    QString text = QStringLiteral("x=%1，y=%2")
+                       .arg(QString::fromStdString(
+                                FormatNumber(RoundToPixel(x, std::abs(scale.right - scale.left) / width))),
+                            QString::fromStdString(
+                                FormatNumber(RoundToPixel(y, std::abs(scale.top - scale.bottom) / height))));
+    QStringList pieces;
+    for (std::size_t k = 0; k < m_spans.size(); ++k) {
+        const auto [from, to] = m_spans[k];
+        if (std::min(from, to) <= x && x <= std::max(from, to)) pieces << QString::number(k + 1);
+    }
+    if (!pieces.isEmpty()) text += QStringLiteral("，第%1段").arg(pieces.join(u'、'));
+    return text;
+}
+
+QMenu* FrmFunPicture::CreatePictureMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PictureMenu"));
+    QAction* copy = menu->addAction(QString::fromUtf8(kCopyPicture), this, &FrmFunPicture::CopyPicture);
+    copy->setObjectName(QStringLiteral("CopyPicture"));
+    QAction* save = menu->addAction(QString::fromUtf8(kSavePicture), this, &FrmFunPicture::SavePictureAs);
+    save->setObjectName(QStringLiteral("SavePicture"));
+    for (QAction* action : {copy, save})
+        action->setEnabled(HasCompleteDrawing());
+    return menu;
+}
+
+// Over Picture1: the context menu, and the pointer's coordinates in a tooltip that follows it. The
+// surface itself is left alone, so nothing is redrawn.
+bool FrmFunPicture::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_picture) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::ContextMenu: {
+            QMenu* menu = CreatePictureMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            const QPoint pixel = move->position().toPoint();
+            const QString text = PointerText(pixel);
+            if (text.isEmpty()) {
+                QToolTip::hideText();
+            } else {
+                QToolTip::showText(move->globalPosition().toPoint(), text, m_picture,
+                                   QRect(pixel, QSize(1, 1)));
+            }
+            return false;
+        }
+        case QEvent::Leave:
+            QToolTip::hideText();
+            return false;
+        default:
+            return false;
+    }
 }
 
 void ShowPlotWindow(PlotRequest& request) {
@@ -159,8 +327,33 @@ void ShowPlotWindow(PlotRequest& request) {
     window->activateWindow();
 }
 
+std::optional<PictureFile> AskPictureFile(QWidget* parent, const std::function<void(QFileDialog&)>& prepare) {
+    QFileDialog dialog(parent, QString::fromUtf8(kSavePicture), QString(), kPictureFilter);
+    dialog.setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (prepare) prepare(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return PictureFileFor(dialog.selectedFiles().first(),
+                          dialog.selectedNameFilter().contains(QLatin1String("*.svg")));
+}
+
+PictureFileChooser SetPictureFileChooser(PictureFileChooser chooser) {
+    return std::exchange(Chooser(), std::move(chooser));
+}
+
+PictureFile PictureFileFor(const QString& chosenName, bool svgFilter) {
+    const QString suffix = QFileInfo(chosenName).suffix().toLower();
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("svg"))
+        return {chosenName, suffix == QLatin1String("svg")};
+    return {chosenName + (svgFilter ? QStringLiteral(".svg") : QStringLiteral(".png")), svgFilter};
+}
+
 QWidget* CurrentPlotWindow() {
     return OpenWindow().data();
+}
+
+void EndPlotDrawings() {
+    if (FrmFunPicture* window = OpenWindow()) window->EndDrawings();
 }
 
 }  // namespace korvane

@@ -5,10 +5,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "methods/plot_request.h"
 #include "plot/plot_model.h"
+#include "plot/plot_window.h"
 
+class QMenu;
 class QMessageBox;
 class QWindow;
 
@@ -51,11 +55,35 @@ class FrmFunPicture : public QWidget {
     // The last drawing made on activation, if any.
     const std::optional<Drawing>& LastDrawing() const { return m_lastDrawing; }
 
+    // From now on activations draw nothing.
+    void EndDrawings() { m_ended = true; }
+
+    // A complete drawing is on the surface: the picture can be copied and saved, and the pointer
+    // shows its coordinates.
+    bool HasCompleteDrawing() const { return m_lastDrawing && m_lastDrawing->Complete(); }
+
+    // The picture to the clipboard, as an image and as SVG.
+    void CopyPicture() const;
+
+    // Asks for a file and saves the picture there, as PNG (the surface's image) or SVG (the drawing
+    // drawn anew, so it scales without blur); a failure is reported to the user.
+    void SavePictureAs();
+    bool SavePicture(const PictureFile& file) const;
+
+    // What the pointer over this pixel of Picture1 reads: the user-scale coordinates and, for
+    // piecewise drawings, the pieces whose interval holds x; empty without a complete drawing.
+    QString PointerText(QPoint pixel) const;
+
+    // The context menu of Picture1.
+    QMenu* CreatePictureMenu();
+
   protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void formActivate();
@@ -66,9 +94,13 @@ class FrmFunPicture : public QWidget {
     PlotRequest& m_request;
     PlotSurface* m_picture;
     std::optional<Drawing> m_lastDrawing;
+    QSize m_drawnSize;                               // the surface's size when the drawing was made
+    std::uint32_t m_drawnColour = 0;                 // its point colour
+    std::vector<std::pair<double, double>> m_spans;  // the pieces' intervals, for modes 2 and 3
     QPointer<QMessageBox> m_box;
     bool m_armed = true;  // the next activation comes from another window of the program
     bool m_drawing = false;
+    bool m_ended = false;  // the program is closing
     bool m_sized = false;  // the frame has been taken into the window measures
 };
 

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -192,13 +193,19 @@ TEST_F(MainWindowTest, StatusPanelFollowsTheFocusBetweenTheAreas) {
     EXPECT_EQ(Window().StatusText(), QStringLiteral("/tmp/table.txt"));
 }
 
-TEST_F(MainWindowTest, StatusBarShowsDateAndTimePanels) {
+// The date and time panels use the Chinese short formats whatever the system locale is.
+TEST_F(MainWindowTest, StatusBarShowsDateAndTimePanelsInChineseShortFormats) {
     auto* bar = Window().findChild<QWidget*>(QStringLiteral("StatusBar1"));
     ASSERT_NE(bar, nullptr);
-    for (const char* name : {"Panel1", "Panel2", "Panel3"}) {
-        auto* panel = bar->findChild<QLabel*>(QString::fromLatin1(name));
-        ASSERT_NE(panel, nullptr) << name;
-        EXPECT_FALSE(panel->text().isEmpty()) << name;
+    const struct {
+        const char* name;
+        const char* pattern;
+    } panels[] = {{"Panel1", "."}, {"Panel2", "^\\d{4}/\\d{1,2}/\\d{1,2}$"}, {"Panel3", "^\\d{1,2}:\\d{2}$"}};
+    for (const auto& panel : panels) {
+        auto* label = bar->findChild<QLabel*>(QString::fromLatin1(panel.name));
+        ASSERT_NE(label, nullptr) << panel.name;
+        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(panel.pattern)).match(label->text()).hasMatch())
+            << panel.name << ": " << label->text().toStdString();
     }
 }
 
@@ -230,18 +237,71 @@ TEST_F(MainWindowTest, TheResultAreaCanBeReadAndSelectedFromTheKeyboardButNotCha
 
 // Accelerators belong to the window: they act on Text1 whichever area has the focus.
 
-TEST_F(MainWindowTest, CopyInTheResultAreaCopiesTheInputSelection) {
+// Copy takes the selection of Text2 when the focus is there and something is selected in it, by
+// every route (accelerator, toolbar, menu); otherwise the selection of Text1, even an empty one.
+TEST_F(MainWindowTest, CopyTakesTheResultSelectionOnlyWhenTheFocusIsThereAndItHasOne) {
+    enum class Route { Accelerator, Toolbar, Menu };
+    struct Case {
+        const char* name;
+        bool focusInText2;
+        bool text2Selection;
+        bool text1Selection;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"result selection with the focus in Text2", true, true, true, "result"},
+        {"result selection and nothing selected in Text1", true, true, false, "result"},
+        {"no result selection: Text1's", true, false, true, "2 "},
+        {"no selection anywhere: empty text", true, false, false, ""},
+        {"focus in Text1: Text1's", false, true, true, "2 "},
+        {"focus in Text1 with nothing selected there: empty text", false, true, false, ""},
+    };
+    QToolBar* toolbar = Window().findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* copyButton = toolbar->widgetForAction(toolbar->findChild<QAction*>(QStringLiteral("复制")));
+    ASSERT_NE(copyButton, nullptr);
+    for (const Route route : {Route::Accelerator, Route::Toolbar, Route::Menu}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", route " << static_cast<int>(route));
+            Text1()->setPlainText(QStringLiteral("1 2 3"));
+            Window().SetResultText("the result text");
+            if (c.text1Selection) SetCaret(4, 2);
+            QTextCursor result(Text2()->document());
+            if (c.text2Selection) {
+                result.setPosition(4);
+                result.setPosition(10, QTextCursor::KeepAnchor);
+            }
+            Text2()->setTextCursor(result);
+            QPlainTextEdit* focused = c.focusInText2 ? Text2() : Text1();
+            focused->setFocus();
+            QApplication::clipboard()->setText(QStringLiteral("before"));
+            switch (route) {
+                case Route::Accelerator:
+                    Key(focused, QKeySequence(Qt::CTRL | Qt::Key_C));
+                    break;
+                case Route::Toolbar:
+                    QTest::mouseClick(copyButton, Qt::LeftButton);
+                    break;
+                case Route::Menu:
+                    Item("EditCopy")->trigger();
+                    break;
+            }
+            EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(c.copied));
+        }
+    }
+}
+
+// Cut, paste and delete keep to Text1 although Text2 has the focus and a selection.
+TEST_F(MainWindowTest, CutWithTheFocusInTheResultAreaCutsTheInputSelection) {
     Text1()->setPlainText(QStringLiteral("1 2 3"));
     Window().SetResultText("result text");
+    SetCaret(4, 2);
     Text2()->selectAll();
     Text2()->setFocus();
-    QApplication::clipboard()->setText(QStringLiteral("before"));
-    Key(Text2(), QKeySequence(Qt::CTRL | Qt::Key_C));
-    EXPECT_EQ(QApplication::clipboard()->text(), QString()) << "nothing is selected in Text1";
-
-    SetCaret(4, 2);
-    Key(Text2(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    Key(Text2(), QKeySequence(Qt::CTRL | Qt::Key_X));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2 "));
+    EXPECT_EQ(Text1()->toPlainText(), QStringLiteral("1 3"));
+    EXPECT_EQ(Text2()->toPlainText(), QStringLiteral("result text"));
 }
 
 TEST_F(MainWindowTest, SelectAllInTheResultAreaSelectsTheWholeInput) {

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <stdexcept>
 
+#include "app/result_rows.h"
 #include "app/vantrel.h"
 #include "gui_support.h"
 #include "methods/registry.h"
@@ -122,16 +123,17 @@ TEST_F(MethodRunTest, ResultAreaShowsTheTextSoFarAtEachBoxAndTheWholeModelAtTheE
     EXPECT_EQ(window.Text2()->document()->blockCount(), 20002);
 }
 
-// A formula line of megabytes is shown in rows, so the result area stays quick to paint; the model,
-// and what copying from the area gives, keep the line whole.
+// A formula line of megabytes is shown in rows broken between terms, so the result area stays quick
+// to paint; the model, and what copying from the area gives, keep the line whole.
 TEST_F(MethodRunTest, ALineLongerThanARowIsShownInRowsAndCopiedWhole) {
     Vantrel window(kProbes);
     window.show();
     const int row = Vantrel::kResultRowLength;
-    std::string formula = "L(x)=";
+    std::string formula = "L(x)=1.5E+15*(x-1)";
     while (formula.size() < static_cast<std::size_t>(2 * row + 7))
-        formula += "+2*(x-1)";
+        formula += "-2*(x-1)*(x+3)";
     const QString shownFormula = QString::fromStdString(formula);
+    const QString indent(kContinuationIndent, u' ');
 
     for (const bool inOnePiece : {true, false}) {
         SCOPED_TRACE(inOnePiece ? "replaced" : "appended after a shown part");
@@ -147,23 +149,33 @@ TEST_F(MethodRunTest, ALineLongerThanARowIsShownInRowsAndCopiedWhole) {
         EXPECT_EQ(window.ResultText(), "head\r\n" + formula + "\r\nend\r\n");
         const QTextDocument* shown = window.Text2()->document();
         ASSERT_EQ(shown->blockCount(), 1 + 3 + 2);
-        for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
-            EXPECT_LE(block.length() - 1, row);
-        EXPECT_EQ(shown->findBlockByNumber(1).text() + shown->findBlockByNumber(2).text() +
-                      shown->findBlockByNumber(3).text(),
-                  shownFormula);
+        QString joined;
+        for (int number = 1; number <= 3; ++number) {
+            const QString text = shown->findBlockByNumber(number).text();
+            EXPECT_LE(text.size(), row + (number > 1 ? kContinuationIndent : 0));
+            if (number > 1) {
+                EXPECT_TRUE(text.startsWith(indent + u'-')) << "row " << number << " starts between terms";
+                joined += text.mid(kContinuationIndent);
+            } else {
+                joined += text;
+            }
+        }
+        EXPECT_EQ(joined, shownFormula);
 
         QApplication::clipboard()->clear();
         window.Text2()->selectAll();
         window.Text2()->copy();
         EXPECT_EQ(QApplication::clipboard()->text(), "head\n" + shownFormula + "\nend\n");
 
+        // From three characters before the end of the first row to three after the indent of the next.
+        const QTextBlock first = shown->findBlockByNumber(1);
         QTextCursor part(window.Text2()->document());
-        part.setPosition(shown->findBlockByNumber(1).position() + row - 3);
-        part.setPosition(shown->findBlockByNumber(2).position() + 3, QTextCursor::KeepAnchor);
+        part.setPosition(first.position() + first.length() - 1 - 3);
+        part.setPosition(shown->findBlockByNumber(2).position() + kContinuationIndent + 3,
+                         QTextCursor::KeepAnchor);
         window.Text2()->setTextCursor(part);
         window.Text2()->copy();
-        EXPECT_EQ(QApplication::clipboard()->text(), shownFormula.mid(row - 3, 6));
+        EXPECT_EQ(QApplication::clipboard()->text(), shownFormula.mid(first.length() - 1 - 3, 6));
     }
 }
 

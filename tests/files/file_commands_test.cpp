@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <deque>
 
@@ -468,32 +469,32 @@ TEST_F(FileCommandsTest, EmptyResultsAndCancelledDialogs) {
     EXPECT_EQ(ReadBytes(path), "");
 }
 
-// Characters are counted, not bytes: 32767 double-byte characters are 65534 bytes in the file.
-TEST_F(FileCommandsTest, ThirtyTwoThousandSevenHundredSixtySevenCharactersAreTheMost) {
+// A result of any length is kept: far beyond 32767 characters, with double-byte characters and
+// CR LF line ends, Save and Save As write it whole and it reads back as it was.
+TEST_F(FileCommandsTest, ResultsOfAnyLengthAreSavedWhole) {
+    QString line = QStringLiteral("拉格朗日插值多项式: ");
+    for (int k = 0; k < 300; ++k)
+        line += QStringLiteral("(x-%1)*").arg(k);
+    QString longest;
+    for (int i = 0; i < 60; ++i)
+        longest += line + QStringLiteral("\r\n");
+    ASSERT_GT(longest.size(), 100000);
+    m_host.result = longest.toStdString();
+
     const QString path = PathOf(QStringLiteral("r.txt"));
-    const QString most = QString(32767, QChar(0x6570));
-    m_host.result = most.toStdString();
     Choose(path);
     m_commands->Save();
-    EXPECT_EQ(ReadBytes(path), GbkBytes(most));
-
-    m_host.result = (most + u'1').toStdString();
-    m_commands->Save();
-    EXPECT_EQ(ReadBytes(path), GbkBytes(most)) << "the file of the refused save was touched";
-    EXPECT_TRUE(m_commands->CommonDialog2().FileName.isEmpty());
-    Choose(path);
-    m_commands->Save();  // asks again after the failure
-    EXPECT_EQ(TakeTranscript(),
-              (QStringList{ScriptedDialogs::SaveBox({}), ScriptedDialogs::Message(kSaveFailed),
-                           ScriptedDialogs::SaveBox({}), ScriptedDialogs::Message(kSaveFailed)}));
-
     const QString other = PathOf(QStringLiteral("other.txt"));
     Choose(other);
     m_commands->SaveAs();
-    EXPECT_EQ(TakeTranscript(),
-              (QStringList{ScriptedDialogs::SaveAsBox(), ScriptedDialogs::Message(kSaveFailed)}));
-    EXPECT_FALSE(QFileInfo::exists(other));
-    EXPECT_TRUE(m_commands->CommonDialog1().FileName.isEmpty());
+    EXPECT_EQ(TakeTranscript(), (QStringList{ScriptedDialogs::SaveBox({}), ScriptedDialogs::SaveAsBox()}));
+    for (const QString& saved : {path, other}) {
+        const std::string bytes = ReadBytes(saved);
+        EXPECT_EQ(bytes, GbkBytes(longest));
+        QStringDecoder decoder("GBK");
+        EXPECT_EQ(QString(decoder(QByteArray::fromStdString(bytes))), longest);
+    }
+    EXPECT_EQ(m_host.status, QFileInfo(other).absoluteFilePath());
 }
 
 TEST_F(FileCommandsTest, ACharacterGbkCannotHoldIsReportedAndNothingIsWritten) {

@@ -8,6 +8,18 @@
 #include <QTimer>
 #include <functional>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include "app/app_setup.h"
 #include "app/file_commands.h"
 
 namespace korvane {
@@ -18,6 +30,8 @@ QApplication& App() {
     static char name[] = "files_tests";
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
+    static const bool setUp = (SetUpApplication(app), true);
+    (void)setUp;
     return app;
 }
 
@@ -101,6 +115,88 @@ TEST(QtFileDialogs, MessageBoxesShowTheirTitleIconAndButtons) {
         EXPECT_EQ(seen.buttons, c.qtButtons);
         EXPECT_EQ(answer, c.pressed);
     }
+}
+
+// What the open dialog shows of one folder: the texts of its details view and its labels.
+struct DialogView {
+    QStringList header;
+    QMap<QString, QStringList> rows;  // name -> size, type, date
+    QStringList labels;
+    bool columnsFit = true;
+};
+
+// Opens the Open dialog on a folder with a subfolder and two files, notes what it shows once the
+// folder is listed, and chooses `choose`.
+DialogView ShowOpenDialog(const QTemporaryDir& dir, const QString& choose, QString* chosen) {
+    DialogView view;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QElapsedTimer clock;
+        clock.start();
+        while (details && details->model()->rowCount(details->rootIndex()) < 3 && clock.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (details) {
+            QAbstractItemModel* model = details->model();
+            for (int column = 0; column < model->columnCount(details->rootIndex()); ++column)
+                view.header << model->headerData(column, Qt::Horizontal).toString();
+            for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
+                QStringList cells;
+                for (int column = 1; column < 4; ++column)
+                    cells << model->index(row, column, details->rootIndex()).data().toString();
+                view.rows.insert(model->index(row, 0, details->rootIndex()).data().toString(), cells);
+            }
+            details->resize(900, details->height());
+            QCoreApplication::processEvents();
+            for (int column = 1; column < 4; ++column) {
+                for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
+                    const QString text = model->index(row, column, details->rootIndex()).data().toString();
+                    if (details->header()->sectionSize(column) <=
+                        details->fontMetrics().horizontalAdvance(text))
+                        view.columnsFit = false;
+                }
+            }
+        }
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            view.labels << label->text();
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(choose);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    NullHost host;
+    *chosen = MakeQtFileDialogs(host)->GetOpenFileName(dir.filePath(QStringLiteral("a.txt")),
+                                                       QStringLiteral("所有文件 (*)"));
+    return view;
+}
+
+// On a machine without a Chinese locale the dialog still writes sizes, types and dates as the
+// program does, and its own texts come from Qt's Chinese catalogue.
+TEST(QtFileDialogs, TheOpenDialogIsChineseWhateverTheSystemLocale) {
+    App();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("数据")));
+    for (const auto& [name, size] : {std::pair{"a.txt", 5}, std::pair{"b.txt", 2000}}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+    }
+    QString chosen;
+    const DialogView view = ShowOpenDialog(dir, QStringLiteral("b.txt"), &chosen);
+    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("b.txt")));
+
+    EXPECT_EQ(view.header, (QStringList{"名称", "体积", "类型", "修改日期"}));
+    ASSERT_EQ(view.rows.size(), 3) << view.rows.keys().join(u',').toStdString();
+    EXPECT_EQ(view.rows.value(QStringLiteral("数据")).value(0), QString());
+    EXPECT_EQ(view.rows.value(QStringLiteral("数据")).value(1), QStringLiteral("文件夹"));
+    EXPECT_EQ(view.rows.value(QStringLiteral("a.txt")).value(0), QStringLiteral("5 字节"));
+    EXPECT_EQ(view.rows.value(QStringLiteral("b.txt")).value(0), QStringLiteral("1.95 KB"));
+    const QRegularExpression shortDateTime(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}$"));
+    for (const QStringList& cells : view.rows)
+        EXPECT_TRUE(shortDateTime.match(cells.value(2)).hasMatch()) << cells.value(2).toStdString();
+    EXPECT_TRUE(view.columnsFit);
+    EXPECT_TRUE(view.labels.contains(QStringLiteral("查找范围：")));
+    EXPECT_TRUE(view.labels.contains(QStringLiteral("文件类型：")));
 }
 
 }  // namespace

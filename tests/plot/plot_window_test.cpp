@@ -1,16 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "methods/run_context.h"
 #include "platform/twips.h"
+#include "plot/plot_painter.h"
 #include "plot/plot_window.h"
 #include "plot/plot_window_form.h"
 #include "plot_gui_app.h"
@@ -171,6 +182,214 @@ TEST(PlotWindow, AFaultyFormulaIsReportedOncePerActivationAndRetried) {
     EXPECT_EQ(watchdog.seen.size(), 2u);
     EXPECT_EQ(request.Mode, 1);
     window->close();
+}
+
+// The plot request of a complete drawing of the pieces over `nodes`, in mode 2 or 3.
+PlotRequest PiecesRequest(int mode, std::vector<double> nodes, int piecesLower, int pieceCount) {
+    PlotRequest request;
+    request.Mode = static_cast<std::uint8_t>(mode);
+    request.Nodes = BoundedArray<double>(0, std::move(nodes));
+    request.Pieces = BoundedArray<std::string>(piecesLower, std::vector<std::string>(pieceCount, "x+1"));
+    return request;
+}
+
+FrmFunPicture* DrawnWindow(PlotRequest& request) {
+    FrmFunPicture* window = OpenPlotWindow(request);
+    EXPECT_TRUE(SpinUntil([&request] { return request.Mode == 0; }));
+    return window;
+}
+
+// The user-scale point the pointer text reads, and the pieces it names.
+struct PointerReading {
+    double x = 0;
+    double y = 0;
+    QString pieces;
+};
+std::optional<PointerReading> Read(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^x=(\\S+?)，y=(\\S+?)(?:，第(\\S+)段)?$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    return PointerReading{match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3)};
+}
+
+TEST(PlotWindow, ThePointerReadsTheUserScaleAndThePiecesHoldingX) {
+    struct Case {
+        const char* name;
+        PlotRequest request;
+        double x;
+        double y;
+        const char* pieces;
+    };
+    const Case cases[] = {
+        {"one formula", IdentityRequest(), 50, 50, ""},
+        {"first of two pieces", PiecesRequest(2, {0, 100, 300}, 1, 2), 50, 20, "1"},
+        {"second of two pieces", PiecesRequest(2, {0, 100, 300}, 1, 2), 200, 20, "2"},
+        {"overlapping parabolic pieces", PiecesRequest(3, {0, 1, 2, 3, 4}, 1, 3), 1.5, 1, "1、2"},
+        {"left of every piece", PiecesRequest(2, {0, 100, 300}, 1, 2), -20, 5, ""},
+    };
+    BoxWatchdog watchdog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotRequest request = c.request;
+        FrmFunPicture* window = DrawnWindow(request);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->HasCompleteDrawing());
+        const Drawing& drawing = *window->LastDrawing();
+        const QSize size = window->Picture1()->Image().size();
+        const std::optional<QPoint> pixel = PixelFor(*drawing.scale, size, c.x, c.y);
+        ASSERT_TRUE(pixel);
+        const std::optional<PointerReading> reading = Read(window->PointerText(*pixel));
+        ASSERT_TRUE(reading) << window->PointerText(*pixel).toStdString();
+        const double unitX = (drawing.scale->right - drawing.scale->left) / size.width();
+        const double unitY = (drawing.scale->top - drawing.scale->bottom) / size.height();
+        EXPECT_NEAR(reading->x, c.x, unitX);
+        EXPECT_NEAR(reading->y, c.y, unitY);
+        EXPECT_EQ(reading->pieces, QString::fromUtf8(c.pieces));
+        EXPECT_TRUE(window->PointerText(QPoint(size.width(), 0)).isEmpty()) << "beyond the drawing";
+
+        // The tooltip follows the pointer and nothing is drawn anew.
+        const QImage before = window->Picture1()->Image();
+        QMouseEvent move(QEvent::MouseMove, QPointF(*pixel), window->Picture1()->mapToGlobal(QPointF(*pixel)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window->Picture1(), &move);
+        Spin(50);
+        EXPECT_EQ(QToolTip::text(), window->PointerText(*pixel));
+        EXPECT_EQ(window->Picture1()->Image(), before);
+        window->close();
+    }
+    EXPECT_TRUE(watchdog.seen.empty());
+}
+
+TEST(PlotWindow, WithoutACompleteDrawingThePictureCannotLeaveAndThePointerReadsNothing) {
+    BoxWatchdog watchdog;
+    PlotRequest request = IdentityRequest();
+    request.Formula = "abc";
+    FrmFunPicture* window = OpenPlotWindow(request);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SpinUntil([&watchdog] { return !watchdog.seen.empty(); }));
+    EXPECT_FALSE(window->HasCompleteDrawing());
+    QMenu* menu = window->CreatePictureMenu();
+    for (const char* name : {"CopyPicture", "SavePicture"}) {
+        const QAction* action = menu->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_FALSE(action->isEnabled()) << name;
+    }
+    EXPECT_TRUE(window->PointerText(QPoint(10, 10)).isEmpty());
+    QTemporaryDir dir;
+    EXPECT_FALSE(window->SavePicture({dir.filePath(QStringLiteral("p.png")), false}));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p.png"))));
+    delete menu;
+    window->close();
+}
+
+// Non-white pixels of the image in the point colour.
+QList<QPoint> PixelsIn(const QImage& image, QRgb colour) {
+    QList<QPoint> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) pixels << QPoint(x, y);
+    }
+    return pixels;
+}
+
+QImage Rasterised(const QByteArray& svg, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QSvgRenderer renderer(svg);
+    EXPECT_TRUE(renderer.isValid());
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+TEST(PlotWindow, ThePictureIsCopiedAndSavedAsPngAndSvgWithTheWindowsPointsAndLabels) {
+    BoxWatchdog watchdog;
+    PlotColour() = 0x0000FFu;
+    PlotRequest request = IdentityRequest();
+    FrmFunPicture* window = DrawnWindow(request);
+    PlotColour() = 0;
+    ASSERT_NE(window, nullptr);
+    const QImage shown = window->Picture1()->Image();
+    const QRgb red = QColor(255, 0, 0).rgb();
+    const QList<QPoint> points = PixelsIn(shown, red);
+    ASSERT_GT(points.size(), 100);
+
+    QMenu* menu = window->CreatePictureMenu();
+    QAction* copy = menu->findChild<QAction*>(QStringLiteral("CopyPicture"));
+    QAction* save = menu->findChild<QAction*>(QStringLiteral("SavePicture"));
+    ASSERT_TRUE(copy && save);
+    EXPECT_EQ(copy->text(), QStringLiteral("复制图片"));
+    EXPECT_EQ(save->text(), QString::fromUtf8("保存图片…"));
+    EXPECT_TRUE(copy->isEnabled() && save->isEnabled());
+
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), shown);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasFormat(QStringLiteral("image/svg+xml")));
+
+    QTemporaryDir dir;
+    QStringList chosen = {dir.filePath(QStringLiteral("picture.png")),
+                          dir.filePath(QStringLiteral("picture.svg"))};
+    const PictureFileChooser saved = SetPictureFileChooser([&chosen](QWidget*) -> std::optional<PictureFile> {
+        if (chosen.isEmpty()) return std::nullopt;
+        const QString path = chosen.takeFirst();
+        return PictureFile{path, path.endsWith(QLatin1String(".svg"))};
+    });
+    save->trigger();
+    save->trigger();
+    SetPictureFileChooser(saved);
+
+    const QImage png(dir.filePath(QStringLiteral("picture.png")));
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), shown) << "the PNG is the window's picture";
+
+    QFile svgFile(dir.filePath(QStringLiteral("picture.svg")));
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray svg = svgFile.readAll();
+    const QImage vector = Rasterised(svg, shown.size());
+    EXPECT_EQ(PixelsIn(vector, red), points) << "the SVG sets the same points";
+    for (const PlotLabel& label : window->LastDrawing()->labels) {
+        SCOPED_TRACE(label.text);
+        EXPECT_TRUE(svg.contains(QByteArray::fromStdString(label.text).trimmed()));
+        // Where the window shows the label, the rasterised SVG shows ink too.
+        const std::optional<QPoint> anchor =
+            PixelFor(*window->LastDrawing()->scale, shown.size(), label.x, label.y);
+        ASSERT_TRUE(anchor);
+        const QRect area = QRect(*anchor, QFontMetrics(QFont()).size(0, QString::fromStdString(label.text)))
+                               .intersected(shown.rect());
+        int inkShown = 0;
+        int inkVector = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                inkShown += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+                inkVector += qGray(vector.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inkShown, 0);
+        EXPECT_GT(inkVector, inkShown / 2);
+        EXPECT_LT(inkVector, inkShown * 2);
+    }
+    delete menu;
+    window->close();
+    EXPECT_TRUE(watchdog.seen.empty());
+}
+
+TEST(PlotWindow, ASavedPicturesTypeFollowsItsNameElseTheChosenFilter) {
+    const struct {
+        const char* name;
+        bool svgFilter;
+        const char* path;
+        bool svg;
+    } cases[] = {
+        {"a.png", true, "a.png", false},    {"a.SVG", false, "a.SVG", true}, {"a", false, "a.png", false},
+        {"a.txt", true, "a.txt.svg", true}, {"a", true, "a.svg", true},
+    };
+    for (const auto& c : cases) {
+        const PictureFile file = PictureFileFor(QString::fromLatin1(c.name), c.svgFilter);
+        EXPECT_EQ(file.path, QString::fromLatin1(c.path)) << c.name;
+        EXPECT_EQ(file.svg, c.svg) << c.name;
+    }
 }
 
 TEST(PlotWindow, ShowingANewRequestReplacesTheWindow) {
