@@ -38,6 +38,7 @@ FrmExit* VisibleExitScreen() {
 
 struct TrapCase {
     const char* name;
+    const char* method;  // the menu item that runs it
     const char* table;
     const char* stopMessage;
 };
@@ -62,7 +63,7 @@ class ExitTrapTest : public ::testing::TestWithParam<TrapCase> {
     platform::MediaCommandSender m_savedSender;
 };
 
-// The parabola through a table whose plot stops with a message; Cancel, Yes, OK; then the main window
+// A method on a table whose plot stops with a message; Cancel, Yes, OK; then the main window
 // closes and the plot window is activated again, as a window manager does. No box may come up, and
 // one click on the exit screen ends the program.
 TEST_P(ExitTrapTest, OneClickOnTheExitScreenEndsTheProgramAfterAStoppedDrawing) {
@@ -77,7 +78,7 @@ TEST_P(ExitTrapTest, OneClickOnTheExitScreenEndsTheProgramAfterAStoppedDrawing) 
     dialogs.CancelInput();
     dialogs.PressYes();
     dialogs.PressOk();
-    window->findChild<QAction*>(QStringLiteral("cParabolaInsert"))->trigger();
+    window->findChild<QAction*>(QString::fromUtf8(GetParam().method))->trigger();
     QElapsedTimer clock;
     clock.start();
     while ((dialogs.Seen().size() < 3 || QApplication::activeModalWidget()) && clock.elapsed() < 5000)
@@ -105,13 +106,12 @@ TEST_P(ExitTrapTest, OneClickOnTheExitScreenEndsTheProgramAfterAStoppedDrawing) 
     delete screen;  // the process goes on to the next test
 }
 
-INSTANTIATE_TEST_SUITE_P(StoppedDrawings, ExitTrapTest,
-                         ::testing::Values(TrapCase{"FaultyFormula", "1 1 2\n1 2 3", "函数表达式有误！"},
-                                           TrapCase{"ValuesBeyondThePicture", "1 2 3\n1E300 -1E308 1E308",
-                                                    "数值太大或没有意义，超出了画图的范围！"}),
-                         [](const ::testing::TestParamInfo<TrapCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    StoppedDrawings, ExitTrapTest,
+    ::testing::Values(TrapCase{"FaultyFormula", "cLinerInsert", "1 2\n1e308*10 1", "函数表达式有误！"},
+                      TrapCase{"ValuesBeyondThePicture", "cParabolaInsert", "1 2 3\n1E300 -1E308 1E308",
+                               "数值太大或没有意义，超出了画图的范围！"}),
+    [](const ::testing::TestParamInfo<TrapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane
