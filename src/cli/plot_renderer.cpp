@@ -7,12 +7,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <type_traits>
 
 #include "platform/twips.h"
@@ -88,68 +85,12 @@ bool Png(const Drawing& drawing, std::string& bytes, std::string& error) {
     return true;
 }
 
-// Where (x, y) of the user scale falls on the surface, in fractional pixels, as the window's painter
-// places it; nothing when it cannot be formed.
-std::optional<QPointF> Position(const PlotScale& scale, QSize size, double x, double y) {
-    const double px = (x - scale.left) / (scale.right - scale.left) * size.width();
-    const double py = (y - scale.top) / (scale.bottom - scale.top) * size.height();
-    if (!std::isfinite(px) || !std::isfinite(py)) return std::nullopt;
-    return QPointF(px, py);
-}
-
-// The picture as vector graphics, on the pixel grid of the PNG: the axes through the pixels the
-// window's lines cover, each point a one-pixel square, the labels as text at the same corners. It
-// scales without blur.
+// The picture as vector graphics of the PNG's size, drawn by the window's painter.
 bool Svg(const Drawing& drawing, std::string& bytes, std::string& error) {
-    const QSize size = SurfaceSize();
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setResolution(static_cast<int>(kCliDpi));
-    generator.setTitle(QStringLiteral("Korvane"));
-    QPainter painter;
-    if (!painter.begin(&generator)) {
-        error = "the SVG generator failed";
-        return false;
-    }
-    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    if (drawing.scale) {
-        const PlotScale& scale = *drawing.scale;
-        const auto clamp = [](double pixel, int extent) {
-            return std::clamp(std::floor(pixel), 0.0, static_cast<double>(std::max(extent - 1, 0))) + 0.5;
-        };
-        painter.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::SquareCap));
-        for (const PlotLine& line : drawing.axes) {
-            const std::optional<QPointF> from = Position(scale, size, line.from.x, line.from.y);
-            const std::optional<QPointF> to = Position(scale, size, line.to.x, line.to.y);
-            if (!from || !to) continue;
-            painter.drawLine(QPointF(clamp(from->x(), size.width()), clamp(from->y(), size.height())),
-                             QPointF(clamp(to->x(), size.width()), clamp(to->y(), size.height())));
-        }
-        const QColor pointColour = ColourFromPlotColour(kStartPlotColour);
-        painter.setPen(Qt::NoPen);
-        for (const PlotPoint& point : drawing.points) {
-            if (const std::optional<QPoint> pixel = PixelFor(scale, size, point.x, point.y)) {
-                painter.fillRect(QRect(*pixel, QSize(1, 1)), pointColour);
-            }
-        }
-        painter.setPen(Qt::black);
-        const double reach = 4.0 * std::max(size.width(), size.height());
-        for (const PlotLabel& label : drawing.labels) {
-            const std::optional<QPointF> at = Position(scale, size, label.x, label.y);
-            if (!at) continue;
-            const QPointF corner(std::clamp(std::floor(at->x()), -reach, reach),
-                                 std::clamp(std::floor(at->y()), -reach, reach));
-            painter.drawText(QRectF(corner, QSizeF(reach, reach)),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                             QString::fromStdString(label.text));
-        }
-    }
-    if (!painter.end()) {
+    if (!WriteDrawingSvg(buffer, SurfaceSize(), drawing, kStartPlotColour, QStringLiteral("Korvane"))) {
         error = "the SVG generator failed";
         return false;
     }

@@ -1,5 +1,6 @@
 #include "plot/plot_painter.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QSvgGenerator>
@@ -49,13 +50,21 @@ void PaintDrawing(QPainter& painter, QSize size, const Drawing& drawing, std::ui
     }
     const PlotScale& scale = *drawing.scale;
 
-    painter.setPen(QPen(Qt::black, 0));
+    // On an image a one-pixel line covers the pixels it names; a vector picture draws it through their
+    // centres, so that rasterised it covers the same pixels and an axis on the last row stays inside.
+    const bool raster = dynamic_cast<QImage*>(painter.device()) != nullptr;
+    painter.setPen(raster ? QPen(Qt::black, 0) : QPen(Qt::black, 1.0, Qt::SolidLine, Qt::SquareCap));
     for (const PlotLine& line : drawing.axes) {
         const std::optional<QPointF> from = Position(scale, size, line.from.x, line.from.y);
         const std::optional<QPointF> to = Position(scale, size, line.to.x, line.to.y);
         if (!from || !to) continue;
-        painter.drawLine(QPoint(Clamp(from->x(), size.width()), Clamp(from->y(), size.height())),
-                         QPoint(Clamp(to->x(), size.width()), Clamp(to->y(), size.height())));
+        const QPoint a(Clamp(from->x(), size.width()), Clamp(from->y(), size.height()));
+        const QPoint b(Clamp(to->x(), size.width()), Clamp(to->y(), size.height()));
+        if (raster) {
+            painter.drawLine(a, b);
+        } else {
+            painter.drawLine(QPointF(a) + QPointF(0.5, 0.5), QPointF(b) + QPointF(0.5, 0.5));
+        }
     }
 
     // Each point fills its one pixel: on an image that sets the pixel, in a vector picture it is a
