@@ -1,11 +1,14 @@
 // korvane-cli eval and sample: the formula evaluator from the command line.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "formula/compiled_formula.h"
@@ -160,15 +163,27 @@ int SampleCommand(const Arguments& args) {
     std::string formula = parsed.positional[0];
     NormaliseFormula(formula);
     const CompiledFormula compiled(formula);
-    std::string out;
+    std::vector<double> xs(static_cast<std::size_t>(count));
     for (long i = 0; i < count; ++i) {
-        const double x =
+        xs[static_cast<std::size_t>(i)] =
             count == 1 ? from : from + static_cast<double>(i) * (to - from) / static_cast<double>(count - 1);
-        out += FormatNumber(compiled.Evaluate(x).value);
-        out += '\n';
-        if (out.size() > 1 << 16) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
+    }
+    // Evaluated a block at a time: the batch keeps the flags once and takes several x per operation.
+    constexpr std::size_t kBlock = 4096;
+    std::vector<Evaluation> values;
+    std::string out;
+    for (std::size_t start = 0; start < xs.size(); start += kBlock) {
+        const std::span<const double> block =
+            std::span<const double>(xs).subspan(start, std::min(kBlock, xs.size() - start));
+        values.resize(block.size());
+        compiled.EvaluateMany(block, values);
+        for (const Evaluation& value : values) {
+            out += FormatNumber(value.value);
+            out += '\n';
+            if (out.size() > 1 << 16) {
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+            }
         }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);

@@ -42,6 +42,12 @@ double OperateUnguarded(double a, char op, double b);
 // The text that replaces each x: the short number form without its leading blank, in parentheses.
 std::string SubstitutedX(double x);
 
+// What the evaluator makes of SubstitutedX(x) without writing it: the value it reads back from the
+// number inside the parentheses, and the length of the whole text. Decided with integer arithmetic
+// for 1E-08 <= |x| < 1E+15 and x = 0; false (use the text) for exact ties of the 15-digit rounding,
+// for other magnitudes and for non-finite x.
+bool QuickSubstitutedX(double x, double& value, std::size_t& length);
+
 // LeadingNumber and the number texts without their own flag guard, for callers that keep the flags.
 double ReadLeadingNumber(std::string_view text);
 std::string NumberText(double value, bool shortForm);
