@@ -39,7 +39,55 @@ enum Opcode : std::uint8_t {
     kIntDiv,    // dst := S \ S
     kPow,       // dst := S ^ S
     kFunction,  // dst := function(S)
+    kStartRunAdd,
+    kStartRunSub,
+    kStartRunMul,
+    kStartRunDiv,  // acc := S, then acc := acc op S for each of a list of registers
+    kAccRunAdd,
+    kAccRunSub,
+    kAccRunMul,
+    kAccRunDiv,  // acc := acc op S for each of a list of registers
 };
+
+// A left-deep run of one operator (a product of factors) as one instruction, so that a long run
+// costs one dispatch; the operations and their order stay those of the run.
+void FuseRuns(std::vector<Instruction>& code, std::vector<std::uint32_t>& operands) {
+    std::vector<Instruction> fused;
+    fused.reserve(code.size());
+    for (std::size_t i = 0; i < code.size();) {
+        const Instruction& in = code[i];
+        const bool start = in.op >= kAccSSAdd && in.op <= kAccSSDiv;
+        const bool continued = in.op >= kAccASAdd && in.op <= kAccASDiv;
+        if (!start && !continued) {
+            fused.push_back(in);
+            ++i;
+            continue;
+        }
+        const int arithmetic = start ? in.op - kAccSSAdd : in.op - kAccASAdd;
+        std::size_t end = i + 1;
+        while (end < code.size() && code[end].op == kAccASAdd + arithmetic) {
+            ++end;
+        }
+        const std::size_t applied = (start ? 1 : 0) + (end - i - 1) + (continued ? 1 : 0);
+        if (applied < 2) {
+            fused.push_back(in);
+            ++i;
+            continue;
+        }
+        Instruction run{};
+        run.op = static_cast<std::uint8_t>((start ? kStartRunAdd : kAccRunAdd) + arithmetic);
+        run.a = in.a;
+        run.dst = static_cast<std::uint32_t>(operands.size());
+        operands.push_back(in.b);
+        for (std::size_t k = i + 1; k < end; ++k) {
+            operands.push_back(code[k].b);
+        }
+        run.b = static_cast<std::uint32_t>(operands.size() - run.dst);
+        fused.push_back(run);
+        i = end;
+    }
+    code.swap(fused);
+}
 
 int ArithmeticIndex(char op) {
     switch (op) {
@@ -251,11 +299,39 @@ void PerLane(const Instruction& in, V* r) {
 }
 
 template <class V>
-void Run(const Instruction* code, const Instruction* end, V* r) {
+void Run(const Instruction* code, const Instruction* end, const std::uint32_t* operands, V* r) {
     V acc{};
     for (; code != end; ++code) {
         const Instruction& in = *code;
         switch (in.op) {
+            case kStartRunAdd:
+                acc = r[in.a];
+                [[fallthrough]];
+            case kAccRunAdd:
+                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o)
+                    acc = acc + r[*o];
+                break;
+            case kStartRunSub:
+                acc = r[in.a];
+                [[fallthrough]];
+            case kAccRunSub:
+                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o)
+                    acc = acc - r[*o];
+                break;
+            case kStartRunMul:
+                acc = r[in.a];
+                [[fallthrough]];
+            case kAccRunMul:
+                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o)
+                    acc = acc * r[*o];
+                break;
+            case kStartRunDiv:
+                acc = r[in.a];
+                [[fallthrough]];
+            case kAccRunDiv:
+                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o)
+                    acc = acc / r[*o];
+                break;
             case kAccSSAdd:
                 acc = r[in.a] + r[in.b];
                 break;
@@ -468,6 +544,8 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
     }
     m_result = reg(result);
     m_registers = nextRegister;
+    FuseRuns(m_code, m_operands);
+    m_operands.shrink_to_fit();
     m_code.shrink_to_fit();
     m_constants.shrink_to_fit();
 }
@@ -501,7 +579,7 @@ Evaluation CompiledFormula::Evaluate(double x) const {
     double* const r = registers.data();
     r[0] = xValue;
     std::copy(m_constants.begin(), m_constants.end(), r + 1);
-    Run(m_code.data(), m_code.data() + m_code.size(), r);
+    Run(m_code.data(), m_code.data() + m_code.size(), m_operands.data(), r);
     result.value = r[m_result];
     return result;
 }
@@ -525,7 +603,7 @@ void CompiledFormula::EvaluateBlocks(std::span<const double> xs, std::span<Evalu
             interpret[k] = k < n && !PrepareX(xs[i + k], xValue, limits[k]);
             SetLane(r[0], k, xValue);
         }
-        Run(m_code.data(), m_code.data() + m_code.size(), r);
+        Run(m_code.data(), m_code.data() + m_code.size(), m_operands.data(), r);
         for (std::size_t k = 0; k < n; ++k) {
             Evaluation& e = out[i + k];
             if (interpret[k]) {

@@ -47,10 +47,11 @@ class CompiledFormula {
 
     std::string m_canonical;
     std::vector<formula_detail::Instruction> m_code;
-    std::vector<double> m_constants;  // the values of registers 1 .. m_constants.size()
-    std::uint32_t m_registers = 1;    // register 0 holds x
-    std::uint32_t m_result = 0;       // the register holding the value at the end
-    std::size_t m_fixedLength = 0;    // working-text length without the substituted x texts
+    std::vector<std::uint32_t> m_operands;  // the registers of runs of one operator
+    std::vector<double> m_constants;        // the values of registers 1 .. m_constants.size()
+    std::uint32_t m_registers = 1;          // register 0 holds x
+    std::uint32_t m_result = 0;             // the register holding the value at the end
+    std::size_t m_fixedLength = 0;          // working-text length without the substituted x texts
     std::size_t m_xCount = 0;
     int m_steps = 0;
     bool m_stuck = false;  // the reduction stops making progress: StepCount is limit + 1
