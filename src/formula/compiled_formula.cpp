@@ -51,9 +51,9 @@ enum Opcode : std::uint8_t {
 
 // A left-deep run of one operator (a product of factors) as one instruction, so that a long run
 // costs one dispatch; the operations and their order stay those of the run.
-void FuseRuns(std::vector<Instruction>& code, std::vector<std::uint32_t>& operands) {
-    std::vector<Instruction> fused;
-    fused.reserve(code.size());
+void FuseRuns(const std::vector<Instruction>& code, std::vector<Instruction>& fused,
+              std::vector<std::uint32_t>& operands) {
+    fused.clear();
     for (std::size_t i = 0; i < code.size();) {
         const Instruction& in = code[i];
         const bool start = in.op >= kAccSSAdd && in.op <= kAccSSDiv;
@@ -86,7 +86,6 @@ void FuseRuns(std::vector<Instruction>& code, std::vector<std::uint32_t>& operan
         fused.push_back(run);
         i = end;
     }
-    code.swap(fused);
 }
 
 int ArithmeticIndex(char op) {
@@ -125,10 +124,14 @@ struct Scratch {
     std::vector<std::int32_t> uses;
     std::vector<std::int32_t> reg;
     std::vector<std::uint32_t> freeRegisters;
+    std::vector<Instruction> code;
+    std::vector<Instruction> fused;
+    std::vector<std::uint32_t> operands;
+    std::vector<double> constants;
 };
 
 // Below this many values a linear search finds a repeated operation faster than a table.
-constexpr std::size_t kLinearSharing = 48;
+constexpr std::size_t kLinearSharing = 16;
 
 bool SameNode(const Node& n, NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
     if (n.kind != kind) {
@@ -415,6 +418,9 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
     s.nodes.clear();
     s.stack.clear();
     s.table.clear();
+    s.code.clear();
+    s.operands.clear();
+    s.constants.clear();
     s.text = WorkingText(canonical, "(0)", &s.xStarts);
     m_xCount = s.xStarts.size();
     m_fixedLength = s.text.size() - 3 * m_xCount;
@@ -452,11 +458,11 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
         if (node.kind == kXNode) {
             s.reg[n] = 0;
         } else if (node.kind == kConstantNode) {
-            m_constants.push_back(node.value);
-            s.reg[n] = static_cast<std::int32_t>(m_constants.size());
+            s.constants.push_back(node.value);
+            s.reg[n] = static_cast<std::int32_t>(s.constants.size());
         }
     }
-    const std::uint32_t firstTemporary = static_cast<std::uint32_t>(m_constants.size() + 1);
+    const std::uint32_t firstTemporary = static_cast<std::uint32_t>(s.constants.size() + 1);
     std::uint32_t nextRegister = firstTemporary;
     s.freeRegisters.clear();
     const auto allocate = [&]() -> std::uint32_t {
@@ -479,7 +485,7 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
     std::int32_t acc = -1;  // the node whose value is in the accumulator only
     const auto storeAcc = [&] {
         const std::uint32_t r = allocate();
-        m_code.push_back({kStore, 0, r, 0, 0});
+        s.code.push_back({kStore, 0, r, 0, 0});
         s.reg[static_cast<std::size_t>(acc)] = static_cast<std::int32_t>(r);
         acc = -1;
     };
@@ -512,7 +518,7 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
                 ra = reg(node.a);
                 rb = reg(node.b);
             }
-            m_code.push_back({op, 0, 0, ra, rb});
+            s.code.push_back({op, 0, 0, ra, rb});
             release(node.a);
             release(node.b);
             acc = self;
@@ -537,17 +543,17 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
         }
         // Any other operator cannot come out of the reduction; ApplyFunctionCode gives 0 for it, as
         // the interpreter's operator code does.
-        m_code.push_back({op, node.kind == kFunctionNode ? node.code : std::uint8_t{0}, dst, ra, rb});
+        s.code.push_back({op, node.kind == kFunctionNode ? node.code : std::uint8_t{0}, dst, ra, rb});
     }
     if (result == acc) {
         storeAcc();
     }
     m_result = reg(result);
     m_registers = nextRegister;
-    FuseRuns(m_code, m_operands);
-    m_operands.shrink_to_fit();
-    m_code.shrink_to_fit();
-    m_constants.shrink_to_fit();
+    FuseRuns(s.code, s.fused, s.operands);
+    m_code.assign(s.fused.begin(), s.fused.end());
+    m_operands.assign(s.operands.begin(), s.operands.end());
+    m_constants.assign(s.constants.begin(), s.constants.end());
 }
 
 bool CompiledFormula::PrepareX(double x, double& xValue, int& limit) const {

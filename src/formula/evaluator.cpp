@@ -307,10 +307,37 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 }
 
 Relation CodeRelation(std::uint8_t top, char next) {
-    constexpr std::string_view kColumns = "+-*/\\^()#";
-    const std::size_t column = kColumns.find(next);
-    if (column == std::string_view::npos || next == '\0') {
-        return Relation::None;
+    std::size_t column = 0;
+    switch (next) {
+        case '+':
+            column = 0;
+            break;
+        case '-':
+            column = 1;
+            break;
+        case '*':
+            column = 2;
+            break;
+        case '/':
+            column = 3;
+            break;
+        case '\\':
+            column = 4;
+            break;
+        case '^':
+            column = 5;
+            break;
+        case '(':
+            column = 6;
+            break;
+        case ')':
+            column = 7;
+            break;
+        case '#':
+            column = 8;
+            break;
+        default:
+            return Relation::None;
     }
     constexpr Relation L = Relation::Less, E = Relation::Equal, G = Relation::Greater, N = Relation::None;
     static constexpr Relation kAddSub[] = {G, G, L, L, L, L, L, G, G};
