@@ -131,7 +131,7 @@ struct Scratch {
 };
 
 // Below this many values a linear search finds a repeated operation faster than a table.
-constexpr std::size_t kLinearSharing = 16;
+constexpr std::size_t kLinearSharing = 8;
 
 bool SameNode(const Node& n, NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
     if (n.kind != kind) {
@@ -233,7 +233,7 @@ class Lowering {
     }
 
     void Rehash() {
-        std::size_t size = 256;
+        std::size_t size = 64;
         while (size < 4 * m_s.nodes.size()) {
             size *= 2;
         }

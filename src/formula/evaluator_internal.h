@@ -88,8 +88,9 @@ inline bool MayStartFunction(char c) {
 // which is what running on to the limit would give.
 template <class Sink>
 int Reduce(std::string_view t, int limit, Sink& sink) {
-    std::vector<std::uint8_t> operators{'#'};
+    std::vector<std::uint8_t> operators;
     operators.reserve(64);
+    operators.push_back('#');
     std::size_t pos = 0;
     int steps = 0;
     // A reduction leaves the text as it is, so the number at the front is read once per position.
