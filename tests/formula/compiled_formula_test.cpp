@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -286,6 +287,39 @@ TEST(QuickSubstitutedX, ReadsXAsItsTextDoes) {
         double value = 0.0;
         std::size_t length = 0;
         EXPECT_EQ(QuickSubstitutedX(c.x, value, length), c.quick) << FormatNumber(c.x);
+    }
+}
+
+// Short decimals are read by one exact division: the value must be from_chars' correctly rounded one.
+TEST(LeadingNumber, ReadsDecimalsOfEveryLengthCorrectlyRounded) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> count(1, 18);
+    std::vector<std::string> texts = {"0.1",
+                                      "123456789012345",
+                                      ".000000000000001",
+                                      "999999999999999.",
+                                      "0.30000000000000004",
+                                      "9007199254740993",
+                                      "1.7976931348623157",
+                                      "00000000000000012.5"};
+    for (int i = 0; i < 50000; ++i) {
+        const int n = count(random);
+        std::string text;
+        for (int k = 0; k < n; ++k)
+            text += static_cast<char>('0' + digit(random));
+        text.insert(static_cast<std::size_t>(std::uniform_int_distribution<int>(0, n)(random)), 1, '.');
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        for (const std::string& variant : {text, "-" + text, text + "*x"}) {
+            const double read = LeadingNumber(variant);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(read),
+                      std::bit_cast<std::uint64_t>(variant[0] == '-' ? -expected : expected))
+                << variant;
+        }
     }
 }
 
