@@ -1,10 +1,20 @@
 #pragma once
 // A canonical formula text prepared once for evaluation at many x (the plot samples a formula some
-// hundreds of times). The reduction of a canonical text does not depend on a finite x, which always
-// enters as a parenthesised number, so the operations the reduction performs are recorded once, with
-// x as an input, and lowered into a register program: constants folded, repeated operations shared,
-// operations that do not reach the result dropped. The program performs the remaining operations in
-// the reduction's order on the same operands, so its values are the interpreter's, bit for bit.
+// hundreds of times). The reduction of a canonical text does not depend on a finite x, so the
+// operations the reduction performs are recorded once, with x as an input, and lowered into a
+// register program: constants folded, repeated operations shared, operations that do not reach the
+// result dropped. The program performs the remaining operations in the reduction's order on the same
+// operands, so its values are the interpreter's, bit for bit.
+//
+// Why the passes do not depend on a finite x: x enters the working text as "(" T ")", where T is its
+// short number text, an optional "-", digits with at most one point, and possibly "E", a sign and
+// digits. The "(" before T and the ")" after it end every number read, so nothing around T joins it,
+// and T is read and removed whole in one pass. T always counts as a number: its value is not 0 (a
+// subnormal is written with enough digits to read back as one, an overflowing rounding reads as
+// infinity), or it is "0" (x = 0 and -0). So every finite x gives the same pushes, reductions and
+// passes; only the value read from T differs, and its length, which sets the limit and with it the
+// count of a formula that gets stuck. A non-finite x is written as a word (Infinity, NaN) that stops
+// the reduction at its first letter: such x are left to the interpreter.
 
 #include <cstddef>
 #include <cstdint>
