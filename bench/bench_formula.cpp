@@ -1,6 +1,7 @@
 // The evaluator on the formulas a plot samples, with muparser on the same formula texts as the peer:
 // Lagrange-shaped formulas through 3, 12, 20 and 50 nodes swept over 800 x in [0, 1] one x at a time
 // and as one batch, parsing and compiling against muparser's parse, and the 300-node formula.
+// muparser refuses the 50-node text as too long; those runs report its message.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -109,20 +110,6 @@ void BM_MuparserSingle(benchmark::State& state) {
     CountSweeps(state);
 }
 
-// muparser's own bulk mode: the variable bound to an array, all x in one call.
-void BM_MuparserBulk(benchmark::State& state) {
-    std::vector<double> xs = Sweep();
-    std::vector<double> out(xs.size());
-    mu::Parser parser;
-    parser.DefineVar("x", xs.data());
-    if (!MuparserTakes(state, parser, Lagrange(static_cast<int>(state.range(0))))) return;
-    for (auto _ : state) {
-        parser.Eval(out.data(), kSweep);
-        benchmark::DoNotOptimize(out.data());
-    }
-    CountSweeps(state);
-}
-
 void BM_NormaliseAndCompile(benchmark::State& state) {
     const std::string text = Lagrange(static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -159,7 +146,6 @@ BENCHMARK(BM_Interpret) KORVANE_LAGRANGE_SIZES;
 BENCHMARK(BM_CompiledSingle) KORVANE_LAGRANGE_SIZES;
 BENCHMARK(BM_CompiledBatch) KORVANE_LAGRANGE_SIZES;
 BENCHMARK(BM_MuparserSingle) KORVANE_LAGRANGE_SIZES;
-BENCHMARK(BM_MuparserBulk) KORVANE_LAGRANGE_SIZES;
 BENCHMARK(BM_NormaliseAndCompile) KORVANE_LAGRANGE_SIZES;
 BENCHMARK(BM_MuparserParse) KORVANE_LAGRANGE_SIZES;
 BENCHMARK(BM_CompileSplinePiece);
