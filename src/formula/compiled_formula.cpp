@@ -123,6 +123,8 @@ struct Scratch {
     std::vector<std::int32_t> table;  // open-addressing index of nodes, for sharing in long formulas
     std::vector<std::int32_t> uses;
     std::vector<std::int32_t> reg;
+    std::vector<std::uint8_t> independent;
+    std::vector<std::int32_t> order;
     std::vector<std::uint32_t> freeRegisters;
     std::vector<Instruction> code;
     std::vector<Instruction> fused;
@@ -490,12 +492,44 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
         acc = -1;
     };
 
+    // The operations that go to registers and need no accumulator value, directly or through their
+    // operands (the factors (x - c) of a product), come first, so that the runs in the accumulator are
+    // not interrupted; operations are pure, so only their operands constrain the order.
+    const auto toAccumulator = [&](std::size_t n) {
+        const Node& node = s.nodes[n];
+        return node.kind == kOperatorNode && ArithmeticIndex(static_cast<char>(node.code)) >= 0 &&
+               s.uses[n] == 1;
+    };
+    s.independent.assign(count, 0);
+    s.order.clear();
     for (std::size_t n = 0; n < count; ++n) {
         const Node& node = s.nodes[n];
-        if (s.uses[n] == 0 || (node.kind != kOperatorNode && node.kind != kFunctionNode)) {
+        if (s.uses[n] == 0) {
             continue;
         }
-        const std::int32_t self = static_cast<std::int32_t>(n);
+        if (node.kind == kXNode || node.kind == kConstantNode) {
+            s.independent[n] = 1;
+            continue;
+        }
+        const bool operandsIndependent =
+            s.independent[static_cast<std::size_t>(node.a)] != 0 &&
+            (node.kind == kFunctionNode || s.independent[static_cast<std::size_t>(node.b)] != 0);
+        if (operandsIndependent && !toAccumulator(n)) {
+            s.independent[n] = 1;
+            s.order.push_back(static_cast<std::int32_t>(n));
+        }
+    }
+    for (std::size_t n = 0; n < count; ++n) {
+        const Node& node = s.nodes[n];
+        if (s.uses[n] != 0 && s.independent[n] == 0 &&
+            (node.kind == kOperatorNode || node.kind == kFunctionNode)) {
+            s.order.push_back(static_cast<std::int32_t>(n));
+        }
+    }
+
+    for (const std::int32_t self : s.order) {
+        const std::size_t n = static_cast<std::size_t>(self);
+        const Node& node = s.nodes[n];
         const int arithmetic =
             node.kind == kOperatorNode ? ArithmeticIndex(static_cast<char>(node.code)) : -1;
         // A single-use + - * / (its one consumer comes later) goes to the accumulator; a left-deep
