@@ -259,8 +259,14 @@ constexpr int kCompileLimit = INT_MAX / 2;
 
 // Blocks of x evaluated together: each register holds one value per lane. The vector operations
 // give the IEEE result of the scalar operation in every lane.
-typedef double Block __attribute__((vector_size(8 * sizeof(double))));
-constexpr std::size_t kLanes = sizeof(Block) / sizeof(double);
+constexpr std::size_t kLanes = 8;
+typedef double Block __attribute__((vector_size(kLanes * sizeof(double))));
+
+// The x a register holds: one for a double, kLanes for a block.
+template <class V>
+constexpr std::size_t kLanesOf = 1;
+template <>
+constexpr std::size_t kLanesOf<Block> = kLanes;
 
 inline double Lane(const double& v, std::size_t) {
     return v;
@@ -278,7 +284,7 @@ inline void SetLane(Block& v, std::size_t k, double value) {
 // The library functions, the integer division and the power: one scalar call per lane.
 template <class V>
 void PerLane(const Instruction& in, V* r) {
-    constexpr std::size_t lanes = sizeof(V) / sizeof(double);
+    constexpr std::size_t lanes = kLanesOf<V>;
     double a[lanes];
     double b[lanes];
     for (std::size_t k = 0; k < lanes; ++k) {
@@ -626,7 +632,7 @@ Evaluation CompiledFormula::Evaluate(double x) const {
 
 template <class V>
 void CompiledFormula::EvaluateBlocks(std::span<const double> xs, std::span<Evaluation> out) const {
-    constexpr std::size_t lanes = sizeof(V) / sizeof(double);
+    constexpr std::size_t lanes = kLanesOf<V>;
     Registers<V, 128> registers(m_registers);
     V* const r = registers.data();
     for (std::size_t c = 0; c < m_constants.size(); ++c) {

@@ -39,7 +39,7 @@ inline unsigned SseStatus() {
 inline void RestoreX87Flags(unsigned saved) {
     struct {
         std::uint32_t words[7];
-    } env;
+    } env{};
     __asm__ volatile("fnstenv %0" : "=m"(env)::"memory");
     env.words[1] = (env.words[1] & ~kFlagBits) | (saved & kFlagBits);
     __asm__ volatile("fldenv %0" ::"m"(env) : "memory");
