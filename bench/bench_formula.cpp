@@ -1,10 +1,14 @@
-// The evaluator on the formulas a plot samples: a 30-term polynomial and a 300-node Lagrange formula,
-// interpreted and compiled, with muparser on the same polynomial as the peer.
+// The evaluator on the formulas a plot samples, with muparser on the same formula texts as the peer:
+// Lagrange-shaped formulas through 3, 12, 20 and 50 nodes swept over 800 x in [0, 1] one x at a time
+// and as one batch, parsing and compiling against muparser's parse, and the 300-node formula.
+// muparser refuses the 50-node text as too long; those runs report its message.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
@@ -12,15 +16,7 @@
 
 namespace {
 
-// 30 terms c*x^k, written as the least-squares fit writes them.
-std::string Polynomial() {
-    std::string text;
-    for (int k = 0; k < 30; ++k) {
-        if (k > 0) text += '+';
-        text += korvane::FormatNumber(1.0 / (k + 1)) + "*x^" + std::to_string(k);
-    }
-    return korvane::CleanSigns(text);
-}
+constexpr int kSweep = 800;
 
 // A Lagrange-shaped formula through n nodes: coefficient times the factors (x - node) of the others.
 std::string Lagrange(int n) {
@@ -44,42 +40,115 @@ std::string Canonical(std::string text) {
     return text;
 }
 
-void BM_InterpretPolynomial(benchmark::State& state) {
-    const std::string text = Canonical(Polynomial());
-    double x = 0.37;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(korvane::EvaluateFormula(text, x));
-        x += 1e-9;
+// muparser reports a text it cannot take by an exception: the benchmark is skipped with its message.
+bool MuparserTakes(benchmark::State& state, mu::Parser& parser, const std::string& text) {
+    try {
+        parser.SetExpr(text);
+        parser.Eval();
+        return true;
+    } catch (const mu::Parser::exception_type& e) {
+        state.SkipWithError(e.GetMsg().c_str());
+        return false;
     }
 }
-BENCHMARK(BM_InterpretPolynomial);
 
-void BM_CompiledPolynomial(benchmark::State& state) {
-    const korvane::CompiledFormula compiled(Canonical(Polynomial()));
-    double x = 0.37;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(compiled.Evaluate(x));
-        x += 1e-9;
-    }
+std::vector<double> Sweep() {
+    std::vector<double> xs(kSweep);
+    for (int i = 0; i < kSweep; ++i)
+        xs[static_cast<std::size_t>(i)] = i / static_cast<double>(kSweep - 1);
+    return xs;
 }
-BENCHMARK(BM_CompiledPolynomial);
 
-void BM_MuparserPolynomial(benchmark::State& state) {
-    std::string text;
-    for (int k = 0; k < 30; ++k) {
-        if (k > 0) text += '+';
-        text += korvane::FormatNumber(1.0 / (k + 1)) + "*x^" + std::to_string(k);
+// Per x: the items processed are the x values of the sweep.
+void CountSweeps(benchmark::State& state) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSweep);
+}
+
+void BM_Interpret(benchmark::State& state) {
+    const std::string text = Canonical(Lagrange(static_cast<int>(state.range(0))));
+    const std::vector<double> xs = Sweep();
+    for (auto _ : state) {
+        for (const double x : xs)
+            benchmark::DoNotOptimize(korvane::EvaluateFormula(text, x));
     }
-    double x = 0.37;
+    CountSweeps(state);
+}
+
+void BM_CompiledSingle(benchmark::State& state) {
+    const korvane::CompiledFormula compiled(Canonical(Lagrange(static_cast<int>(state.range(0)))));
+    const std::vector<double> xs = Sweep();
+    for (auto _ : state) {
+        for (const double x : xs)
+            benchmark::DoNotOptimize(compiled.Evaluate(x));
+    }
+    CountSweeps(state);
+}
+
+void BM_CompiledBatch(benchmark::State& state) {
+    const korvane::CompiledFormula compiled(Canonical(Lagrange(static_cast<int>(state.range(0)))));
+    const std::vector<double> xs = Sweep();
+    std::vector<korvane::Evaluation> out(xs.size());
+    for (auto _ : state) {
+        compiled.EvaluateMany(xs, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    CountSweeps(state);
+}
+
+void BM_MuparserSingle(benchmark::State& state) {
+    double x = 0;
     mu::Parser parser;
     parser.DefineVar("x", &x);
-    parser.SetExpr(text);
+    if (!MuparserTakes(state, parser, Lagrange(static_cast<int>(state.range(0))))) return;
+    const std::vector<double> xs = Sweep();
     for (auto _ : state) {
+        for (const double v : xs) {
+            x = v;
+            benchmark::DoNotOptimize(parser.Eval());
+        }
+    }
+    CountSweeps(state);
+}
+
+void BM_NormaliseAndCompile(benchmark::State& state) {
+    const std::string text = Lagrange(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(korvane::CompiledFormula(Canonical(text)));
+}
+
+// muparser parses lazily on the first evaluation: the parse is SetExpr and that first Eval.
+void BM_MuparserParse(benchmark::State& state) {
+    const std::string text = Lagrange(static_cast<int>(state.range(0)));
+    double x = 0.5;
+    {
+        mu::Parser parser;
+        parser.DefineVar("x", &x);
+        if (!MuparserTakes(state, parser, text)) return;
+    }
+    for (auto _ : state) {
+        mu::Parser parser;
+        parser.DefineVar("x", &x);
+        parser.SetExpr(text);
         benchmark::DoNotOptimize(parser.Eval());
-        x += 1e-9;
     }
 }
-BENCHMARK(BM_MuparserPolynomial);
+
+// A spline piece as the spline commands write it, compiled the way a plot of many pieces does.
+void BM_CompileSplinePiece(benchmark::State& state) {
+    const std::string piece =
+        Canonical("1.5*(x-3)^3/6+(-0.25)*(4-x)^3/6+(2.125-1.5/6)*(x-3)+(0.75+0.25/6)*(4-x)");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(korvane::CompiledFormula(piece));
+}
+
+#define KORVANE_LAGRANGE_SIZES ->Arg(3)->Arg(12)->Arg(20)->Arg(50)
+BENCHMARK(BM_Interpret) KORVANE_LAGRANGE_SIZES;
+BENCHMARK(BM_CompiledSingle) KORVANE_LAGRANGE_SIZES;
+BENCHMARK(BM_CompiledBatch) KORVANE_LAGRANGE_SIZES;
+BENCHMARK(BM_MuparserSingle) KORVANE_LAGRANGE_SIZES;
+BENCHMARK(BM_NormaliseAndCompile) KORVANE_LAGRANGE_SIZES;
+BENCHMARK(BM_MuparserParse) KORVANE_LAGRANGE_SIZES;
+BENCHMARK(BM_CompileSplinePiece);
 
 void BM_NormaliseLagrange300(benchmark::State& state) {
     const std::string text = Lagrange(300);

@@ -1,12 +1,14 @@
-// Any text through the normaliser and the evaluator: never a crash or a hang, and the compiled form
-// gives the interpreter's value bits, step count and limit.
+// Any text through the normaliser and the evaluator: never a crash or a hang, and the compiled form,
+// one x at a time and in batches, gives the interpreter's value bits, step count and limit.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
@@ -14,14 +16,29 @@
 
 namespace {
 
-void Check(const std::string& canonical, const korvane::CompiledFormula& compiled, double x) {
-    const korvane::Evaluation interpreted = korvane::EvaluateFormula(canonical, x);
-    const korvane::Evaluation fast = compiled.Evaluate(x);
-    if (std::bit_cast<std::uint64_t>(interpreted.value) != std::bit_cast<std::uint64_t>(fast.value) ||
-        interpreted.StepCount != fast.StepCount || interpreted.limit != fast.limit) {
-        std::abort();
+bool Same(const korvane::Evaluation& a, const korvane::Evaluation& b) {
+    return std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value) &&
+           a.StepCount == b.StepCount && a.limit == b.limit;
+}
+
+// The x of the input, then the edges of the quick route for x and the values only the text or the
+// interpreter can take; the batch covers full blocks and a tail.
+std::vector<double> XsFor(double x) {
+    using Limits = std::numeric_limits<double>;
+    return {x,     0.0,   -0.0,    -1.5, 1e-8,   1e15,          100000000000000.5,  Limits::denorm_min(),
+            -x,    2 * x, 1.0 / 3, 1e-5, -1e300, Limits::max(), Limits::infinity(), Limits::quiet_NaN(),
+            x / 3, 0.5,   123.456};
+}
+
+void Check(const std::string& canonical, const korvane::CompiledFormula& compiled,
+           const std::vector<double>& xs) {
+    std::vector<korvane::Evaluation> batch(xs.size());
+    compiled.EvaluateMany(xs, batch);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const korvane::Evaluation interpreted = korvane::EvaluateFormula(canonical, xs[i]);
+        if (!Same(interpreted, compiled.Evaluate(xs[i])) || !Same(interpreted, batch[i])) std::abort();
+        if (interpreted.StepCount < 1 || interpreted.StepCount > interpreted.limit + 1) std::abort();
     }
-    if (interpreted.StepCount < 1 || interpreted.StepCount > interpreted.limit + 1) std::abort();
 }
 
 }  // namespace
@@ -38,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)korvane::LeadingNumber(text);
     (void)korvane::ReadNumber(text);
+    // Long texts take the interpreter long at each x: fewer x for them.
+    const std::vector<double> xs = text.size() < 2048 ? XsFor(x) : std::vector<double>{x, 0.0};
     const korvane::CompiledFormula raw(text);
-    Check(text, raw, x);
+    Check(text, raw, xs);
     std::string canonical = text;
     korvane::NormaliseFormula(canonical);
     const korvane::CompiledFormula compiled(canonical);
-    Check(canonical, compiled, x);
-    Check(canonical, compiled, 0.0);
-    Check(canonical, compiled, -1.5);
+    Check(canonical, compiled, xs);
     (void)korvane::FormatNumber(x);
     (void)korvane::CleanSigns(canonical);
     return 0;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
@@ -183,15 +185,26 @@ int SampleCommand(const Arguments& args) {
     std::string formula = parsed.positional[0];
     NormaliseFormula(formula);
     const CompiledFormula compiled(formula);
-    std::string out;
+    std::vector<double> xs(static_cast<std::size_t>(count));
     for (long i = 0; i < count; ++i) {
-        const double x = SamplePoint(from, to, i, count);
-        out += FormatNumber(compiled.Evaluate(x).value);
-        out += '\n';
+        xs[static_cast<std::size_t>(i)] = SamplePoint(from, to, i, count);
+    }
+    // Evaluated a block at a time: the batch keeps the flags once and takes several x per operation.
+    constexpr std::size_t kBlock = 4096;
+    std::vector<Evaluation> values;
+    std::string out;
+    for (std::size_t start = 0; start < xs.size() && !OutputFailed(); start += kBlock) {
+        const std::span<const double> block =
+            std::span<const double>(xs).subspan(start, std::min(kBlock, xs.size() - start));
+        values.resize(block.size());
+        compiled.EvaluateMany(block, values);
+        for (const Evaluation& value : values) {
+            out += FormatNumber(value.value);
+            out += '\n';
+        }
         if (out.size() > 1 << 16) {
             WriteOut(out);
             out.clear();
-            if (OutputFailed()) break;
         }
     }
     WriteOut(out);

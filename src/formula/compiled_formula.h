@@ -1,11 +1,24 @@
 #pragma once
 // A canonical formula text prepared once for evaluation at many x (the plot samples a formula some
-// hundreds of times). The reduction of a canonical text does not depend on the value of x, which
-// always enters as a parenthesised number, so the sequence of pushes and reductions is recorded
-// once with x as a slot and replayed for each x.
+// hundreds of times). The reduction of a canonical text does not depend on a finite x, so the
+// operations the reduction performs are recorded once, with x as an input, and lowered into a
+// register program: constants folded, repeated operations shared, operations that do not reach the
+// result dropped. The program performs the remaining operations in the reduction's order on the same
+// operands, so its values are the interpreter's, bit for bit.
+//
+// Why the passes do not depend on a finite x: x enters the working text as "(" T ")", where T is its
+// short number text, an optional "-", digits with at most one point, and possibly "E", a sign and
+// digits. The "(" before T and the ")" after it end every number read, so nothing around T joins it,
+// and T is read and removed whole in one pass. T always counts as a number: its value is not 0 (a
+// subnormal is written with enough digits to read back as one, an overflowing rounding reads as
+// infinity), or it is "0" (x = 0 and -0). So every finite x gives the same pushes, reductions and
+// passes; only the value read from T differs, and its length, which sets the limit and with it the
+// count of a formula that gets stuck. A non-finite x is written as a word (Infinity, NaN) that stops
+// the reduction at its first letter: such x are left to the interpreter.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +28,13 @@
 namespace korvane {
 
 namespace formula_detail {
-enum class StepKind : std::uint8_t { Constant, X, Operator, Function };
+// One register operation: dst := a op b, or the accumulator in place of dst or an operand.
 struct Instruction {
-    StepKind kind;
-    std::uint8_t code;  // the operator character or the function code
-    double value;       // the constant
+    std::uint8_t op;
+    std::uint8_t code;  // the function code of a function call
+    std::uint32_t dst;
+    std::uint32_t a;
+    std::uint32_t b;
 };
 }  // namespace formula_detail
 
@@ -27,15 +42,27 @@ class CompiledFormula {
   public:
     explicit CompiledFormula(std::string_view canonical);  // a canonical (normalised) text
 
-    // The same value bits and StepCount as EvaluateFormula(canonical, x).
+    // The same value bits, StepCount and limit as EvaluateFormula(canonical, x).
     Evaluation Evaluate(double x) const;
 
+    // Evaluate for every x of xs into out (out.size() == xs.size()), several x per operation.
+    void EvaluateMany(std::span<const double> xs, std::span<Evaluation> out) const;
+
   private:
+    template <class Block>
+    void EvaluateBlocks(std::span<const double> xs, std::span<Evaluation> out) const;
+    // The value and limit for one x from what it reads as; nullopt-like false when only the
+    // interpreter can decide (non-finite x, a text too long for the compiled count).
+    bool PrepareX(double x, double& xValue, int& limit) const;
+
     std::string m_canonical;
-    std::vector<formula_detail::Instruction> m_program;
-    std::size_t m_fixedLength = 0;  // working-text length without the substituted x texts
+    std::vector<formula_detail::Instruction> m_code;
+    std::vector<std::uint32_t> m_operands;  // the registers of runs of one operator
+    std::vector<double> m_constants;        // the values of registers 1 .. m_constants.size()
+    std::uint32_t m_registers = 1;          // register 0 holds x
+    std::uint32_t m_result = 0;             // the register holding the value at the end
+    std::size_t m_fixedLength = 0;          // working-text length without the substituted x texts
     std::size_t m_xCount = 0;
-    std::size_t m_maxDepth = 0;
     int m_steps = 0;
     bool m_stuck = false;  // the reduction stops making progress: StepCount is limit + 1
 };

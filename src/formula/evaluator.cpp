@@ -97,9 +97,17 @@ std::optional<double> PlainDecimal(std::string_view text) {
     std::size_t i = 0;
     bool point = false;
     bool anyDigit = false;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
     for (; i < n; ++i) {
         if (IsDigit(text[i])) {
             anyDigit = true;
+            if (digits < 16) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+            }
+            ++digits;
+            fraction += point ? 1 : 0;
         } else if (text[i] == '.' && !point) {
             point = true;
         } else {
@@ -127,6 +135,13 @@ std::optional<double> PlainDecimal(std::string_view text) {
     }
     if (end < n && (IsIgnored(text[end]) || text[end] == 'd' || text[end] == 'D')) {
         return std::nullopt;
+    }
+    // Up to 15 digits without an exponent: the digits and the power of ten are exact doubles, so the
+    // one division rounds the decimal correctly, as from_chars does.
+    if (end == i && digits <= 15) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        return static_cast<double>(mantissa) / kPowers[fraction];
     }
     double value = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + end, value);
@@ -459,10 +474,37 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 }
 
 Relation CodeRelation(std::uint8_t top, char next) {
-    constexpr std::string_view kColumns = "+-*/\\^()#";
-    const std::size_t column = kColumns.find(next);
-    if (column == std::string_view::npos || next == '\0') {
-        return Relation::None;
+    std::size_t column = 0;
+    switch (next) {
+        case '+':
+            column = 0;
+            break;
+        case '-':
+            column = 1;
+            break;
+        case '*':
+            column = 2;
+            break;
+        case '/':
+            column = 3;
+            break;
+        case '\\':
+            column = 4;
+            break;
+        case '^':
+            column = 5;
+            break;
+        case '(':
+            column = 6;
+            break;
+        case ')':
+            column = 7;
+            break;
+        case '#':
+            column = 8;
+            break;
+        default:
+            return Relation::None;
     }
     constexpr Relation L = Relation::Less, E = Relation::Equal, G = Relation::Greater, N = Relation::None;
     static constexpr Relation kAddSub[] = {G, G, L, L, L, L, L, G, G};
@@ -579,7 +621,8 @@ std::size_t NumberLength(std::string_view text) {
 std::string WorkingText(std::string_view canonical, std::string_view xText,
                         std::vector<std::size_t>* xPositions) {
     std::string t;
-    t.reserve(canonical.size() + 1);
+    const std::size_t xCount = static_cast<std::size_t>(std::count(canonical.begin(), canonical.end(), 'x'));
+    t.reserve(canonical.size() + 1 + xCount * xText.size());
     for (std::size_t i = 0; i < canonical.size();) {
         if (canonical[i] == 'x') {
             if (xPositions) {
@@ -587,7 +630,7 @@ std::string WorkingText(std::string_view canonical, std::string_view xText,
             }
             t.append(xText);
             ++i;
-        } else if (canonical.compare(i, 3, "eyp") == 0) {
+        } else if (canonical[i] == 'e' && canonical.compare(i, 3, "eyp") == 0) {
             t.append("exp");
             i += 3;
         } else {

@@ -42,6 +42,12 @@ double OperateUnguarded(double a, char op, double b);
 // The text that replaces each x: the short number form without its leading blank, in parentheses.
 std::string SubstitutedX(double x);
 
+// What the evaluator makes of SubstitutedX(x) without writing it: the value it reads back from the
+// number inside the parentheses, and the length of the whole text. Decided with integer arithmetic
+// for 1E-08 <= |x| < 1E+15 and x = 0; false (use the text) for exact ties of the 15-digit rounding,
+// for other magnitudes and for non-finite x.
+bool QuickSubstitutedX(double x, double& value, std::size_t& length);
+
 // LeadingNumber and the number texts without their own flag guard, for callers that keep the flags.
 double ReadLeadingNumber(std::string_view text);
 std::string NumberText(double value, bool shortForm);
@@ -62,6 +68,18 @@ std::size_t NumberLength(std::string_view text);
 std::string WorkingText(std::string_view canonical, std::string_view xText,
                         std::vector<std::size_t>* xPositions = nullptr);
 
+// Whether LeadingNumber can read anything but 0 from a text that starts with c: a digit, a point, a
+// sign, "&" or a character it skips. Any other first character reads as 0.
+inline bool MayStartNumber(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '&' || c == ' ' || c == '\t' ||
+           c == '\n';
+}
+
+// Whether a function name can start with c (sin cos tan exp sqr abs log atn lgg lg2).
+inline bool MayStartFunction(char c) {
+    return c == 's' || c == 'c' || c == 't' || c == 'e' || c == 'a' || c == 'l';
+}
+
 // The reduction loop over the working text t. The sink owns the operand stack:
 //   Push(value, position)  a number read at that position of t,
 //   Operator(op)           pop b, pop a, push ApplyOperator(a, op, b),
@@ -70,8 +88,9 @@ std::string WorkingText(std::string_view canonical, std::string_view xText,
 // which is what running on to the limit would give.
 template <class Sink>
 int Reduce(std::string_view t, int limit, Sink& sink) {
-    std::vector<std::uint8_t> operators{'#'};
+    std::vector<std::uint8_t> operators;
     operators.reserve(64);
+    operators.push_back('#');
     std::size_t pos = 0;
     int steps = 0;
     // A reduction leaves the text as it is, so the number at the front is read once per position.
@@ -79,11 +98,11 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
     double v = 0.0;
     while (pos < t.size()) {
         const std::string_view rest = t.substr(pos);
+        const char c = rest[0];
         if (readAt != pos) {
-            v = ReadLeadingNumber(rest);
+            v = MayStartNumber(c) ? ReadLeadingNumber(rest) : 0.0;
             readAt = pos;
         }
-        const char c = rest[0];
         const bool isNumber =
             v != 0 || c == '0' || c == '.' || ((c == '+' || c == '-') && rest.size() > 1 && rest[1] == '0');
         if (isNumber) {
@@ -93,7 +112,7 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
                 return limit + 1;
             }
             pos += length;
-        } else if (const std::uint8_t fn = FunctionAt(rest); fn != 0) {
+        } else if (const std::uint8_t fn = MayStartFunction(c) ? FunctionAt(rest) : 0; fn != 0) {
             operators.push_back(fn);
             pos += 3;
         } else {

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <span>
 #include <utility>
 
-#include "formula/fp_flags.h"
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
+#include "formula/fp_flags.h"
 #include "formula/number_text.h"
 
 namespace korvane {
@@ -16,26 +18,35 @@ namespace {
 // A walk never takes more samples than this in one pass: a hundred times the 401 of a normal pass.
 constexpr int kMaxSamplesPerPass = 40100;
 
-// A canonical formula text, prepared once and sampled at many x.
+// A canonical formula text, compiled when it is first sampled: a drawing of many pieces samples only
+// some of them. The text must outlive the sampler.
 class Sampler {
   public:
-    explicit Sampler(std::string_view canonical) : m_formula(canonical) {}
-    Evaluation At(double x) const { return m_formula.Evaluate(x); }
+    explicit Sampler(std::string_view canonical) : m_canonical(canonical) {}
+    void EvaluateMany(std::span<const double> xs, std::span<Evaluation> out) const {
+        if (!m_formula) m_formula.emplace(m_canonical);
+        m_formula->EvaluateMany(xs, out);
+    }
 
   private:
-    CompiledFormula m_formula;
+    std::string_view m_canonical;
+    mutable std::optional<CompiledFormula> m_formula;
 };
+
+// Visits one sample: x and the formula's evaluation there (nullptr when the request lacks the formula).
+using SampleVisit = std::function<PlotStop(double x, const Evaluation* y)>;
 
 // Walks x by repeated addition of one step fixed for the whole pass. A walk runs while x has not
 // passed its end, judged by the sign of the step, so a walk against that direction takes no sample.
 // Every walk ends: a walk that would take far more samples than its width asks for (the additions
 // no longer move x) or a pass that would take far more than a drawing has stops with TooManySamples.
+// The x of a walk do not depend on the values, so they are evaluated a batch at a time and then
+// visited in order; a visit that stops the walk makes the rest of its batch unused.
 class Walker {
   public:
     explicit Walker(double step) : m_step(step) {}
 
-    template <class Visit>
-    PlotStop Walk(double from, double to, Visit&& visit) {
+    PlotStop Walk(double from, double to, const Sampler* formula, const SampleVisit& visit) {
         if (!std::isfinite(from) || !std::isfinite(to)) return PlotStop::Overflow;
         const double expected = (to - from) / m_step;
         const double limit = expected >= 0.0 && expected < kMaxSamplesPerPass
@@ -43,20 +54,38 @@ class Walker {
                                  : double{kMaxSamplesPerPass};
         const bool upwards = m_step >= 0.0;
         int count = 0;
-        for (double x = from; upwards ? x <= to : x >= to; x += m_step) {
-            if (++count > limit || ++m_total > kMaxSamplesPerPass) return PlotStop::TooManySamples;
-            if (const PlotStop stop = visit(x); stop != PlotStop::Complete) return stop;
+        double x = from;
+        bool more = upwards ? x <= to : x >= to;
+        PlotStop ending = PlotStop::Complete;
+        while (more) {
+            m_xs.clear();
+            while (more && m_xs.size() < kBatch) {
+                if (++count > limit || ++m_total > kMaxSamplesPerPass) {
+                    ending = PlotStop::TooManySamples;
+                    more = false;
+                    break;
+                }
+                m_xs.push_back(x);
+                x += m_step;
+                more = upwards ? x <= to : x >= to;
+            }
+            m_ys.resize(m_xs.size());
+            if (formula != nullptr && !m_xs.empty()) formula->EvaluateMany(m_xs, m_ys);
+            for (std::size_t i = 0; i < m_xs.size(); ++i) {
+                const PlotStop stop = visit(m_xs[i], formula != nullptr ? &m_ys[i] : nullptr);
+                if (stop != PlotStop::Complete) return stop;
+            }
         }
-        return PlotStop::Complete;
+        return ending;
     }
 
   private:
+    static constexpr std::size_t kBatch = 512;
     double m_step;
     int m_total = 0;
+    std::vector<double> m_xs;
+    std::vector<Evaluation> m_ys;
 };
-
-// Visits one sample: x and the formula that applies there (nullptr when the request lacks it).
-using SampleVisit = std::function<PlotStop(double x, const Sampler* formula)>;
 
 // The walks of one pass, in drawing order.
 using PassPlan = std::function<PlotStop(Walker& walker, const SampleVisit& visit)>;
@@ -85,13 +114,12 @@ Drawing Draw(double xs, double xe, double rangeStep, double drawStep, const Pass
     if (rangeStep == 0.0 || drawStep == 0.0) return Stopped(std::move(drawing), PlotStop::EmptyInterval);
 
     Walker range(rangeStep);
-    PlotStop stop = plan(range, [&drawing](double x, const Sampler* formula) {
-        if (formula == nullptr) return PlotStop::IndexOutside;
-        const Evaluation y = formula->At(x);
+    PlotStop stop = plan(range, [&drawing](double, const Evaluation* y) {
+        if (y == nullptr) return PlotStop::IndexOutside;
         ++drawing.rangeSamples;
-        if (y.Faulty()) return PlotStop::FaultyFormula;
-        if (y.value > drawing.maxY) drawing.maxY = y.value;
-        if (y.value < drawing.minY) drawing.minY = y.value;
+        if (y->Faulty()) return PlotStop::FaultyFormula;
+        if (y->value > drawing.maxY) drawing.maxY = y->value;
+        if (y->value < drawing.minY) drawing.minY = y->value;
         return PlotStop::Complete;
     });
     if (stop != PlotStop::Complete) return Stopped(std::move(drawing), stop);
@@ -104,12 +132,11 @@ Drawing Draw(double xs, double xe, double rangeStep, double drawStep, const Pass
 
     // The point is set before its step count is judged: a faulty sample leaves its point drawn.
     Walker draw(drawStep);
-    stop = plan(draw, [&drawing](double x, const Sampler* formula) {
-        if (formula == nullptr) return PlotStop::IndexOutside;
-        const Evaluation y = formula->At(x);
-        if (!std::isfinite(y.value)) return PlotStop::Overflow;
-        drawing.points.push_back({x, y.value});
-        return y.Faulty() ? PlotStop::FaultyFormula : PlotStop::Complete;
+    stop = plan(draw, [&drawing](double x, const Evaluation* y) {
+        if (y == nullptr) return PlotStop::IndexOutside;
+        if (!std::isfinite(y->value)) return PlotStop::Overflow;
+        drawing.points.push_back({x, y->value});
+        return y->Faulty() ? PlotStop::FaultyFormula : PlotStop::Complete;
     });
     if (stop != PlotStop::Complete) return Stopped(std::move(drawing), stop);
 
@@ -133,6 +160,7 @@ Drawing Draw(double xs, double xe, double rangeStep, double drawStep, const Pass
 class PieceSet {
   public:
     explicit PieceSet(BoundedArray<std::string>& pieces) : m_lower(pieces.Lower()) {
+        m_samplers.reserve(pieces.Values().size());
         for (std::string& piece : pieces.Values()) {
             NormaliseFormula(piece);
             m_samplers.emplace_back(piece);
@@ -165,8 +193,8 @@ Drawing DrawPieces(PlotRequest& request, int firstPiece, int lastPiece, int span
             if (!HasIndex(nodes, k - spanBefore) || !HasIndex(nodes, k + spanAfter))
                 return PlotStop::IndexOutside;
             const Sampler* piece = pieces.Find(k);
-            const PlotStop stop = walker.Walk(nodes.At(k - spanBefore), nodes.At(k + spanAfter),
-                                              [&](double x) { return visit(x, piece); });
+            const PlotStop stop =
+                walker.Walk(nodes.At(k - spanBefore), nodes.At(k + spanAfter), piece, visit);
             if (stop != PlotStop::Complete) return stop;
         }
         return PlotStop::Complete;
@@ -223,7 +251,7 @@ Drawing PlotFormula(PlotRequest& request) {
     const double xe = request.XEnd;
     const double h = (xe - xs) / 100;
     const PassPlan plan = [&](Walker& walker, const SampleVisit& visit) {
-        return walker.Walk(xs, xe, [&](double x) { return visit(x, &formula); });
+        return walker.Walk(xs, xe, &formula, visit);
     };
     Drawing drawing = Draw(xs, xe, h, h / 4, plan);
     ResetWhenComplete(request, drawing);

@@ -4,87 +4,164 @@
 
 #include <bit>
 #include <cfenv>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "formula/documented_cases.h"
 #include "formula/evaluator.h"
+#include "formula/evaluator_internal.h"
+#include "formula/fp_flags.h"
 #include "formula/number_text.h"
 
 namespace korvane {
 namespace {
 
-const double kXs[] = {0.0,
-                      -0.0,
-                      2,
-                      -0.5,
-                      1.5,
-                      1e-5,
-                      -2.5e-7,
-                      1.0 / 3,
-                      123456789.123456789,
-                      1e15,
-                      -1e300,
-                      std::numeric_limits<double>::max(),
-                      -std::numeric_limits<double>::max(),
-                      std::numeric_limits<double>::denorm_min(),
-                      std::numeric_limits<double>::infinity(),
-                      -std::numeric_limits<double>::infinity(),
-                      std::numeric_limits<double>::quiet_NaN()};
+using Limits = std::numeric_limits<double>;
 
-// The compiled form must give the interpreter's value bits, step count and limit.
-void ExpectSameAsInterpreter(const std::string& canonical, double x) {
-    const Evaluation expected = EvaluateFormula(canonical, x);
-    const Evaluation actual = CompiledFormula(canonical).Evaluate(x);
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(actual.value), std::bit_cast<std::uint64_t>(expected.value))
-        << '"' << canonical << "\" at " << FormatNumber(x) << ": " << actual.value << " vs "
-        << expected.value;
-    ASSERT_EQ(actual.StepCount, expected.StepCount) << '"' << canonical << "\" at " << FormatNumber(x);
-    ASSERT_EQ(actual.limit, expected.limit) << '"' << canonical << "\" at " << FormatNumber(x);
+// The x that decide between the quick and the text route for x, and the x that only the text or
+// the interpreter can take.
+const std::vector<double> kEdgeXs = {
+    0.0,
+    -0.0,
+    2,
+    -0.5,
+    1.5,
+    0.1,
+    1.0 / 3,
+    -2.5e-7,
+    1e-5,
+    1e-8,
+    std::nextafter(1e-8, 0.0),
+    std::nextafter(1e-8, 1.0),
+    -9.999999999999996e-9,
+    1e15,
+    std::nextafter(1e15, 0.0),
+    -999999999999999.9,
+    999999999999999.4,
+    100000000000000.5,   // an exact tie of the 15-digit rounding
+    -12345678901234.25,  // another
+    123456789.123456789,
+    -1e300,
+    1e-300,
+    Limits::max(),
+    -Limits::max(),
+    Limits::min(),
+    Limits::denorm_min(),
+    -2.5e-320,
+    Limits::infinity(),
+    -Limits::infinity(),
+    Limits::quiet_NaN(),
+};
+
+std::string Canonical(std::string text) {
+    NormaliseFormula(text);
+    return text;
 }
 
-TEST(CompiledFormula, MatchesTheInterpreterOnTheDocumentedFormulas) {
-    const char* formulas[] = {"2^3^2",
-                              "1+2*3",
-                              "-x^2",
-                              "-pi",
-                              "sin(pi)",
-                              "sinx",
-                              "sin2*3",
-                              "log10(1000)",
-                              "(-8)^(1/3)",
-                              "f(x)=x^2",
-                              "y=2*x",
-                              "F(x)=x^2",
-                              "1.2.3",
-                              "abc",
-                              "",
-                              "x",
-                              "(1+2",
-                              "2x",
-                              "*2",
-                              "x*x*x-x/x",
-                              "x\\3+x^x",
-                              "exp(x)^-x",
-                              "1,x",
-                              "x2",
-                              "xx",
-                              "(x",
-                              "x)",
-                              "1\tx",
-                              "-3*(x-2)+5*(x-1)",
-                              "sqr(x)+log(x)+lgg(x)+lg2(x)+abs(x)+tan(x)+cos(x)+atn(x)"};
-    for (const char* f : formulas) {
-        std::string canonical = f;
-        NormaliseFormula(canonical);
-        for (const double x : kXs)
-            ExpectSameAsInterpreter(canonical, x);
+std::string Describe(const std::string& canonical, double x) {
+    return '"' + canonical + "\" at " + FormatNumber(x);
+}
+
+void ExpectSame(const Evaluation& expected, const Evaluation& actual, const std::string& what) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(actual.value), std::bit_cast<std::uint64_t>(expected.value))
+        << what << ": " << actual.value << " vs " << expected.value;
+    ASSERT_EQ(actual.StepCount, expected.StepCount) << what;
+    ASSERT_EQ(actual.limit, expected.limit) << what;
+}
+
+// The register program, one x at a time and in batches of several lengths (full blocks, a tail, a
+// single x), must give the interpreter's value bits, step count and limit for every x.
+void ExpectAllRoutesAgree(const std::string& canonical, const std::vector<double>& xs) {
+    const CompiledFormula compiled(canonical);
+    std::vector<Evaluation> expected;
+    for (const double x : xs) {
+        expected.push_back(EvaluateFormula(canonical, x));
+        ExpectSame(expected.back(), compiled.Evaluate(x), "single, " + Describe(canonical, x));
+    }
+    for (const std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{19}}) {
+        for (std::size_t start = 0; start < xs.size(); start += batch) {
+            const std::size_t n = std::min(batch, xs.size() - start);
+            std::vector<Evaluation> out(n);
+            compiled.EvaluateMany(std::span(xs).subspan(start, n), out);
+            for (std::size_t i = 0; i < n; ++i) {
+                ExpectSame(expected[start + i], out[i],
+                           "batch of " + std::to_string(batch) + ", " + Describe(canonical, xs[start + i]));
+            }
+        }
     }
 }
 
-TEST(CompiledFormula, MatchesTheInterpreterWhenTheLimitDependsOnTheLengthOfX) {
+// A Lagrange-shaped formula as the methods write it: long enough to share its factors through the
+// sharing table and to need more registers than fit on the stack.
+std::string Lagrange(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        double denominator = 1;
+        for (int j = 0; j < n; ++j) {
+            if (j != i) denominator *= (i - j) / static_cast<double>(n);
+        }
+        if (i > 0) text += '+';
+        text += FormatNumber((i % 7 - 3) / denominator);
+        for (int j = 0; j < n; ++j) {
+            if (j != i) text += "*(x-" + FormatNumber(j / static_cast<double>(n)) + ")";
+        }
+    }
+    return CleanSigns(text);
+}
+
+TEST(CompiledFormula, AgreesWithTheInterpreterOnTheDocumentedCasesAtEveryEdgeX) {
+    std::vector<std::string> texts;
+    for (const EvalCase& c : kDocumentedCases)
+        texts.push_back(Canonical(c.formula));
+    for (const char* f : {"x*x*x-x/x",
+                          "x\\3+x^x",
+                          "exp(x)^-x",
+                          "1,x",
+                          "x2",
+                          "xx",
+                          "(x",
+                          "x)",
+                          "1\tx",
+                          "2E",
+                          "2Ex",
+                          "2E+x",
+                          "&Hx",
+                          "&H1F+x",
+                          "x&H2",
+                          "1/x",
+                          "1/x-1/x",
+                          "(x-1)*(x-1)+(x-1)",
+                          "0*x+x*0",
+                          "x-+0.5++x/3-x*x^2",
+                          "sqr(x)+log(x)+lgg(x)+lg2(x)+abs(x)+tan(x)+cos(x)+atn(x)",
+                          "2*3*x+x*2*3",
+                          "sin(1)*x/cos(2)",
+                          "x*(1/0)",
+                          "(0/0)*x",
+                          "-3*(x-2)+5*(x-1)"})
+        texts.push_back(Canonical(f));
+    texts.push_back("x-+2");  // already canonical, also as it is
+    for (const std::string& text : texts)
+        ExpectAllRoutesAgree(text, kEdgeXs);
+}
+
+TEST(CompiledFormula, AgreesWithTheInterpreterOnLongFormulasOverASweep) {
+    std::vector<double> sweep;
+    for (int i = 0; i <= 40; ++i)
+        sweep.push_back(i / 40.0 * 1.2 - 0.1);
+    sweep.insert(sweep.end(), kEdgeXs.begin(), kEdgeXs.end());
+    for (const int nodes : {3, 12, 30}) {
+        ExpectAllRoutesAgree(Canonical(Lagrange(nodes)), sweep);
+    }
+    ExpectAllRoutesAgree(Canonical(Lagrange(150)), {0.37, -0.0, 1e-8, 1e15, Limits::infinity(), 0.5, 2});
+}
+
+TEST(CompiledFormula, AgreesWithTheInterpreterWhenTheLimitDependsOnTheLengthOfX) {
     std::string stuck;
     for (int i = 0; i < 1500; ++i)
         stuck += "x+";
@@ -93,22 +170,22 @@ TEST(CompiledFormula, MatchesTheInterpreterWhenTheLimitDependsOnTheLengthOfX) {
     for (int i = 0; i < 2000; ++i)
         longSum += "x*x-+1++";
     longSum += "x";
-    for (const double x : kXs) {
-        ExpectSameAsInterpreter(stuck, x);
-        ExpectSameAsInterpreter(longSum, x);
-    }
+    ExpectAllRoutesAgree(stuck, kEdgeXs);
+    ExpectAllRoutesAgree(longSum, kEdgeXs);
     const Evaluation shortX = CompiledFormula(stuck).Evaluate(2);
     const Evaluation longX = CompiledFormula(stuck).Evaluate(-1.23456789012345e-100);
     EXPECT_LT(shortX.limit, longX.limit);
     EXPECT_EQ(longX.StepCount, longX.limit + 1);
 }
 
-// Random texts from the pieces of the language and a few that fit nowhere.
+// Random texts from the pieces of the language, with x next to digits, exponent letters, &H, tabs
+// and signs, and a few pieces that fit nowhere.
 std::string RandomText(std::mt19937& random) {
-    static const char* pieces[] = {"x",   "x",   "1",  "2",  "0",  "0.5",  ".", "7",   "+",   "-",   "*",
-                                   "/",   "\\",  "^",  "(",  "(",  ")",    ")", "sin", "exp", "sqr", "log",
-                                   "abs", "lgg", "pi", "E-", "e",  "E+",   "d", ",",   " ",   "#",   "\t",
-                                   "1e5", "-x",  "+0", "-0", "&h", "f(x)", "=", "9.9", "atn", "lg2", "tan"};
+    static const char* pieces[] = {"x",    "x",   "1",   "2",   "0",   "0.5", ".",  "7",  "+",   "-",
+                                   "*",    "/",   "\\",  "^",   "(",   "(",   ")",  ")",  "sin", "exp",
+                                   "sqr",  "log", "abs", "lgg", "pi",  "E-",  "e",  "E+", "E",   "d",
+                                   ",",    " ",   "#",   "\t",  "1e5", "-x",  "+0", "-0", "&h",  "&H1",
+                                   "f(x)", "=",   "9.9", "atn", "lg2", "tan", "2E", "x\t"};
     std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 24);
     std::string text;
@@ -117,25 +194,173 @@ std::string RandomText(std::mt19937& random) {
     return text;
 }
 
-TEST(CompiledFormula, MatchesTheInterpreterOnRandomTexts) {
+TEST(CompiledFormula, AgreesWithTheInterpreterOnGeneratedTexts) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> spread(-10, 10);
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         std::string text = RandomText(random);
         if (i % 2 == 0) NormaliseFormula(text);
-        ExpectSameAsInterpreter(text, spread(random));
-        ExpectSameAsInterpreter(text, kXs[static_cast<std::size_t>(i) % std::size(kXs)]);
+        std::vector<double> xs = {spread(random), spread(random), 0.0};
+        for (int k = 0; k < 6; ++k)
+            xs.push_back(kEdgeXs[static_cast<std::size_t>(i * 6 + k) % kEdgeXs.size()]);
+        ExpectAllRoutesAgree(text, xs);
     }
 }
 
-TEST(CompiledFormula, LeavesTheCallersFloatingPointFlagsAlone) {
-    std::string text = "1/x+log(x)+10^(400*x)+x/0";
-    NormaliseFormula(text);
+// x enters as "(" number ")": the reader takes the whole number, sign, point and exponent included,
+// and nothing before or after it, and its value is never a 0 that could be taken for no number. So
+// the passes of the reduction are the same for every finite x; only the limit, and with it the count
+// of a formula that gets stuck, depends on the length of the text of x.
+TEST(CompiledFormula, StepCountDoesNotDependOnAFiniteX) {
+    std::mt19937 random(11);
+    for (int i = 0; i < 600; ++i) {
+        std::string text = RandomText(random);
+        if (i % 2 == 0) NormaliseFormula(text);
+        const Evaluation atZero = EvaluateFormula(text, 0.0);
+        for (const double x : kEdgeXs) {
+            if (!std::isfinite(x)) continue;
+            const Evaluation e = EvaluateFormula(text, x);
+            if (atZero.StepCount > atZero.limit) {
+                EXPECT_EQ(e.StepCount, e.limit + 1) << Describe(text, x);
+            } else {
+                EXPECT_EQ(e.StepCount, atZero.StepCount) << Describe(text, x);
+            }
+        }
+    }
+}
+
+// The quick route must read x as the text route does wherever it decides, and leave ties and the
+// magnitudes outside its range to the text.
+TEST(QuickSubstitutedX, ReadsXAsItsTextDoes) {
+    using formula_detail::QuickSubstitutedX;
+    const auto textRoute = [](double x, double& value, std::size_t& length) {
+        const std::string text = formula_detail::SubstitutedX(x);
+        value = formula_detail::ReadLeadingNumber(std::string_view(text).substr(1));
+        length = text.size();
+    };
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> exponent(-9.5, 15.5);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::vector<double> xs = kEdgeXs;
+    for (int i = 0; i < 200000; ++i) {
+        const double x = std::pow(10.0, exponent(random)) * (i % 2 == 0 ? 1 : -1);
+        xs.push_back(x);
+        xs.push_back(std::nextafter(x, 0.0));
+        xs.push_back(std::bit_cast<double>(bits(random)));
+    }
+    for (int e = -9; e <= 15; ++e) {
+        const double p = std::pow(10.0, e);
+        xs.insert(xs.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 2 * p), p * 0.99999999999999995,
+                             p * 9.999999999999995});
+    }
+    int quick = 0;
+    for (const double x : xs) {
+        double value = 0.0;
+        std::size_t length = 0;
+        if (!QuickSubstitutedX(x, value, length)) continue;
+        ++quick;
+        double expected = 0.0;
+        std::size_t expectedLength = 0;
+        textRoute(x, expected, expectedLength);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+            << FormatNumber(x);
+        ASSERT_EQ(length, expectedLength) << formula_detail::SubstitutedX(x);
+    }
+    EXPECT_GT(quick, 360000);  // nearly all of the 400 000 in the range
+
+    struct Case {
+        double x;
+        bool quick;
+    };
+    const Case cases[] = {{0.0, true},
+                          {-0.0, true},
+                          {1e-8, true},
+                          {std::nextafter(1e-8, 0.0), false},
+                          {std::nextafter(1e15, 0.0), true},
+                          {1e15, false},
+                          {100000000000000.5, false},
+                          {-12345678901234.25, false},
+                          {Limits::denorm_min(), false},
+                          {Limits::infinity(), false},
+                          {Limits::quiet_NaN(), false}};
+    for (const Case& c : cases) {
+        double value = 0.0;
+        std::size_t length = 0;
+        EXPECT_EQ(QuickSubstitutedX(c.x, value, length), c.quick) << FormatNumber(c.x);
+    }
+}
+
+// Short decimals are read by one exact division: the value must be from_chars' correctly rounded one.
+TEST(LeadingNumber, ReadsDecimalsOfEveryLengthCorrectlyRounded) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> count(1, 18);
+    std::vector<std::string> texts = {"0.1",
+                                      "123456789012345",
+                                      ".000000000000001",
+                                      "999999999999999.",
+                                      "0.30000000000000004",
+                                      "9007199254740993",
+                                      "1.7976931348623157",
+                                      "00000000000000012.5"};
+    for (int i = 0; i < 50000; ++i) {
+        const int n = count(random);
+        std::string text;
+        for (int k = 0; k < n; ++k)
+            text += static_cast<char>('0' + digit(random));
+        text.insert(static_cast<std::size_t>(std::uniform_int_distribution<int>(0, n)(random)), 1, '.');
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        for (const std::string& variant : {text, "-" + text, text + "*x"}) {
+            const double read = LeadingNumber(variant);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(read),
+                      std::bit_cast<std::uint64_t>(variant[0] == '-' ? -expected : expected))
+                << variant;
+        }
+    }
+}
+
+// Raises an x87 exception flag, which the SSE arithmetic never does.
+void RaiseX87DivideByZero() {
+    volatile long double one = 1;
+    volatile long double zero = 0;
+    volatile long double q = one / zero;
+    (void)q;
+}
+
+TEST(CompiledFormula, LeavesTheCallersFloatingPointFlagsAsTheyWere) {
+    const std::string text = Canonical("1/x+log(x)+10^(400*x)+x/0+x\\0+sqr(-x)+(x*1E300)*1E300");
+    const std::vector<double> xs = {0.0, -1.5, 1e-300, Limits::denorm_min(), Limits::infinity(), 2, 3,
+                                    4,   5,    6};
+    const int startFlags[] = {0, FE_INEXACT, FE_DIVBYZERO | FE_INVALID, FE_ALL_EXCEPT};
+    for (const int flags : startFlags) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::feraiseexcept(flags);
+        const CompiledFormula compiled(text);
+        for (const double x : xs)
+            (void)compiled.Evaluate(x);
+        std::vector<Evaluation> out(xs.size());
+        compiled.EvaluateMany(xs, out);
+        (void)EvaluateFormula(text, 0.0);
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), flags) << "flags set before: " << flags;
+    }
     std::feclearexcept(FE_ALL_EXCEPT);
-    const CompiledFormula compiled(text);
-    for (const double x : kXs)
-        (void)compiled.Evaluate(x);
-    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    {
+        FpFlagsGuard guard;
+        RaiseX87DivideByZero();
+        EXPECT_NE(std::fetestexcept(FE_DIVBYZERO), 0);
+    }
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0) << "an x87 flag raised under the guard";
+    RaiseX87DivideByZero();
+    {
+        FpFlagsGuard guard;
+        std::feclearexcept(FE_ALL_EXCEPT);
+    }
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_DIVBYZERO) << "an x87 flag cleared under the guard";
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -291,6 +293,50 @@ TEST(DrawPlotRequest, ModeZeroAndUnknownModesDrawNothing) {
         request.Mode = mode;
         EXPECT_FALSE(DrawPlotRequest(request)) << int{mode};
         EXPECT_EQ(request.Mode, mode);
+    }
+}
+
+// The walks are evaluated a batch at a time: every drawn point must still be the interpreter's value
+// at its x, bit for bit, and the drawing must stop at the sample where a walk one x at a time would.
+TEST(PlotSampling, PointsAreTheInterpretersValuesAndStopsFallOnTheSameSample) {
+    struct Case {
+        const char* name;
+        PlotRequest request;
+        PlotStop stop;
+    };
+    const Case cases[] = {
+        {"a formula", FormulaRequest("3*(x-0.1)*(x-0.7)/(x+2.05)+sin(x)^2-x\\3", -5, 7), PlotStop::Complete},
+        {"pieces", PiecesRequest(2, {0, 1, 2.5, 4}, 1, {"x^2-1", "1/(x-3)", "sqr(x)*exp(-x)"}),
+         PlotStop::Complete},
+        {"an undefined value inside the first pieces",
+         PiecesRequest(2, {0, 1, 2, 3, 4}, 1, {"x", "x", "0/(x-2)", "x"}), PlotStop::Overflow},
+    };
+    for (const Case& c : cases) {
+        PlotRequest request = c.request;
+        const std::optional<Drawing> drawing = DrawPlotRequest(request);
+        ASSERT_TRUE(drawing) << c.name;
+        EXPECT_EQ(drawing->stop, c.stop) << c.name;
+        ASSERT_FALSE(drawing->points.empty()) << c.name;
+        for (const PlotPoint& point : drawing->points) {
+            // The request keeps the formula as typed and the pieces normalised in place; a point on a
+            // node may come from either piece that ends there.
+            std::vector<std::string> formulas;
+            if (c.request.Mode == 1) {
+                formulas.push_back(request.Formula);
+                NormaliseFormula(formulas.back());
+            }
+            for (int k = request.Nodes.Lower() + 1; c.request.Mode == 2 && k <= request.Nodes.Upper(); ++k) {
+                if (point.x >= request.Nodes.At(k - 1) && point.x <= request.Nodes.At(k))
+                    formulas.push_back(request.Pieces.At(k));
+            }
+            bool found = false;
+            for (const std::string& formula : formulas) {
+                const double expected = EvaluateFormula(formula, point.x).value;
+                found =
+                    found || std::bit_cast<std::uint64_t>(point.y) == std::bit_cast<std::uint64_t>(expected);
+            }
+            EXPECT_TRUE(found) << c.name << " at " << point.x << ": " << point.y;
+        }
     }
 }
 

@@ -1,0 +1,64 @@
+// Whole method runs where the skip rule's statements and the plot's sampling carry the time: a spline
+// through 8000 nodes, run and then drawn (8000 piece formulas), and a 300-node Lagrange run.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "formula/number_text.h"
+#include "methods/methods.h"
+#include "methods/scripted_context.h"
+#include "plot/plot_model.h"
+
+namespace korvane {
+namespace {
+
+std::string Table(int nodes, bool shortEntries) {
+    std::string xs, ys;
+    for (int i = 0; i < nodes; ++i) {
+        const double v = 1 + i / 7.0;
+        xs += (shortEntries ? std::to_string(i) : FormatNumber(v)) + " ";
+        ys += (shortEntries ? std::to_string(i * 7 % 10) : FormatNumber(std::sin(v))) + " ";
+    }
+    return xs + "\r\n" + ys;
+}
+
+void BM_SplineRun8000(benchmark::State& state) {
+    const std::string table = Table(8000, true);
+    for (auto _ : state) {
+        ScriptedContext run(table, {"1", "1", "no"});
+        RunSplineSlopesD1(run);
+        benchmark::DoNotOptimize(run.ResultText().size());
+    }
+}
+BENCHMARK(BM_SplineRun8000)->Unit(benchmark::kMillisecond);
+
+// The drawing of the filed request alone: normalising and compiling 8000 pieces, two sample passes.
+void BM_SplinePlot8000(benchmark::State& state) {
+    ScriptedContext run(Table(8000, true), {"1", "1", "yes"});
+    RunSplineSlopesD1(run);
+    if (!run.FiledPlot()) {
+        state.SkipWithError("the spline run did not reach the plot");
+        return;
+    }
+    for (auto _ : state) {
+        PlotRequest request = *run.FiledPlot();
+        const std::optional<Drawing> drawing = DrawPlotRequest(request);
+        benchmark::DoNotOptimize(drawing->points.size());
+    }
+}
+BENCHMARK(BM_SplinePlot8000)->Unit(benchmark::kMillisecond);
+
+void BM_LagrangeRun300(benchmark::State& state) {
+    const std::string table = Table(300, false);
+    for (auto _ : state) {
+        ScriptedContext run(table, {ScriptedAnswer::Cancel(), ScriptedAnswer::Typed("no")});
+        RunLagrange(run);
+        benchmark::DoNotOptimize(run.ResultText().size());
+    }
+}
+BENCHMARK(BM_LagrangeRun300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvane
