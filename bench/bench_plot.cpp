@@ -15,7 +15,7 @@ void BM_PlotFormulaParabola(benchmark::State& state) {
             "1*(x-2)*(x-3)/((1-2)*(1-3))+4*(x-1)*(x-3)/((2-1)*(2-3))+9*(x-1)*(x-2)/((3-1)*(3-2))";
         request.XStart = 1;
         request.XEnd = 3;
-        request.Mode = 1;
+        request.Mode = korvane::PlotMode::Formula;
         benchmark::DoNotOptimize(korvane::PlotFormula(request));
     }
 }
@@ -30,7 +30,7 @@ void BM_PlotPiecesTwentyLines(benchmark::State& state) {
         pieces.push_back("2*(x-" + std::to_string(i - 1) + ")+" + std::to_string(i));
     for (auto _ : state) {
         korvane::PlotRequest request;
-        request.Mode = 2;
+        request.Mode = korvane::PlotMode::Pieces;
         request.Nodes = korvane::BoundedArray<double>(0, nodes);
         request.Pieces = korvane::BoundedArray<std::string>(1, pieces);
         benchmark::DoNotOptimize(korvane::PlotPieces(request));

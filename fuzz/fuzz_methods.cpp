@@ -37,7 +37,9 @@ bool HasCrLfLineEnds(std::string_view text) {
 }
 
 void CheckDrawing(korvane::PlotRequest& request) {
-    Require(request.Mode >= 1 && request.Mode <= 3, "a filed plot request has no plot mode");
+    Require(request.Mode == korvane::PlotMode::Formula || request.Mode == korvane::PlotMode::Pieces ||
+                request.Mode == korvane::PlotMode::ParabolicPieces,
+            "a filed plot request has no plot mode");
     const std::optional<korvane::Drawing> drawing = korvane::DrawPlotRequest(request);
     Require(drawing.has_value(), "a filed plot request was not drawn");
     Require(drawing->message == korvane::PlotStopMessage(drawing->stop),
@@ -45,7 +47,7 @@ void CheckDrawing(korvane::PlotRequest& request) {
     if (drawing->Complete()) {
         Require(drawing->message.empty(), "a complete drawing carries a message");
         Require(drawing->scale.has_value(), "a complete drawing has no scale");
-        Require(request.Mode == 0, "a complete drawing left the request's mode set");
+        Require(request.Mode == korvane::PlotMode::None, "a complete drawing left the request's mode set");
     } else {
         Require(!drawing->message.empty(), "a drawing stopped without saying why");
     }

@@ -62,7 +62,7 @@ std::string WithLineEnds(std::string text, bool lf) {
 
 std::string PlotJson(const std::optional<PlotRequest>& plot) {
     if (!plot) return "null";
-    std::string out = "{\"Mode\":" + std::to_string(plot->Mode);
+    std::string out = "{\"Mode\":" + std::to_string(static_cast<int>(plot->Mode));
     out += ",\"Formula\":" + JsonString(plot->Formula);
     out += ",\"XStart\":" + JsonNumber(plot->XStart);
     out += ",\"XEnd\":" + JsonNumber(plot->XEnd);

@@ -148,7 +148,8 @@ void RunPiecewise(RunContext& run, bool parabolic) {
             }
         }
     }
-    AskPlotPieces(run, x, BoundedArray<std::string>(1, std::move(pieces)), parabolic ? 3 : 2);
+    AskPlotPieces(run, x, BoundedArray<std::string>(1, std::move(pieces)),
+                  parabolic ? PlotMode::ParabolicPieces : PlotMode::Pieces);
 }
 
 }  // namespace

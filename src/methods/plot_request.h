@@ -12,7 +12,7 @@ namespace korvane {
 // Indices are 16-bit signed values; an index outside the bounds throws std::out_of_range.
 template <class T>
 class BoundedArray {
-public:
+  public:
     BoundedArray() = default;
     BoundedArray(int lower, std::vector<T> values) : m_lower(lower), m_values(std::move(values)) {}
 
@@ -29,7 +29,7 @@ public:
 
     bool operator==(const BoundedArray&) const = default;
 
-private:
+  private:
     std::size_t Offset(int index) const {
         if (index < m_lower) throw std::out_of_range("index below lower bound");
         return static_cast<std::size_t>(index - m_lower);
@@ -39,13 +39,22 @@ private:
     std::vector<T> m_values;
 };
 
+// What a plot request asks the plot window to draw; the values are the ones the request carries
+// as an unsigned 8-bit number (the CLI's JSON writes them so).
+enum class PlotMode : std::uint8_t {
+    None = 0,             // nothing to draw
+    Formula = 1,          // Formula over XStart..XEnd
+    Pieces = 2,           // piece k over Nodes(k-1)..Nodes(k)
+    ParabolicPieces = 3,  // piece k over Nodes(k-1)..Nodes(k+1)
+};
+
 struct PlotRequest {
-    std::string Formula;   // mode 1
-    double XStart = 0.0;   // mode 1
-    double XEnd = 0.0;     // mode 1
-    std::uint8_t Mode = 0; // 0 nothing, 1 formula, 2 pieces over Nodes(k-1)..Nodes(k), 3 over Nodes(k-1)..Nodes(k+1)
-    BoundedArray<double> Nodes;        // modes 2 and 3
-    BoundedArray<std::string> Pieces;  // modes 2 and 3
+    std::string Formula;               // PlotMode::Formula
+    double XStart = 0.0;               // PlotMode::Formula
+    double XEnd = 0.0;                 // PlotMode::Formula
+    PlotMode Mode = PlotMode::None;    // set last by the writer; back to None after a complete drawing
+    BoundedArray<double> Nodes;        // PlotMode::Pieces and PlotMode::ParabolicPieces
+    BoundedArray<std::string> Pieces;  // PlotMode::Pieces and PlotMode::ParabolicPieces
 };
 
 }  // namespace korvane

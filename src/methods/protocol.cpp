@@ -93,13 +93,13 @@ bool AskPlot(RunContext& run, const std::string& formula, double xStart, double 
     request.Formula = formula;
     request.XStart = xStart;
     request.XEnd = xEnd;
-    request.Mode = 1;
+    request.Mode = PlotMode::Formula;
     run.ShowPlotWindow();
     return true;
 }
 
 bool AskPlotPieces(RunContext& run, const std::vector<double>& nodes, BoundedArray<std::string> pieces,
-                   std::uint8_t mode) {
+                   PlotMode mode) {
     if (!AskPlotQuestion(run)) return false;
     PlotRequest& request = run.Plot();
     request.Nodes = BoundedArray<double>(0, nodes);

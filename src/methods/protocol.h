@@ -2,7 +2,6 @@
 // The run protocol every method shares: the validation pattern, the evaluation dialogue, the plot
 // dialogue and the small number helpers of the result texts.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,13 +58,14 @@ std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
 std::string StandardValueLines(std::string_view xLabel, std::string_view valueLabel, EvaluatedPoint point,
                                bool finalLineBreak);
 
-// Asks whether to plot; on Yes files a mode-1 request and shows the plot window. Returns the answer.
+// Asks whether to plot; on Yes files a PlotMode::Formula request and shows the plot window. Returns
+// the answer.
 bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd);
 
-// Asks whether to plot; on Yes files a mode-2 or mode-3 request: Nodes is a copy of nodes (0..n),
-// Pieces the given pieces with their bounds. Formula, XStart and XEnd are left as they are.
+// Asks whether to plot; on Yes files a request in the given pieces mode: Nodes is a copy of nodes
+// (0..n), Pieces the given pieces with their bounds. Formula, XStart and XEnd are left as they are.
 bool AskPlotPieces(RunContext& run, const std::vector<double>& nodes, BoundedArray<std::string> pieces,
-                   std::uint8_t mode);
+                   PlotMode mode);
 
 // A number cell of the difference tables: FormatShortNumber right-aligned in 24 characters.
 std::string FormatTableEntry(double value);

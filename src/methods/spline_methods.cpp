@@ -286,7 +286,7 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
     }
     run.AppendResultText(block);
 
-    AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), 2);
+    AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), PlotMode::Pieces);
 }
 
 const SplineCommand kSlopesEndSlopes{.ends = kFirstDerivatives,

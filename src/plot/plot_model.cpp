@@ -10,6 +10,7 @@
 #include "formula/evaluator.h"
 #include "formula/fp_flags.h"
 #include "formula/number_text.h"
+#include "methods/method_texts.h"
 
 namespace korvane {
 
@@ -181,7 +182,8 @@ bool HasIndex(const BoundedArray<double>& nodes, int k) {
     return !nodes.Empty() && k >= nodes.Lower() && k <= nodes.Upper();
 }
 
-// Modes 2 and 3: one fine step for the whole drawing; `span` gives the node indices a piece covers.
+// Pieces and parabolic pieces: one fine step for the whole drawing; piece k covers the nodes
+// k - spanBefore .. k + spanAfter.
 Drawing DrawPieces(PlotRequest& request, int firstPiece, int lastPiece, int spanBefore, int spanAfter) {
     const BoundedArray<double>& nodes = request.Nodes;
     const PieceSet pieces(request.Pieces);
@@ -207,7 +209,7 @@ bool LacksBounds(const PlotRequest& request) {
 }
 
 void ResetWhenComplete(PlotRequest& request, const Drawing& drawing) {
-    if (drawing.Complete()) request.Mode = 0;
+    if (drawing.Complete()) request.Mode = PlotMode::None;
 }
 
 }  // namespace
@@ -217,7 +219,7 @@ std::string_view PlotStopMessage(PlotStop stop) {
         case PlotStop::Complete:
             return {};
         case PlotStop::FaultyFormula:
-            return kFaultyFormulaMessage;
+            return texts::kFaultyFormula;
         case PlotStop::EmptyInterval:
             return "画图区间的起点与终点相同，无法画图！";
         case PlotStop::ZeroHeight:
@@ -276,15 +278,16 @@ Drawing PlotParabolicPieces(PlotRequest& request) {
 
 std::optional<Drawing> DrawPlotRequest(PlotRequest& request) {
     switch (request.Mode) {
-        case 1:
+        case PlotMode::Formula:
             return PlotFormula(request);
-        case 2:
+        case PlotMode::Pieces:
             return PlotPieces(request);
-        case 3:
+        case PlotMode::ParabolicPieces:
             return PlotParabolicPieces(request);
-        default:
-            return std::nullopt;
+        case PlotMode::None:
+            break;
     }
+    return std::nullopt;  // None, or a value no mode has
 }
 
 }  // namespace korvane

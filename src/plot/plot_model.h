@@ -13,7 +13,6 @@
 
 namespace korvane {
 
-inline constexpr std::string_view kFaultyFormulaMessage = "函数表达式有误！";
 inline constexpr std::string_view kMaxLabelPrefix = " max(Y)=";
 inline constexpr std::string_view kMinLabelPrefix = " min(Y)=";
 inline constexpr std::string_view kYAxisLabel = "Y";
@@ -79,16 +78,19 @@ struct Drawing {
     bool Complete() const { return stop == PlotStop::Complete; }
 };
 
-// Mode 1: Formula over XStart..XEnd. Resets Mode to 0 after a complete drawing.
+// PlotMode::Formula: Formula over XStart..XEnd. Resets Mode to PlotMode::None after a complete drawing.
 Drawing PlotFormula(PlotRequest& request);
 
-// Mode 2: piece k over Nodes(k-1)..Nodes(k). Normalises every piece in place; resets Mode when complete.
+// PlotMode::Pieces: piece k over Nodes(k-1)..Nodes(k). Normalises every piece in place; resets Mode
+// when complete.
 Drawing PlotPieces(PlotRequest& request);
 
-// Mode 3: piece k over Nodes(k-1)..Nodes(k+1). Normalises every piece in place; resets Mode when complete.
+// PlotMode::ParabolicPieces: piece k over Nodes(k-1)..Nodes(k+1). Normalises every piece in place;
+// resets Mode when complete.
 Drawing PlotParabolicPieces(PlotRequest& request);
 
-// The drawing for the request's Mode; nothing (the surface is left alone) for mode 0 or an unknown mode.
+// The drawing for the request's Mode; nothing (the surface is left alone) for PlotMode::None or a value
+// that is no mode.
 std::optional<Drawing> DrawPlotRequest(PlotRequest& request);
 
 // The scale rule for the extent of y and the ends of the plotted interval.

@@ -66,15 +66,15 @@ QPointer<FrmFunPicture>& OpenWindow() {
     return window;
 }
 
-// The intervals of the pieces a request draws, in drawing order: Nodes(k-1)..Nodes(k) in mode 2,
-// Nodes(k-1)..Nodes(k+1) in mode 3; nothing for other modes or indices the request lacks.
+// The intervals of the pieces a request draws, in drawing order: Nodes(k-1)..Nodes(k) for pieces,
+// Nodes(k-1)..Nodes(k+1) for parabolic pieces; nothing for other modes or indices the request lacks.
 std::vector<std::pair<double, double>> PieceSpans(const PlotRequest& request) {
     std::vector<std::pair<double, double>> spans;
     try {
-        if (request.Mode == 2 && !request.Nodes.Empty()) {
+        if (request.Mode == PlotMode::Pieces && !request.Nodes.Empty()) {
             for (int k = request.Nodes.Lower() + 1; k <= request.Nodes.Upper(); ++k)
                 spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k));
-        } else if (request.Mode == 3 && !request.Pieces.Empty()) {
+        } else if (request.Mode == PlotMode::ParabolicPieces && !request.Pieces.Empty()) {
             for (int k = request.Pieces.Lower(); k <= request.Pieces.Upper(); ++k)
                 spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k + 1));
         }

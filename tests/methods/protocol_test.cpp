@@ -113,7 +113,7 @@ TEST(AskPlot, FilesAModeOneRequestOnYesOnly) {
     EXPECT_EQ(yes.FiledPlot()->Formula, "x^2");
     EXPECT_EQ(yes.FiledPlot()->XStart, 3);
     EXPECT_EQ(yes.FiledPlot()->XEnd, 1);
-    EXPECT_EQ(yes.FiledPlot()->Mode, 1);
+    EXPECT_EQ(yes.FiledPlot()->Mode, PlotMode::Formula);
     EXPECT_EQ(yes.FiledPlot()->Nodes, BoundedArray<double>(0, {9}));  // other modes' fields untouched
     EXPECT_EQ(yes.PlotWindowShown(), 1);
     EXPECT_EQ(yes.Transcript()[0], (BoxRecord{BoxKind::Question, std::string(texts::kPlotQuestion),
@@ -123,9 +123,9 @@ TEST(AskPlot, FilesAModeOneRequestOnYesOnly) {
 TEST(AskPlotPieces, CopiesNodesAndPiecesWithTheirBounds) {
     ScriptedContext run("", {A("yes")});
     run.Plot().Formula = "kept";
-    EXPECT_TRUE(AskPlotPieces(run, {0, 1, 2}, BoundedArray<std::string>(1, {"a", "b"}), 2));
+    EXPECT_TRUE(AskPlotPieces(run, {0, 1, 2}, BoundedArray<std::string>(1, {"a", "b"}), PlotMode::Pieces));
     const PlotRequest& filed = *run.FiledPlot();
-    EXPECT_EQ(filed.Mode, 2);
+    EXPECT_EQ(filed.Mode, PlotMode::Pieces);
     EXPECT_EQ(filed.Formula, "kept");
     EXPECT_EQ(filed.Nodes.Lower(), 0);
     EXPECT_EQ(filed.Nodes.Upper(), 2);

@@ -73,7 +73,7 @@ TEST(Linear, PlotsFromTheFirstToTheSecondNodeAsTyped) {
     EXPECT_EQ(run.FiledPlot()->Formula, "5*(x-1)-3*(x-2)");
     EXPECT_EQ(run.FiledPlot()->XStart, 2);
     EXPECT_EQ(run.FiledPlot()->XEnd, 1);
-    EXPECT_EQ(run.FiledPlot()->Mode, 1);
+    EXPECT_EQ(run.FiledPlot()->Mode, PlotMode::Formula);
 }
 
 TEST(Parabola, WritesItsOwnTableTheFormulaAndTheValue) {
@@ -224,7 +224,7 @@ TEST(Piecewise, PicksThePieceThatServesTheAnswer) {
 TEST(Piecewise, PlotsAllPiecesWithTheNodes) {
     const auto linear = RunMethod(RunPiecewiseLinear, "0 1 3\r\n0 1 0", {Cancel(), A("yes")});
     const PlotRequest& l = *linear.FiledPlot();
-    EXPECT_EQ(l.Mode, 2);
+    EXPECT_EQ(l.Mode, PlotMode::Pieces);
     EXPECT_EQ(l.Nodes, BoundedArray<double>(0, {0, 1, 3}));
     EXPECT_EQ(l.Pieces.Lower(), 1);
     EXPECT_EQ(l.Pieces.Upper(), 2);
@@ -232,7 +232,7 @@ TEST(Piecewise, PlotsAllPiecesWithTheNodes) {
 
     const auto parabolic = RunMethod(RunPiecewiseParabola, "0 1 2 3\r\n0 1 0 1", {Cancel(), A("yes")});
     const PlotRequest& p = *parabolic.FiledPlot();
-    EXPECT_EQ(p.Mode, 3);
+    EXPECT_EQ(p.Mode, PlotMode::ParabolicPieces);
     EXPECT_EQ(p.Pieces.Lower(), 1);
     EXPECT_EQ(p.Pieces.Upper(), 2);
     EXPECT_EQ(p.Nodes.Upper(), 3);

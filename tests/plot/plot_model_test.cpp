@@ -19,11 +19,11 @@ PlotRequest FormulaRequest(std::string formula, double xStart, double xEnd) {
     request.Formula = std::move(formula);
     request.XStart = xStart;
     request.XEnd = xEnd;
-    request.Mode = 1;
+    request.Mode = PlotMode::Formula;
     return request;
 }
 
-PlotRequest PiecesRequest(std::uint8_t mode, std::vector<double> nodes, int piecesLower,
+PlotRequest PiecesRequest(PlotMode mode, std::vector<double> nodes, int piecesLower,
                           std::vector<std::string> pieces) {
     PlotRequest request;
     request.Mode = mode;
@@ -38,7 +38,7 @@ TEST(PlotFormula, IdentityOverZeroToHundredGivesTheWorkedFigures) {
 
     ASSERT_TRUE(drawing.Complete()) << drawing.message;
     EXPECT_TRUE(drawing.message.empty());
-    EXPECT_EQ(request.Mode, 0);
+    EXPECT_EQ(request.Mode, PlotMode::None);
     EXPECT_EQ(drawing.rangeSamples, 101);
     EXPECT_EQ(drawing.maxY, 100);
     EXPECT_EQ(drawing.minY, 0);
@@ -137,11 +137,11 @@ TEST(ScaleRule, BoundsFollowTheirConditions) {
 }
 
 TEST(PlotPieces, NodesZeroHundredThreeHundredShareTheFineStep) {
-    PlotRequest request = PiecesRequest(2, {0, 100, 300}, 1, {"1", "2"});
+    PlotRequest request = PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, {"1", "2"});
     const Drawing drawing = PlotPieces(request);
 
     ASSERT_TRUE(drawing.Complete()) << drawing.message;
-    EXPECT_EQ(request.Mode, 0);
+    EXPECT_EQ(request.Mode, PlotMode::None);
     EXPECT_EQ(drawing.rangeSamples, 401);
     ASSERT_EQ(drawing.points.size(), 401u);
     std::size_t first = 0;
@@ -161,7 +161,7 @@ TEST(PlotPieces, NodesZeroHundredThreeHundredShareTheFineStep) {
 
 TEST(PlotPieces, PiecesAreReplacedByTheirNormalisedForm) {
     const std::vector<std::string> typed = {"-3*(x-2)+5*(x-1)", "F(x)=2 * X"};
-    PlotRequest request = PiecesRequest(2, {1, 2, 3}, 1, typed);
+    PlotRequest request = PiecesRequest(PlotMode::Pieces, {1, 2, 3}, 1, typed);
     PlotPieces(request);
     for (std::size_t i = 0; i < typed.size(); ++i) {
         std::string normalised = typed[i];
@@ -171,7 +171,7 @@ TEST(PlotPieces, PiecesAreReplacedByTheirNormalisedForm) {
 }
 
 TEST(PlotPieces, APieceAgainstTheOverallDirectionIsWalkedZeroTimes) {
-    PlotRequest request = PiecesRequest(2, {0, 2, 1}, 1, {"1", "2"});
+    PlotRequest request = PiecesRequest(PlotMode::Pieces, {0, 2, 1}, 1, {"1", "2"});
     const Drawing drawing = PlotPieces(request);
 
     ASSERT_TRUE(drawing.Complete()) << drawing.message;
@@ -182,11 +182,11 @@ TEST(PlotPieces, APieceAgainstTheOverallDirectionIsWalkedZeroTimes) {
 }
 
 TEST(PlotParabolicPieces, EachPieceSpansTwoNodeIntervalsAndOverlapsAreAllDrawn) {
-    PlotRequest request = PiecesRequest(3, {0, 1, 2, 3, 4}, 1, {"1", "2", "3"});
+    PlotRequest request = PiecesRequest(PlotMode::ParabolicPieces, {0, 1, 2, 3, 4}, 1, {"1", "2", "3"});
     const Drawing drawing = PlotParabolicPieces(request);
 
     ASSERT_TRUE(drawing.Complete()) << drawing.message;
-    EXPECT_EQ(request.Mode, 0);
+    EXPECT_EQ(request.Mode, PlotMode::None);
     const double from[] = {0, 1, 2};
     const double to[] = {2, 3, 4};
     double lastPiece = 1;
@@ -217,28 +217,32 @@ TEST(PlotFailures, StopWithTheirMessageAndKeepTheMode) {
         {"a formula the evaluator rejects", FormulaRequest("abc", 0, 100), PlotStop::FaultyFormula, false},
         {"every range sample is zero", FormulaRequest("x*0", -1, 1), PlotStop::ZeroHeight, false},
         {"empty interval", FormulaRequest("x", 3, 3), PlotStop::EmptyInterval, false},
-        {"empty interval of pieces", PiecesRequest(2, {5, 6, 5}, 1, {"x", "x"}), PlotStop::EmptyInterval,
-         false},
+        {"empty interval of pieces", PiecesRequest(PlotMode::Pieces, {5, 6, 5}, 1, {"x", "x"}),
+         PlotStop::EmptyInterval, false},
         {"infinite end", FormulaRequest("x", 0, inf), PlotStop::Overflow, false},
         {"undefined start", FormulaRequest("x", nan, 1), PlotStop::Overflow, false},
         {"values beyond the double range", FormulaRequest("1E+308*x", 0, 100), PlotStop::Overflow, false},
         {"an undefined point in the drawing pass", FormulaRequest("x/x", 0, 1), PlotStop::Overflow, true},
         {"a step too small to move x", FormulaRequest("x", 1e17, 1e17 + 512), PlotStop::TooManySamples,
          false},
-        {"a node far outside the interval", PiecesRequest(2, {0, 1e6, 1}, 1, {"x", "x"}),
+        {"a node far outside the interval", PiecesRequest(PlotMode::Pieces, {0, 1e6, 1}, 1, {"x", "x"}),
          PlotStop::TooManySamples, false},
         {"bounds beyond the double range", FormulaRequest("x", -1e308, 1e308), PlotStop::Overflow, false},
-        {"a single node", PiecesRequest(2, {5}, 1, {"x"}), PlotStop::EmptyInterval, false},
-        {"empty piece texts", PiecesRequest(2, {0, 1, 2}, 1, {"", ""}), PlotStop::FaultyFormula, false},
-        {"no nodes", PiecesRequest(2, {}, 1, {"x"}), PlotStop::IndexOutside, false},
-        {"no pieces", PiecesRequest(3, {0, 1, 2}, 1, {}), PlotStop::IndexOutside, false},
-        {"a missing piece", PiecesRequest(2, {0, 1, 2}, 1, {"x"}), PlotStop::IndexOutside, false},
-        {"a parabolic piece past the last node", PiecesRequest(3, {0, 1, 2, 3}, 1, {"x", "x", "x"}),
-         PlotStop::IndexOutside, false},
+        {"a single node", PiecesRequest(PlotMode::Pieces, {5}, 1, {"x"}), PlotStop::EmptyInterval, false},
+        {"empty piece texts", PiecesRequest(PlotMode::Pieces, {0, 1, 2}, 1, {"", ""}),
+         PlotStop::FaultyFormula, false},
+        {"no nodes", PiecesRequest(PlotMode::Pieces, {}, 1, {"x"}), PlotStop::IndexOutside, false},
+        {"no pieces", PiecesRequest(PlotMode::ParabolicPieces, {0, 1, 2}, 1, {}), PlotStop::IndexOutside,
+         false},
+        {"a missing piece", PiecesRequest(PlotMode::Pieces, {0, 1, 2}, 1, {"x"}), PlotStop::IndexOutside,
+         false},
+        {"a parabolic piece past the last node",
+         PiecesRequest(PlotMode::ParabolicPieces, {0, 1, 2, 3}, 1, {"x", "x", "x"}), PlotStop::IndexOutside,
+         false},
     };
     for (const Case& c : cases) {
         PlotRequest request = c.request;
-        const std::uint8_t mode = request.Mode;
+        const PlotMode mode = request.Mode;
         const std::optional<Drawing> drawing = DrawPlotRequest(request);
         ASSERT_TRUE(drawing) << c.name;
         EXPECT_EQ(drawing->stop, c.stop) << c.name;
@@ -261,12 +265,12 @@ TEST(PlotFormula, IntervalsNearTheEndsOfTheDoubleRangeAreDrawnWhole) {
         const Drawing drawing = PlotFormula(request);
         EXPECT_TRUE(drawing.Complete()) << end[0] << " " << drawing.message;
         EXPECT_NEAR(static_cast<double>(drawing.points.size()), 401, 1) << end[0];
-        EXPECT_EQ(request.Mode, 0) << end[0];
+        EXPECT_EQ(request.Mode, PlotMode::None) << end[0];
     }
 }
 
 TEST(PlotFailures, FaultyFormulaShowsTheFixedText) {
-    EXPECT_EQ(PlotStopMessage(PlotStop::FaultyFormula), kFaultyFormulaMessage);
+    EXPECT_EQ(PlotStopMessage(PlotStop::FaultyFormula), "函数表达式有误！");
     const PlotStop kinds[] = {PlotStop::FaultyFormula, PlotStop::EmptyInterval, PlotStop::ZeroHeight,
                               PlotStop::Overflow,      PlotStop::IndexOutside,  PlotStop::TooManySamples};
     for (PlotStop a : kinds) {
@@ -284,15 +288,15 @@ TEST(PlotFailures, ARetryGivesTheSameOutcome) {
     const Drawing second = PlotFormula(request);
     EXPECT_EQ(first.stop, PlotStop::FaultyFormula);
     EXPECT_EQ(second.stop, first.stop);
-    EXPECT_EQ(request.Mode, 1);
+    EXPECT_EQ(request.Mode, PlotMode::Formula);
 }
 
 TEST(DrawPlotRequest, ModeZeroAndUnknownModesDrawNothing) {
-    for (std::uint8_t mode : {0, 4, 255}) {
+    for (std::uint8_t value : {0, 4, 255}) {
         PlotRequest request = FormulaRequest("x", 0, 1);
-        request.Mode = mode;
-        EXPECT_FALSE(DrawPlotRequest(request)) << int{mode};
-        EXPECT_EQ(request.Mode, mode);
+        request.Mode = static_cast<PlotMode>(value);
+        EXPECT_FALSE(DrawPlotRequest(request)) << int{value};
+        EXPECT_EQ(request.Mode, static_cast<PlotMode>(value));
     }
 }
 

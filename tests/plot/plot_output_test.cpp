@@ -29,7 +29,7 @@ PlotRequest IdentityRequest() {
     request.Formula = "x";
     request.XStart = 0;
     request.XEnd = 100;
-    request.Mode = 1;
+    request.Mode = PlotMode::Formula;
     return request;
 }
 
@@ -48,7 +48,7 @@ TEST(RenderPlot, WritesThePictureTheWindowDrawsAndReportsTheDrawing) {
     const cli::PlotOutput output = cli::RenderPlot(request, path.toStdString());
 
     ASSERT_TRUE(output.written) << output.error;
-    EXPECT_EQ(request.Mode, 0);
+    EXPECT_EQ(request.Mode, PlotMode::None);
     const QImage written(path);
     ASSERT_EQ(written.size(), QSize(TwipsToPixels(10560, 96), TwipsToPixels(7875, 96)));
 
@@ -133,12 +133,12 @@ TEST(RenderPlot, AStoppedDrawingReportsItsMessage) {
     const cli::PlotOutput output = cli::RenderPlot(request, dir.filePath("p.png").toStdString());
 
     ASSERT_TRUE(output.written) << output.error;
-    EXPECT_EQ(request.Mode, 1);
+    EXPECT_EQ(request.Mode, PlotMode::Formula);
     const QJsonObject drawing = Parse(output.drawingJson);
     EXPECT_TRUE(drawing["scale"].isNull());
     EXPECT_EQ(drawing["points"].toInt(), 0);
     EXPECT_TRUE(drawing["labels"].toArray().isEmpty());
-    EXPECT_EQ(drawing["message"].toString().toStdString(), kFaultyFormulaMessage);
+    EXPECT_EQ(drawing["message"].toString().toStdString(), "函数表达式有误！");
 }
 
 TEST(RenderPlot, AnUnwritablePathIsReportedNotWritten) {

@@ -133,7 +133,7 @@ TEST(PlotPainter, AModelDrawingOfTheIdentityFallsOnTheDiagonal) {
     request.Formula = "x";
     request.XStart = 0;
     request.XEnd = 100;
-    request.Mode = 1;
+    request.Mode = PlotMode::Formula;
     const Drawing drawing = PlotFormula(request);
     ASSERT_EQ(drawing.scale, kScale);
     PaintDrawing(image, drawing, 0x0000FFu);

@@ -83,7 +83,7 @@ PlotRequest IdentityRequest() {
     request.Formula = "x";
     request.XStart = 0;
     request.XEnd = 100;
-    request.Mode = 1;
+    request.Mode = PlotMode::Formula;
     return request;
 }
 
@@ -126,7 +126,7 @@ TEST(PlotWindow, ACompleteDrawingIsKeptThroughResizeAndActivation) {
     PlotRequest request = IdentityRequest();
     FrmFunPicture* window = OpenPlotWindow(request);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(SpinUntil([&request] { return request.Mode == 0; }));
+    ASSERT_TRUE(SpinUntil([&request] { return request.Mode == PlotMode::None; }));
     PlotColour() = 0;
 
     ASSERT_TRUE(window->LastDrawing());
@@ -162,10 +162,10 @@ TEST(PlotWindow, AFaultyFormulaIsReportedOncePerActivationAndRetried) {
     ASSERT_TRUE(SpinUntil([&watchdog] { return !watchdog.seen.empty(); }));
     Spin(300);
     ASSERT_EQ(watchdog.seen.size(), 1u);
-    EXPECT_EQ(watchdog.seen[0].text, kFaultyFormulaMessage);
+    EXPECT_EQ(watchdog.seen[0].text, "函数表达式有误！");
     EXPECT_EQ(watchdog.seen[0].title, kApplicationTitle);
     EXPECT_EQ(watchdog.seen[0].buttons, 1);
-    EXPECT_EQ(request.Mode, 1);
+    EXPECT_EQ(request.Mode, PlotMode::Formula);
 
     // Coming back from its own message box is no activation by the user.
     window->activateWindow();
@@ -180,14 +180,14 @@ TEST(PlotWindow, AFaultyFormulaIsReportedOncePerActivationAndRetried) {
     ASSERT_TRUE(SpinUntil([&watchdog] { return watchdog.seen.size() >= 2; }));
     Spin(300);
     EXPECT_EQ(watchdog.seen.size(), 2u);
-    EXPECT_EQ(request.Mode, 1);
+    EXPECT_EQ(request.Mode, PlotMode::Formula);
     window->close();
 }
 
-// The plot request of a complete drawing of the pieces over `nodes`, in mode 2 or 3.
-PlotRequest PiecesRequest(int mode, std::vector<double> nodes, int piecesLower, int pieceCount) {
+// The plot request of a complete drawing of the pieces over `nodes`, in one of the pieces modes.
+PlotRequest PiecesRequest(PlotMode mode, std::vector<double> nodes, int piecesLower, int pieceCount) {
     PlotRequest request;
-    request.Mode = static_cast<std::uint8_t>(mode);
+    request.Mode = mode;
     request.Nodes = BoundedArray<double>(0, std::move(nodes));
     request.Pieces = BoundedArray<std::string>(piecesLower, std::vector<std::string>(pieceCount, "x+1"));
     return request;
@@ -195,7 +195,7 @@ PlotRequest PiecesRequest(int mode, std::vector<double> nodes, int piecesLower, 
 
 FrmFunPicture* DrawnWindow(PlotRequest& request) {
     FrmFunPicture* window = OpenPlotWindow(request);
-    EXPECT_TRUE(SpinUntil([&request] { return request.Mode == 0; }));
+    EXPECT_TRUE(SpinUntil([&request] { return request.Mode == PlotMode::None; }));
     return window;
 }
 
@@ -222,10 +222,11 @@ TEST(PlotWindow, ThePointerReadsTheUserScaleAndThePiecesHoldingX) {
     };
     const Case cases[] = {
         {"one formula", IdentityRequest(), 50, 50, ""},
-        {"first of two pieces", PiecesRequest(2, {0, 100, 300}, 1, 2), 50, 20, "1"},
-        {"second of two pieces", PiecesRequest(2, {0, 100, 300}, 1, 2), 200, 20, "2"},
-        {"overlapping parabolic pieces", PiecesRequest(3, {0, 1, 2, 3, 4}, 1, 3), 1.5, 1, "1、2"},
-        {"left of every piece", PiecesRequest(2, {0, 100, 300}, 1, 2), -20, 5, ""},
+        {"first of two pieces", PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, 2), 50, 20, "1"},
+        {"second of two pieces", PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, 2), 200, 20, "2"},
+        {"overlapping parabolic pieces", PiecesRequest(PlotMode::ParabolicPieces, {0, 1, 2, 3, 4}, 1, 3), 1.5,
+         1, "1、2"},
+        {"left of every piece", PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, 2), -20, 5, ""},
     };
     BoxWatchdog watchdog;
     for (const Case& c : cases) {

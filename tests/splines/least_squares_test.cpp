@@ -46,7 +46,7 @@ TEST(LeastSquares, WorkedExampleWritesTheNormalEquationsAndTheLine) {
     EXPECT_EQ(boxes[1].prompt, expected::kPlotQuestion);
 
     ASSERT_TRUE(run.FiledPlot().has_value());
-    EXPECT_EQ(run.FiledPlot()->Mode, 1);
+    EXPECT_EQ(run.FiledPlot()->Mode, PlotMode::Formula);
     EXPECT_EQ(run.FiledPlot()->XStart, 0);
     EXPECT_EQ(run.FiledPlot()->XEnd, 3);
     std::string normalised = " 1+2*x^1";

@@ -133,7 +133,7 @@ TEST(SplineCommands, TrueEndValuesReproduceACubic) {
             command.run(run);
             ASSERT_TRUE(run.FiledPlot().has_value()) << command.name;
             const PlotRequest& plot = *run.FiledPlot();
-            EXPECT_EQ(plot.Mode, 2);
+            EXPECT_EQ(plot.Mode, PlotMode::Pieces);
             EXPECT_EQ(plot.Nodes, BoundedArray<double>(0, x));
             ASSERT_EQ(plot.Pieces.Lower(), 1);
             ASSERT_EQ(plot.Pieces.Upper(), static_cast<int>(x.size()) - 1);
