@@ -20,14 +20,6 @@ namespace korvane {
 
 namespace {
 
-constexpr std::string_view kTooFewPoints = texts::kTableMismatch;
-constexpr std::string_view kDegreePrompt = "你希望拟合曲线为几次多项式：";
-constexpr std::string_view kDegreeTitle = "输入数值";
-constexpr std::string_view kTooHighQuestion = "拟合曲线曲线次数太高，而所给的散点值太少，是否增加散点数？";
-constexpr std::string_view kTooHighTitle = "数据缺少或拟合曲线次数太高";
-constexpr std::string_view kCoefficientsHeading = "法方程组的各系数为：";
-constexpr std::string_view kRightSideHeading = "法方程组的右端项为：";
-constexpr std::string_view kCurveHeading = "拟合曲线为";
 constexpr std::string_view kCurveStart = " y=";
 constexpr std::string_view kPowerOfX = "*x^";
 
@@ -37,7 +29,8 @@ constexpr std::string_view kPowerOfX = "*x^";
 constexpr int kMaxDegree = 1000;
 
 std::string DegreeOutOfRange() {
-    return "拟合曲线的次数应在0到" + std::to_string(kMaxDegree) + "之间，请重新输入！";
+    return std::string(texts::kFitDegreeRangeLead) + std::to_string(kMaxDegree) +
+           std::string(texts::kFitDegreeRangeTail);
 }
 
 constexpr std::string_view kEntryGap = "   ";
@@ -48,10 +41,8 @@ void RunLeastSquares(RunContext& run) {
     FunctionTable table;
     Step([&] { table = ReadFunctionTable(TrimBlanks(run.InputText())); });
 
-    bool accepted = false;
-    Step([&] { accepted = !table.beyondLimits && table.y.size() == table.x.size() && table.x.size() >= 3; });
-    if (!accepted) {
-        RefuseTable(run, table, kTooFewPoints);
+    if (!TableShapeAccepted(table, 3)) {
+        RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
     const std::vector<double>& x = table.x;
@@ -62,7 +53,7 @@ void RunLeastSquares(RunContext& run) {
     StepThen([&] { return table.echo + std::string(kCrLf); },
              [&](std::string text) { run.SetResultText(std::move(text)); });
 
-    const std::string answer = run.InputBox(kDegreePrompt, kDegreeTitle, "2");
+    const std::string answer = run.InputBox(texts::kFitDegreePrompt, texts::kFitDegreeTitle, "2");
     if (answer.empty()) return;
     const double degree = std::nearbyint(AnswerNumber(answer));
     if (!(degree >= 0)) {
@@ -70,8 +61,8 @@ void RunLeastSquares(RunContext& run) {
         return;
     }
     if (degree > count - 2) {
-        if (run.MessageBox(kTooHighQuestion, kTooHighTitle, MessageButtons::YesNo, MessageIcon::Question) ==
-            MessageAnswer::Yes)
+        if (run.MessageBox(texts::kFitDegreeTooHighQuestion, texts::kFitDegreeTooHighTitle,
+                           MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes)
             run.FocusInput();
         return;
     }
@@ -107,14 +98,14 @@ void RunLeastSquares(RunContext& run) {
         });
 
     std::string work;
-    Step([&] { work = std::string(kCoefficientsHeading) + std::string(kCrLf); });
+    Step([&] { work = std::string(texts::kNormalEquationsHeading) + std::string(kCrLf); });
     for (int r = 0; r <= m; ++r) {
         for (int c = 0; c <= m; ++c) {
             Step([&] { work += std::string(kEntryGap) + FormatNumber(S.at(r + c)); });
         }
         Step([&] { work += kCrLf; });
     }
-    Step([&] { work += std::string(kRightSideHeading) + std::string(kCrLf); });
+    Step([&] { work += std::string(texts::kRightSideHeading) + std::string(kCrLf); });
     for (int r = 0; r <= m; ++r) {
         Step([&] { work += std::string(kEntryGap) + FormatNumber(b.at(r)) + std::string(kCrLf); });
     }
@@ -130,8 +121,12 @@ void RunLeastSquares(RunContext& run) {
     for (int k = 1; k <= m; ++k)
         Step([&] { F += "+" + FormatNumber(X.at(k)) + std::string(kPowerOfX) + std::to_string(k); });
     Step([&] { F = CleanSignsDoubledFirst(F); });
-    StepThen([&] { return std::string(kCurveHeading) + std::string(kCrLf) + std::string(kCurveStart) + F; },
-             [&](const std::string& text) { run.AppendResultText(text); });
+    StepThen(
+        [&] {
+            return std::string(texts::kFittedCurveHeading) + std::string(kCrLf) + std::string(kCurveStart) +
+                   F;
+        },
+        [&](const std::string& text) { run.AppendResultText(text); });
 
     Step([&] { NormaliseFormula(F); });
     AskPlot(run, F, x.front(), x.back());

@@ -1,11 +1,17 @@
 #pragma once
-// The fixed texts of the interpolation methods: prompts, titles, headings, labels and messages.
+// The fixed texts of the methods: prompts, titles, questions, headings, labels and messages.
+//
+// Where method texts live: every fixed text in words that a method shows in a box or writes into
+// its result is defined here, once, whichever method uses it, so that the wording of all of them
+// can be checked in one place. A method file keeps only what belongs to the formulas and the layout
+// it builds around these texts: formula fragments (" L(x)=", "*x^"), ASCII separators such as
+// "," and the blanks of its columns. Texts of a lower layer stay there (the table echo's closing line and the
+// entry-limit message in table/function_table.h); the application title is in methods/application_title.h.
 
 #include <string_view>
 
 namespace korvane::texts {
 
-inline constexpr std::string_view kEchoClosing = "此为所输入的函数表。";
 inline constexpr std::string_view kPromptFirstLine = "想要求出f(x)在x=？处的近似值吗？";
 inline constexpr std::string_view kPromptSecondLine = "如果要，请输入 x 的值，然后单击确定";
 inline constexpr std::string_view kPromptThirdLine = "如果不需要，单击取消退出。";
@@ -23,6 +29,8 @@ inline constexpr std::string_view kTableMismatch =
     "函数表中，变量x与函数值f(x)没有一一对应或少于两组，请重新输入！";
 inline constexpr std::string_view kHermiteTableMismatch =
     "函数表中，变量x与函数值f(x)、导数值没有一一对应或少于两组，请重新输入！";
+inline constexpr std::string_view kTooFewData =
+    "函数表中，变量x与函数值f(x)没有一一对应或数据太少，请重新输入！";
 inline constexpr std::string_view kDuplicateNodes = "函数表中，变量x有重复的节点，请重新输入！";
 inline constexpr std::string_view kTooManyNodes =
     "函数表中的节点太多，此方法最多只能处理1000个节点，请重新输入！";
@@ -62,5 +70,34 @@ inline constexpr std::string_view kPiecewiseParabolaLabel = "]的抛物插值函
 inline constexpr std::string_view kHermiteDegreeText = " 次埃尔米特插值多项式为：";
 inline constexpr std::string_view kHermiteNote =
     "此为一般情形的埃尔米特插值，即指所满足的插值条件中，函数值的个数与导数值的个数相等。";
+
+// The cubic splines: the end values (first or second derivatives) and the pieces.
+inline constexpr std::string_view kFirstDerivativeEndsHeading =
+    "边界条件（左、右端点处的样条函数一阶导数值）输出如下：";
+inline constexpr std::string_view kFirstDerivativeLeftPrompt = "输入左端点处的样条函数一阶导数值：";
+inline constexpr std::string_view kFirstDerivativeRightPrompt = "输入右端点处的样条函数一阶导数值：";
+inline constexpr std::string_view kFirstDerivativeEndsLead = "    边界条件左、右端点处的一阶导数值分别为 ";
+inline constexpr std::string_view kSecondDerivativeEndsHeading =
+    "边界条件（左、右端点处的样条函数二阶导数值）输出如下：";
+inline constexpr std::string_view kSecondDerivativeLeftPrompt = "输入左端点处的样条函数二阶导数值：";
+inline constexpr std::string_view kSecondDerivativeRightPrompt = "输入右端点处的样条函数二阶导数值：";
+inline constexpr std::string_view kSecondDerivativeEndsLead = "    边界条件左、右端点处的二阶导数值分别为 ";
+inline constexpr std::string_view kEndValueTitle = "输入值";
+inline constexpr std::string_view kEndValueJoin = " 和 ";
+inline constexpr std::string_view kSplineIntervalLead = "当 x 取值于[";
+inline constexpr std::string_view kSplineIntervalComma = "，";
+inline constexpr std::string_view kSplineIntervalLabel = "]  时， 三次样条插值函数分段表达式为：";
+
+// The least-squares fit: the degree asked for, the normal equations and the curve.
+inline constexpr std::string_view kFitDegreePrompt = "你希望拟合曲线为几次多项式：";
+inline constexpr std::string_view kFitDegreeTitle = "输入数值";
+inline constexpr std::string_view kFitDegreeRangeLead = "拟合曲线的次数应在0到";
+inline constexpr std::string_view kFitDegreeRangeTail = "之间，请重新输入！";
+inline constexpr std::string_view kFitDegreeTooHighQuestion =
+    "拟合曲线曲线次数太高，而所给的散点值太少，是否增加散点数？";
+inline constexpr std::string_view kFitDegreeTooHighTitle = "数据缺少或拟合曲线次数太高";
+inline constexpr std::string_view kNormalEquationsHeading = "法方程组的各系数为：";
+inline constexpr std::string_view kRightSideHeading = "法方程组的右端项为：";
+inline constexpr std::string_view kFittedCurveHeading = "拟合曲线为";
 
 }  // namespace korvane::texts

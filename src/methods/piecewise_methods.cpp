@@ -84,8 +84,7 @@ void RunPiecewise(RunContext& run, bool parabolic) {
     const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
-    const std::size_t minimum = parabolic ? 3 : 2;
-    if (table.beyondLimits || y.size() != x.size() || x.size() < minimum) {
+    if (!TableShapeAccepted(table, parabolic ? 3 : 2)) {
         RefuseTable(run, table, texts::kTableMismatch);
         return;
     }

@@ -19,11 +19,6 @@ namespace korvane {
 
 namespace {
 
-// The rows agree in length and hold at least `minimum` nodes (and the table is within the limits).
-bool CountsAccepted(const FunctionTable& table, std::size_t minimum) {
-    return !table.beyondLimits && table.y.size() == table.x.size() && table.x.size() >= minimum;
-}
-
 // The worked solutions of these methods grow with the square of the node count (every term lists
 // every other node); beyond this many nodes the text would run to hundreds of megabytes.
 constexpr std::size_t kMaxNodesOfSquareMethods = 1000;
@@ -76,6 +71,18 @@ std::string DifferenceHeader(std::size_t n, std::string_view label) {
     for (std::size_t j = 1; j <= n; ++j)
         header += PadLeft(std::to_string(j) + std::string(label), 21);
     return header;
+}
+
+// The heading of the resulting polynomial: CR LF, "得出 ", its degree, the method's degree text, CR LF,
+// and the start of the formula line (" L(x)=").
+std::string DegreeHeading(std::size_t degree, std::string_view degreeText, std::string_view formulaStart) {
+    std::string heading(kCrLf);
+    heading += texts::kResultLead;
+    heading += std::to_string(degree);
+    heading += degreeText;
+    heading += kCrLf;
+    heading += formulaStart;
+    return heading;
 }
 
 // A difference table: row i holds the node, its value and the differences of orders 1..i that end at
@@ -220,7 +227,7 @@ void RunLinear(RunContext& run) {
 // cParabolaInsert: the quadratic through the first three nodes, in Lagrange form.
 void RunParabola(RunContext& run) {
     const FunctionTable table = ReadFunctionTable(TrimLeadingBlanks(run.InputText()));
-    if (!CountsAccepted(table, 3)) {
+    if (!TableShapeAccepted(table, 3)) {
         RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
@@ -276,7 +283,7 @@ void RunParabola(RunContext& run) {
 // cLagrangeInsert: the Lagrange form through all nodes, one term per node.
 void RunLagrange(RunContext& run) {
     const FunctionTable table = ReadFunctionTable(run.InputText());
-    if (!CountsAccepted(table, 3)) {
+    if (!TableShapeAccepted(table, 3)) {
         RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
@@ -320,13 +327,7 @@ void RunLagrange(RunContext& run) {
     if (!f.empty()) f.pop_back();
     f = CleanSignsDoubledFirst(f);
 
-    std::string heading(kCrLf);
-    heading += texts::kResultLead;
-    heading += std::to_string(n);
-    heading += texts::kLagrangeDegreeText;
-    heading += kCrLf;
-    heading += " L(x)=";
-    run.AppendResultText(heading);
+    run.AppendResultText(DegreeHeading(n, texts::kLagrangeDegreeText, " L(x)="));
     run.AppendResultText(f);
     run.AppendResultText(kCrLf);
 
@@ -339,7 +340,7 @@ void RunLagrange(RunContext& run) {
 // cNewtonInsert: the divided-difference table and the Newton form through all nodes.
 void RunNewton(RunContext& run) {
     const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
-    if (!CountsAccepted(table, 3)) {
+    if (!TableShapeAccepted(table, 3)) {
         RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
@@ -358,13 +359,7 @@ void RunNewton(RunContext& run) {
     }
     WriteDifferenceTable(run, table, differences, texts::kNewtonTableHeading, texts::kDividedDifferenceLabel);
 
-    std::string heading(kCrLf);
-    heading += texts::kResultLead;
-    heading += std::to_string(n);
-    heading += texts::kNewtonDegreeText;
-    heading += kCrLf;
-    heading += " N(x)=";
-    run.AppendResultText(heading);
+    run.AppendResultText(DegreeHeading(n, texts::kNewtonDegreeText, " N(x)="));
 
     std::string f = FormatNumber(y[0]);
     std::string product;
@@ -389,7 +384,7 @@ namespace {
 // Newton's forward (anchored at the first node) or backward (at the last node) formula.
 void RunNewtonEquidistant(RunContext& run, bool forward) {
     const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
-    if (!CountsAccepted(table, 3)) {
+    if (!TableShapeAccepted(table, 3)) {
         RefuseTable(run, table, texts::kTableMismatch);
         return;
     }
@@ -422,13 +417,8 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     }
     WriteDifferenceTable(run, table, differences, texts::kDifferenceTableHeading, texts::kDifferenceLabel);
 
-    std::string heading(kCrLf);
-    heading += texts::kResultLead;
-    heading += std::to_string(n);
-    heading += forward ? texts::kForwardDegreeText : texts::kBackwardDegreeText;
-    heading += kCrLf;
-    heading += " N(x)=";
-    run.AppendResultText(heading);
+    run.AppendResultText(
+        DegreeHeading(n, forward ? texts::kForwardDegreeText : texts::kBackwardDegreeText, " N(x)="));
 
     std::string f = FormatNumber(forward ? y[0] : y[n]);
     std::string product;
@@ -475,7 +465,7 @@ void RunHermite(RunContext& run) {
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
     const std::vector<double>& d = table.dy;
-    if (table.beyondLimits || y.size() != x.size() || d.size() != x.size() || x.size() < 3) {
+    if (!TableShapeAccepted(table, 3, TableRows::WithDerivatives)) {
         RefuseTable(run, table, texts::kHermiteTableMismatch);
         return;
     }
@@ -530,13 +520,7 @@ void RunHermite(RunContext& run) {
     f += w;
     f = CleanSignsDoubledFirst(f);
 
-    std::string heading(kCrLf);
-    heading += texts::kResultLead;
-    heading += std::to_string(2 * n + 1);
-    heading += texts::kHermiteDegreeText;
-    heading += kCrLf;
-    heading += " H(x)=";
-    run.AppendResultText(heading);
+    run.AppendResultText(DegreeHeading(2 * n + 1, texts::kHermiteDegreeText, " H(x)="));
     run.AppendResultText(f);
     std::string closing = "    ";
     closing += kCrLf;

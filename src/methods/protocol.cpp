@@ -20,6 +20,12 @@ void RefuseTable(RunContext& run, const FunctionTable& table, std::string_view m
     RefuseTable(run, table.beyondLimits ? kTableLimitMessage : message);
 }
 
+bool TableShapeAccepted(const FunctionTable& table, std::size_t minimumNodes, TableRows rows) {
+    const std::size_t nodes = table.x.size();
+    if (table.beyondLimits || table.y.size() != nodes || nodes < minimumNodes) return false;
+    return rows == TableRows::NodesAndValues || table.dy.size() == nodes;
+}
+
 double AnswerNumber(std::string_view answer) {
     return LeadingNumber(answer);
 }

@@ -23,6 +23,15 @@ void RefuseTable(RunContext& run, std::string_view message);
 // names the limit, any other refused table the method's own message.
 void RefuseTable(RunContext& run, const FunctionTable& table, std::string_view message);
 
+// The rows a method reads from its table.
+enum class TableRows { NodesAndValues, WithDerivatives };
+
+// The table shape every method asks for: no row beyond the entry limit, as many values (and, when the
+// method reads them, derivatives) as nodes, and at least `minimumNodes` nodes. A table refused here
+// goes to RefuseTable with the method's message.
+bool TableShapeAccepted(const FunctionTable& table, std::size_t minimumNodes,
+                        TableRows rows = TableRows::NodesAndValues);
+
 // The number an answer of the evaluation box stands for: the number at its start (LeadingNumber).
 double AnswerNumber(std::string_view answer);
 

@@ -5,19 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "methods/application_title.h"
 #include "methods/plot_request.h"
 
 namespace korvane {
-
-// The title that input and message boxes show when they name none of their own.
-inline constexpr std::string_view kApplicationTitle = "Korvane";
 
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Information, Question, Exclamation, Critical };
 enum class MessageAnswer { Ok, Yes, No };
 
 class RunContext {
-public:
+  public:
     virtual ~RunContext() = default;
 
     // Text1, the input area (UTF-8).

@@ -26,21 +26,14 @@ struct EndValueTexts {
     std::string_view echoStart;
 };
 
-constexpr std::string_view kTooFewPairs = texts::kTableMismatch;
-constexpr std::string_view kTooFewData = "函数表中，变量x与函数值f(x)没有一一对应或数据太少，请重新输入！";
-constexpr std::string_view kEndValueTitle = "输入值";
-constexpr std::string_view kEndValueJoin = " 和 ";
-constexpr std::string_view kIntervalOpen = "当 x 取值于[";
-constexpr std::string_view kIntervalComma = "，";
-constexpr std::string_view kIntervalClose = "]  时， 三次样条插值函数分段表达式为：";
 constexpr std::string_view kPieceOpen = "    S";
 constexpr std::string_view kPieceEquals = "(x)=";
 constexpr EndValueTexts kFirstDerivatives{
-    "边界条件（左、右端点处的样条函数一阶导数值）输出如下：", "输入左端点处的样条函数一阶导数值：",
-    "输入右端点处的样条函数一阶导数值：", "    边界条件左、右端点处的一阶导数值分别为 "};
+    texts::kFirstDerivativeEndsHeading, texts::kFirstDerivativeLeftPrompt, texts::kFirstDerivativeRightPrompt,
+    texts::kFirstDerivativeEndsLead};
 constexpr EndValueTexts kSecondDerivatives{
-    "边界条件（左、右端点处的样条函数二阶导数值）输出如下：", "输入左端点处的样条函数二阶导数值：",
-    "输入右端点处的样条函数二阶导数值：", "    边界条件左、右端点处的二阶导数值分别为 "};
+    texts::kSecondDerivativeEndsHeading, texts::kSecondDerivativeLeftPrompt,
+    texts::kSecondDerivativeRightPrompt, texts::kSecondDerivativeEndsLead};
 
 // The nodes x(0..n), y(0..n), the interval lengths h(1..n) and, for the interior nodes 1..n-1, the
 // neighbour weights λ, μ and the right-hand side rhs of each node's equation (g for the slopes, d
@@ -57,7 +50,7 @@ using BuildPiece = std::string (*)(const Spline& s, const std::vector<double>& p
 
 struct SplineCommand {
     const EndValueTexts& ends;
-    int minimumN;
+    std::size_t minimumNodes;  // n + 1 for the smallest n the command accepts
     std::string_view refusal;
     bool secondDerivativeForm;  // coefficients d(i) of the moments instead of g(i) of the slopes
     SolveSpline solve;
@@ -218,12 +211,7 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
     FunctionTable table;
     Step([&] { table = ReadFunctionTable(TrimBlanks(run.InputText())); });
 
-    bool accepted = false;
-    Step([&] {
-        const int n = static_cast<int>(table.x.size()) - 1;
-        accepted = !table.beyondLimits && table.y.size() == table.x.size() && n >= command.minimumN;
-    });
-    if (!accepted) {
+    if (!TableShapeAccepted(table, command.minimumNodes)) {
         RefuseTable(run, table, command.refusal);
         return;
     }
@@ -250,17 +238,17 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
 
     Step([&] { ComputeCoefficients(s, command.secondDerivativeForm); });
 
-    const std::string left = run.InputBox(command.ends.leftPrompt, kEndValueTitle, "0");
+    const std::string left = run.InputBox(command.ends.leftPrompt, texts::kEndValueTitle, "0");
     if (left.empty()) return;
     const double vL = AnswerNumber(left);
-    const std::string right = run.InputBox(command.ends.rightPrompt, kEndValueTitle, "1");
+    const std::string right = run.InputBox(command.ends.rightPrompt, texts::kEndValueTitle, "1");
     if (right.empty()) return;
     const double vR = AnswerNumber(right);
 
     StepThen(
         [&] {
-            return std::string(command.ends.echoStart) + FormatNumber(vL) + std::string(kEndValueJoin) +
-                   FormatNumber(vR) + std::string(kCrLf);
+            return std::string(command.ends.echoStart) + FormatNumber(vL) +
+                   std::string(texts::kEndValueJoin) + FormatNumber(vR) + std::string(kCrLf);
         },
         [&](const std::string& text) { run.AppendResultText(text); });
 
@@ -277,8 +265,9 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
     for (int i = 1; i <= s.n; ++i) {
         StepThen(
             [&] {
-                return std::string(kCrLf) + std::string(kIntervalOpen) + FormatNumber(s.x.at(i - 1)) +
-                       std::string(kIntervalComma) + FormatNumber(s.x.at(i)) + std::string(kIntervalClose) +
+                return std::string(kCrLf) + std::string(texts::kSplineIntervalLead) +
+                       FormatNumber(s.x.at(i - 1)) + std::string(texts::kSplineIntervalComma) +
+                       FormatNumber(s.x.at(i)) + std::string(texts::kSplineIntervalLabel) +
                        std::string(kCrLf) + std::string(kPieceOpen) + std::to_string(i) +
                        std::string(kPieceEquals) + pieces.at(i - 1) + std::string(kCrLf);
             },
@@ -290,26 +279,26 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
 }
 
 const SplineCommand kSlopesEndSlopes{.ends = kFirstDerivatives,
-                                     .minimumN = 2,
-                                     .refusal = kTooFewPairs,
+                                     .minimumNodes = 3,
+                                     .refusal = texts::kTableMismatch,
                                      .secondDerivativeForm = false,
                                      .solve = SolveSlopesEndSlopes,
                                      .piece = HermitePiece};
 const SplineCommand kSlopesEndCurvatures{.ends = kSecondDerivatives,
-                                         .minimumN = 2,
-                                         .refusal = kTooFewPairs,
+                                         .minimumNodes = 3,
+                                         .refusal = texts::kTableMismatch,
                                          .secondDerivativeForm = false,
                                          .solve = SolveSlopesEndCurvatures,
                                          .piece = HermitePiece};
 const SplineCommand kMomentsEndSlopes{.ends = kFirstDerivatives,
-                                      .minimumN = 2,
-                                      .refusal = kTooFewPairs,
+                                      .minimumNodes = 3,
+                                      .refusal = texts::kTableMismatch,
                                       .secondDerivativeForm = true,
                                       .solve = SolveMomentsEndSlopes,
                                       .piece = MomentPiece};
 const SplineCommand kMomentsEndCurvatures{.ends = kSecondDerivatives,
-                                          .minimumN = 3,
-                                          .refusal = kTooFewData,
+                                          .minimumNodes = 4,
+                                          .refusal = texts::kTooFewData,
                                           .secondDerivativeForm = true,
                                           .solve = SolveMomentsEndCurvatures,
                                           .piece = MomentPiece};

@@ -143,6 +143,38 @@ TEST(RefuseTable, ShowsTheMessageEmptiesTheResultAndReportsTheRefusal) {
                                               std::string(kApplicationTitle), "", "ok", false, false}));
 }
 
+TEST(TableShapeAccepted, NeedsEqualRowsTheMinimumOfNodesAndNoRowBeyondTheLimit) {
+    const auto table = [](std::vector<double> x, std::vector<double> y, std::vector<double> dy = {},
+                          bool beyondLimits = false) {
+        FunctionTable t;
+        t.x = std::move(x);
+        t.y = std::move(y);
+        t.dy = std::move(dy);
+        t.beyondLimits = beyondLimits;
+        return t;
+    };
+    const struct {
+        const char* name;
+        FunctionTable table;
+        std::size_t minimum;
+        TableRows rows;
+        bool accepted;
+    } cases[] = {
+        {"exactly the minimum", table({1, 2}, {3, 4}), 2, TableRows::NodesAndValues, true},
+        {"one node short", table({1, 2}, {3, 4}), 3, TableRows::NodesAndValues, false},
+        {"a value short", table({1, 2, 3}, {3, 4}), 2, TableRows::NodesAndValues, false},
+        {"a value too many", table({1, 2}, {3, 4, 5}), 2, TableRows::NodesAndValues, false},
+        {"no rows at all", table({}, {}), 2, TableRows::NodesAndValues, false},
+        {"a row beyond the limit", table({1, 2}, {3, 4}, {}, true), 2, TableRows::NodesAndValues, false},
+        {"a derivative row it does not read", table({1, 2}, {3, 4}, {5}), 2, TableRows::NodesAndValues, true},
+        {"derivatives for every node", table({1, 2}, {3, 4}, {5, 6}), 2, TableRows::WithDerivatives, true},
+        {"a derivative short", table({1, 2}, {3, 4}, {5}), 2, TableRows::WithDerivatives, false},
+        {"no derivative row", table({1, 2}, {3, 4}), 2, TableRows::WithDerivatives, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TableShapeAccepted(c.table, c.minimum, c.rows), c.accepted) << c.name;
+}
+
 TEST(NumberHelpers, FactorialAndTableEntry) {
     EXPECT_EQ(Factorial(0), 1);
     EXPECT_EQ(Factorial(1), 1);

@@ -52,7 +52,7 @@ inline std::string Echo(const std::vector<std::vector<std::string>>& rows) {
             echo += Cell(number);
         echo += "\r\n";
     }
-    return echo + std::string(texts::kEchoClosing) + "\r\n";
+    return echo + "此为所输入的函数表。\r\n";
 }
 
 inline std::string StandardPrompt(std::string_view firstLine = texts::kPromptFirstLine) {
