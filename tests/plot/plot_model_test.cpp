@@ -310,10 +310,10 @@ TEST(PlotSampling, PointsAreTheInterpretersValuesAndStopsFallOnTheSameSample) {
     };
     const Case cases[] = {
         {"a formula", FormulaRequest("3*(x-0.1)*(x-0.7)/(x+2.05)+sin(x)^2-x\\3", -5, 7), PlotStop::Complete},
-        {"pieces", PiecesRequest(2, {0, 1, 2.5, 4}, 1, {"x^2-1", "1/(x-3)", "sqr(x)*exp(-x)"}),
+        {"pieces", PiecesRequest(PlotMode::Pieces, {0, 1, 2.5, 4}, 1, {"x^2-1", "1/(x-3)", "sqr(x)*exp(-x)"}),
          PlotStop::Complete},
         {"an undefined value inside the first pieces",
-         PiecesRequest(2, {0, 1, 2, 3, 4}, 1, {"x", "x", "0/(x-2)", "x"}), PlotStop::Overflow},
+         PiecesRequest(PlotMode::Pieces, {0, 1, 2, 3, 4}, 1, {"x", "x", "0/(x-2)", "x"}), PlotStop::Overflow},
     };
     for (const Case& c : cases) {
         PlotRequest request = c.request;
@@ -325,11 +325,12 @@ TEST(PlotSampling, PointsAreTheInterpretersValuesAndStopsFallOnTheSameSample) {
             // The request keeps the formula as typed and the pieces normalised in place; a point on a
             // node may come from either piece that ends there.
             std::vector<std::string> formulas;
-            if (c.request.Mode == 1) {
+            if (c.request.Mode == PlotMode::Formula) {
                 formulas.push_back(request.Formula);
                 NormaliseFormula(formulas.back());
             }
-            for (int k = request.Nodes.Lower() + 1; c.request.Mode == 2 && k <= request.Nodes.Upper(); ++k) {
+            for (int k = request.Nodes.Lower() + 1;
+                 c.request.Mode == PlotMode::Pieces && k <= request.Nodes.Upper(); ++k) {
                 if (point.x >= request.Nodes.At(k - 1) && point.x <= request.Nodes.At(k))
                     formulas.push_back(request.Pieces.At(k));
             }
