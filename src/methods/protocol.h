@@ -13,8 +13,6 @@
 
 namespace korvane {
 
-inline constexpr std::string_view kCrLf = "\r\n";
-
 // The validation pattern: the method's message with an OK button and the application title, Text2
 // emptied. The caller ends its run.
 void RefuseTable(RunContext& run, std::string_view message);

@@ -8,7 +8,6 @@ namespace korvane {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kEchoClosing = "此为所输入的函数表。";
 
 // Row separators become "#", entry separators ",", empty lines and separators at line ends vanish.
