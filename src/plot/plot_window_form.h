@@ -96,7 +96,7 @@ class FrmFunPicture : public QWidget {
     std::optional<Drawing> m_lastDrawing;
     QSize m_drawnSize;                               // the surface's size when the drawing was made
     std::uint32_t m_drawnColour = 0;                 // its point colour
-    std::vector<std::pair<double, double>> m_spans;  // the pieces' intervals, for modes 2 and 3
+    std::vector<std::pair<double, double>> m_spans;  // the pieces' intervals, for the two pieces modes
     QPointer<QMessageBox> m_box;
     bool m_armed = true;  // the next activation comes from another window of the program
     bool m_drawing = false;
