@@ -4,9 +4,10 @@
 // Where method texts live: every fixed text in words that a method shows in a box or writes into
 // its result is defined here, once, whichever method uses it, so that the wording of all of them
 // can be checked in one place. A method file keeps only what belongs to the formulas and the layout
-// it builds around these texts: formula fragments (" L(x)=", "*x^"), ASCII separators such as
-// "," and the blanks of its columns. Texts of a lower layer stay there (the table echo's closing line and the
-// entry-limit message in table/function_table.h); the application title is in methods/application_title.h.
+// it builds around these texts: formula fragments (" L(x)=", "*x^"), ASCII separators such as ","
+// and the blanks of its columns. The menu captions stay in the registry table beside their item
+// names; texts of a lower layer stay there (the echo's closing line and the entry-limit message in
+// table/function_table.h); the application title is in methods/application_title.h.
 
 #include <string_view>
 
