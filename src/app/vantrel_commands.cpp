@@ -1,4 +1,5 @@
-// The edit commands, the toolbar dispatch and the display settings of the main window.
+// The main window's commands: their binding to the names of the command table, the edit commands
+// and the display settings.
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,20 +14,14 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
+#include "app/about_exit.h"
+#include "app/box_lines.h"
+#include "app/common_module.h"
 #include "app/vantrel.h"
-#include "plot/plot_window.h"
 
 namespace korvane {
 
 namespace {
-
-constexpr int kDefaultPointSize = 9;
-
-QString ClipboardLines(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 void SetTextColour(QPlainTextEdit* area, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = area->palette();
@@ -74,6 +69,33 @@ void SelectCurrentStyle(QFontDialog& dialog, const QFont& font) {
 
 }  // namespace
 
+// The commands that the command table's menu items, accelerators and toolbar keys name.
+void Vantrel::BindCommands() {
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"FileNew", [this] { m_files.New(); }},
+        {"FileOpen", [this] { m_files.Open(); }},
+        {"FileSave", [this] { m_files.Save(); }},
+        {"FileSaveAs", [this] { m_files.SaveAs(); }},
+        {"File", [this] { close(); }},
+        {"EditSelectAll", [this] { SelectAllInput(); }},
+        {"EditCut", [this] { CutSelection(); }},
+        {"EditCopy", [this] { CopySelection(); }},
+        {"EditPaste", [this] { PasteClipboard(); }},
+        {"EditDelete", [this] { DeleteInput(); }},
+        {"undoInput", [this] { UndoInput(); }},
+        {"redoInput", [this] { RedoInput(); }},
+        {"ShowStyle", [this] { ShowStyle(); }},
+        {"ShowBackcolor", [this] { ShowBackcolor(); }},
+        {"ShowDefault", [this] { ShowDefault(); }},
+        {"mnuShowPicture", [this] { ShowPlotColour(); }},
+        {"mnuHelpFile", [this] { ShowHelpFile(this, QStringLiteral("VantrelHelp.CHM")); }},
+        {"mnuAbout", [this] { ShowAboutDialog(this); }},
+    };
+    for (const auto& [name, command] : commands) {
+        m_commands.Bind(QString::fromLatin1(name), command);
+    }
+}
+
 // With the focus in Text2 and text selected there, that selection is what the user means to copy;
 // otherwise the selection of Text1 (an empty one puts empty text on the clipboard).
 void Vantrel::CopySelection() {
@@ -97,7 +119,7 @@ void Vantrel::PasteClipboard() {
         return;
     }
     QTextCursor cursor = Text1()->textCursor();
-    cursor.insertText(ClipboardLines(text));
+    cursor.insertText(BoxLines(text));
     Text1()->setTextCursor(cursor);
 }
 
@@ -127,29 +149,7 @@ void Vantrel::RedoInput() {
 }
 
 void Vantrel::Toolbar1ButtonClick(const QString& key) {
-    // A failure inside the chosen command ends that command silently.
-    try {
-        if (key == QStringLiteral("新建")) {
-            m_files.New();
-        } else if (key == QStringLiteral("打开")) {
-            m_files.Open();
-        } else if (key == QStringLiteral("保存")) {
-            m_files.Save();
-        } else if (key == QStringLiteral("另存为")) {
-            m_files.SaveAs();
-        } else if (key == QStringLiteral("剪切")) {
-            CutSelection();
-        } else if (key == QStringLiteral("复制")) {
-            CopySelection();
-        } else if (key == QStringLiteral("粘贴")) {
-            PasteClipboard();
-        } else if (key == QStringLiteral("撤消")) {
-            UndoInput();
-        } else if (key == QStringLiteral("恢复")) {
-            RedoInput();
-        }
-    } catch (...) {
-    }
+    m_commands.Run(ToolbarCommand(key));
 }
 
 // The font dialog with its effects (strikeout, underline, text colour) for both areas.
@@ -178,7 +178,7 @@ void Vantrel::ShowStyle() {
         return;
     }
     const QFont chosen = dialog.selectedFont();
-    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+    for (QPlainTextEdit* area : TextAreas()) {
         QFont font = area->font();
         // A name is taken only when it sorts after a single blank (it is not empty).
         if (chosen.family() > QStringLiteral(" ")) {
@@ -199,13 +199,13 @@ void Vantrel::ShowBackcolor() {
     if (!chosen.isValid()) {
         return;
     }
-    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+    for (QPlainTextEdit* area : TextAreas()) {
         SetTextColour(area, QPalette::Base, chosen);
     }
 }
 
 void Vantrel::ShowPlotColour() {
-    const std::uint32_t current = PlotColour();
+    const std::uint32_t current = m_plotColour;
     const QColor chosen =
         ChooseColour(QColor(static_cast<int>(current & 0xFF), static_cast<int>((current >> 8) & 0xFF),
                             static_cast<int>((current >> 16) & 0xFF)),
@@ -213,13 +213,13 @@ void Vantrel::ShowPlotColour() {
     if (!chosen.isValid()) {
         return;
     }
-    PlotColour() = ToPlotColour(chosen);
+    m_plotColour = ToPlotColour(chosen);
 }
 
 // The defaults: 9 points, regular, the system's window colours, black plot points; the face stays.
 void Vantrel::ShowDefault() {
     const QPalette system = QApplication::palette();
-    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+    for (QPlainTextEdit* area : TextAreas()) {
         QFont font = area->font();
         font.setPointSize(kDefaultPointSize);
         font.setBold(false);
@@ -229,10 +229,10 @@ void Vantrel::ShowDefault() {
         area->setFont(font);
         SetTextColour(area, QPalette::Text, system.color(QPalette::Text));
     }
-    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+    for (QPlainTextEdit* area : TextAreas()) {
         SetTextColour(area, QPalette::Base, system.color(QPalette::Base));
     }
-    PlotColour() = 0;
+    m_plotColour = 0;
 }
 
 }  // namespace korvane

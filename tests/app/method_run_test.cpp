@@ -128,7 +128,7 @@ TEST_F(MethodRunTest, ResultAreaShowsTheTextSoFarAtEachBoxAndTheWholeModelAtTheE
 TEST_F(MethodRunTest, ALineLongerThanARowIsShownInRowsAndCopiedWhole) {
     Vantrel window(kProbes);
     window.show();
-    const int row = Vantrel::kResultRowLength;
+    const int row = ResultArea::kRowLength;
     std::string formula = "L(x)=1.5E+15*(x-1)";
     while (formula.size() < static_cast<std::size_t>(2 * row + 7))
         formula += "-2*(x-1)*(x+3)";
@@ -138,13 +138,13 @@ TEST_F(MethodRunTest, ALineLongerThanARowIsShownInRowsAndCopiedWhole) {
     for (const bool inOnePiece : {true, false}) {
         SCOPED_TRACE(inOnePiece ? "replaced" : "appended after a shown part");
         if (inOnePiece) {
-            window.ReplaceResult("head\r\n" + formula + "\r\nend\r\n");
+            window.Text2()->Replace("head\r\n" + formula + "\r\nend\r\n");
         } else {
-            window.ReplaceResult("head\r\nL(x)=");
-            window.ShowResult();
-            window.AppendResult(formula.substr(5) + "\r\nend\r\n");
+            window.Text2()->Replace("head\r\nL(x)=");
+            window.Text2()->Refresh();
+            window.Text2()->Append(formula.substr(5) + "\r\nend\r\n");
         }
-        window.ShowResult();
+        window.Text2()->Refresh();
 
         EXPECT_EQ(window.ResultText(), "head\r\n" + formula + "\r\nend\r\n");
         const QTextDocument* shown = window.Text2()->document();

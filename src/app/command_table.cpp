@@ -1,0 +1,186 @@
+#include "app/command_table.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <exception>
+#include <new>
+
+#include "app/application_title.h"
+#include "app/message_box.h"
+
+namespace korvane {
+
+namespace {
+
+const QString kOutOfMemory = QStringLiteral("内存不足，命令没有完成！");
+const QString kUnexpectedFailure = QStringLiteral("出现意外错误，命令没有完成！");
+
+using Kind = MenuRow::Kind;
+
+QKeySequence Keys(QKeyCombination keys) {
+    return QKeySequence(keys);
+}
+
+constexpr ToolbarPosition kToolbarPositions[] = {
+    {"新建", 1}, {"打开", 2}, {"", 0}, {"保存", 3}, {"", 0},     {"剪切", 4},
+    {"复制", 5}, {"粘贴", 6}, {"", 0}, {"撤消", 8}, {"恢复", 9},
+};
+
+constexpr const char* kImageList1[] = {
+    ":/icons/new.svg",   ":/icons/open.svg",   ":/icons/save.svg", ":/icons/cut.svg",  ":/icons/copy.svg",
+    ":/icons/paste.svg", ":/icons/delete.svg", ":/icons/undo.svg", ":/icons/redo.svg",
+};
+
+// The keys the toolbar's ButtonClick compares, in order, and the commands they select. "另存为" has
+// no button of its own.
+constexpr struct {
+    const char* key;
+    const char* command;
+} kToolbarKeys[] = {
+    {"新建", "FileNew"},      {"打开", "FileOpen"},  {"保存", "FileSave"},
+    {"另存为", "FileSaveAs"}, {"剪切", "EditCut"},   {"复制", "EditCopy"},
+    {"粘贴", "EditPaste"},    {"撤消", "undoInput"}, {"恢复", "redoInput"},
+};
+
+}  // namespace
+
+std::span<const MenuRow> MenuTable() {
+    static const MenuRow rows[] = {
+        {Kind::Menu, "mnuFile", "文件(&F)", {}},
+        {Kind::Item, "FileNew", "新建", {Keys(Qt::CTRL | Qt::Key_N)}},
+        {Kind::Item, "FileOpen", "打开", {Keys(Qt::CTRL | Qt::Key_O)}},
+        {Kind::Item, "FileSave", "保存", {Keys(Qt::CTRL | Qt::Key_S)}},
+        {Kind::Item, "FileSaveAs", "另存为", {}},
+        {Kind::Item, "File", "退出", {}},
+        {Kind::Menu, "mnuEdit", "编辑(&E)", {}},
+        {Kind::Item, "EditSelectAll", "全选(&A)", {Keys(Qt::CTRL | Qt::Key_A)}},
+        {Kind::HiddenItem, "EditUndo", "撤消", {}},
+        {Kind::HiddenItem, "EditRecall", "还原", {}},
+        {Kind::Item, "EditCut", "剪切", {Keys(Qt::CTRL | Qt::Key_X)}},
+        {Kind::Item, "EditCopy", "复制", {Keys(Qt::CTRL | Qt::Key_C)}},
+        {Kind::Item, "EditPaste", "粘贴", {Keys(Qt::CTRL | Qt::Key_V)}},
+        {Kind::Item, "EditDelete", "删除(&L)", {Keys(Qt::Key_Delete)}},
+        // Undo and redo of typing in Text1: window accelerators, since their menu items stay hidden.
+        {Kind::Accelerator, "undoInput", "", {Keys(Qt::CTRL | Qt::Key_Z)}},
+        {Kind::Accelerator,
+         "redoInput",
+         "",
+         {Keys(Qt::CTRL | Qt::Key_Y), Keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
+        {Kind::Menu, "mnuShow", "显示设置(&V)", {}},
+        {Kind::Item, "ShowStyle", "字体", {}},
+        {Kind::Item, "ShowBackcolor", "背景", {}},
+        {Kind::Item, "ShowDefault", "默认", {}},
+        {Kind::Item, "mnuShowPicture", "散点图颜色", {}},
+        // Its items come from the method registry.
+        {Kind::Menu, "mnuCalculate", "插值法(&C)", {}},
+        {Kind::Menu, "mnuHelp", "帮助(&H)", {}},
+        {Kind::Item, "mnuHelpFile", "帮助文件", {}},
+        {Kind::Item, "mnuAbout", "关于", {}},
+    };
+    return rows;
+}
+
+std::span<const ToolbarPosition> ToolbarPositions() {
+    return kToolbarPositions;
+}
+
+QString ImageList1(int picture) {
+    return QString::fromLatin1(kImageList1[picture - 1]);
+}
+
+QString ToolbarCommand(const QString& key) {
+    for (const auto& entry : kToolbarKeys) {
+        if (key == QString::fromUtf8(entry.key)) {
+            return QString::fromLatin1(entry.command);
+        }
+    }
+    return {};
+}
+
+void CommandRunner::Bind(const QString& name, std::function<void()> command) {
+    m_commands.insert(name, std::move(command));
+}
+
+void CommandRunner::Run(const QString& name) const {
+    const auto command = m_commands.constFind(name);
+    if (command == m_commands.cend()) {
+        return;
+    }
+    try {
+        (*command)();
+    } catch (...) {
+        ShowCommandFailure(m_dialogParent);
+    }
+}
+
+void ShowCommandFailure(QWidget* parent) {
+    QString text = kUnexpectedFailure;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        text = kOutOfMemory;
+    } catch (...) {
+    }
+    ShowMessageBox(parent, text, ApplicationTitle(), MessageButtons::Ok, MessageIcon::Critical);
+}
+
+BuiltMenus BuildMenus(QMainWindow& window, const CommandRunner& runner) {
+    BuiltMenus built;
+    QMenu* menu = nullptr;
+    for (const MenuRow& row : MenuTable()) {
+        const QString name = QString::fromLatin1(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
+        built.accelerators.append(row.shortcuts);
+        QAction* action = nullptr;
+        switch (row.kind) {
+            case Kind::Menu:
+                menu = window.menuBar()->addMenu(caption);
+                menu->setObjectName(name);
+                menu->menuAction()->setObjectName(name);
+                built.menus.insert(name, menu);
+                continue;
+            case Kind::HiddenItem: {
+                QAction* hidden = menu->addAction(caption);
+                hidden->setObjectName(name);
+                hidden->setVisible(false);
+                continue;
+            }
+            case Kind::Item:
+                action = menu->addAction(caption);
+                break;
+            case Kind::Accelerator:
+                action = new QAction(&window);
+                window.addAction(action);
+                break;
+        }
+        action->setObjectName(name);
+        action->setShortcuts(row.shortcuts);
+        QObject::connect(action, &QAction::triggered, &window, [&runner, name] { runner.Run(name); });
+    }
+    return built;
+}
+
+QHash<QString, QAction*> BuildToolbar(QToolBar& toolbar,
+                                      std::function<void(const QString& key)> buttonClick) {
+    QHash<QString, QAction*> buttons;
+    for (const ToolbarPosition& position : ToolbarPositions()) {
+        if (position.picture == 0) {
+            toolbar.addSeparator();
+            continue;
+        }
+        const QString key = QString::fromUtf8(position.key);
+        QAction* action = toolbar.addAction(QIcon(ImageList1(position.picture)), key);
+        action->setObjectName(key);
+        action->setData(key);
+        action->setToolTip(key);
+        QObject::connect(action, &QAction::triggered, &toolbar, [buttonClick, key] { buttonClick(key); });
+        buttons.insert(key, action);
+    }
+    return buttons;
+}
+
+}  // namespace korvane
