@@ -452,6 +452,16 @@ TEST_F(MainWindowTest, ToolbarFileButtonsReachTheFileCommands) {
     click(QStringLiteral("保存"));
     ASSERT_EQ(m_dialogs.Seen().size(), 2);
     EXPECT_EQ(m_dialogs.Seen()[1].text, QStringLiteral("结果为空，不能保存#"));
+
+    // No button carries the key of Save As, yet the key selects it.
+    m_dialogs.Then([](QWidget* dialog) {
+        EXPECT_NE(qobject_cast<QFileDialog*>(dialog), nullptr);
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    m_dialogs.PressOk();
+    Window().Toolbar1ButtonClick(QStringLiteral("另存为"));
+    ASSERT_EQ(m_dialogs.Seen().size(), 4);
+    EXPECT_EQ(m_dialogs.Seen()[3].text, QStringLiteral("你没有存盘,数据没有被保存下来！"));
 }
 
 TEST_F(MainWindowTest, LoadProgressBarSitsBelowTheInputAreaWhileAFileLoads) {

@@ -54,10 +54,16 @@ void Fail(RunContext& run) {
     throw std::runtime_error("out of memory while building the table");
 }
 
+void FailWithoutAnExceptionClass(RunContext& run) {
+    run.SetResultText("partial\r\n");
+    throw 42;
+}
+
 const MethodEntry kProbes[] = {
     {"probeAsk", "ask", "ask", "", AskTwice},
     {"probeLong", "long", "long", "", WriteLong},
     {"probeFail", "fail", "fail", "", Fail},
+    {"probeOddFail", "odd", "odd", "", FailWithoutAnExceptionClass},
 };
 
 class MethodRunTest : public ::testing::Test {
@@ -182,11 +188,23 @@ TEST_F(MethodRunTest, ALineLongerThanARowIsShownInRowsAndCopiedWhole) {
 TEST_F(MethodRunTest, AFailureEscapingAMethodIsReportedAndTheWindowGoesOn) {
     Vantrel window(kProbes);
     window.show();
-    m_dialogs.PressOk();
-    window.RunMethod(kProbes[2]);
-    ASSERT_EQ(m_dialogs.Seen().size(), 1);
-    EXPECT_EQ(m_dialogs.Seen()[0].text, QStringLiteral("out of memory while building the table"));
-    EXPECT_EQ(window.Text2()->toPlainText(), QStringLiteral("partial\n"));
+    const struct {
+        const MethodEntry& method;
+        QString message;
+    } cases[] = {
+        {kProbes[2], QStringLiteral("out of memory while building the table")},
+        {kProbes[3], QStringLiteral("出现意外错误，命令没有完成！")},
+    };
+    for (const auto& c : cases) {
+        window.SetResultText({});
+        m_dialogs.PressOk();
+        window.findChild<QAction*>(QString::fromUtf8(c.method.itemName))->trigger();
+        ASSERT_FALSE(m_dialogs.Seen().isEmpty());
+        EXPECT_EQ(m_dialogs.Seen().last().text, c.message);
+        EXPECT_EQ(m_dialogs.Seen().last().icon, QMessageBox::Critical);
+        EXPECT_EQ(window.Text2()->toPlainText(), QStringLiteral("partial\n"));
+    }
+    EXPECT_EQ(m_dialogs.Seen().size(), 2);
 }
 
 TEST(DialogWatchdog, FailsAndClosesADialogNoTestExpected) {
