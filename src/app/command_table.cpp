@@ -46,6 +46,22 @@ constexpr struct {
     {"粘贴", "EditPaste"},    {"撤消", "undoInput"}, {"恢复", "redoInput"},
 };
 
+// Submenus of the methods menu: item name, the submenu it sits in, caption.
+constexpr struct {
+    const char* name;
+    const char* parent;
+    const char* caption;
+} kMethodSubmenus[] = {
+    {"cIsometryNode", "", "等距节点插值多项式"},
+    {"cThreeBatten", "", "三次样条插值"},
+    {"cTBRankOne", "cThreeBatten", "用节点处一阶导数表示的样条函数"},
+    {"cTBRankTwo", "cThreeBatten", "用节点处二阶导数表示的样条函数"},
+};
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace
 
 std::span<const MenuRow> MenuTable() {
@@ -162,6 +178,36 @@ BuiltMenus BuildMenus(QMainWindow& window, const CommandRunner& runner) {
         QObject::connect(action, &QAction::triggered, &window, [&runner, name] { runner.Run(name); });
     }
     return built;
+}
+
+void BuildMethodsMenu(QMenu& menu, std::span<const MethodEntry> methods, const CommandRunner& runner) {
+    QHash<QString, QMenu*> submenus;
+    std::function<QMenu*(const QString&)> submenuFor = [&](const QString& name) -> QMenu* {
+        if (name.isEmpty()) {
+            return &menu;
+        }
+        if (QMenu* known = submenus.value(name)) {
+            return known;
+        }
+        for (const auto& entry : kMethodSubmenus) {
+            if (name != QLatin1String(entry.name)) {
+                continue;
+            }
+            QMenu* submenu =
+                submenuFor(QString::fromLatin1(entry.parent))->addMenu(QString::fromUtf8(entry.caption));
+            submenu->setObjectName(name);
+            submenu->menuAction()->setObjectName(name);
+            submenus.insert(name, submenu);
+            return submenu;
+        }
+        return &menu;
+    };
+    for (const MethodEntry& method : methods) {
+        const QString name = FromUtf8(method.itemName);
+        QAction* item = submenuFor(FromUtf8(method.submenu))->addAction(FromUtf8(method.caption));
+        item->setObjectName(name);
+        QObject::connect(item, &QAction::triggered, &menu, [&runner, name] { runner.Run(name); });
+    }
 }
 
 QHash<QString, QAction*> BuildToolbar(QToolBar& toolbar,

@@ -11,6 +11,8 @@
 #include <functional>
 #include <span>
 
+#include "methods/registry.h"
+
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -77,6 +79,9 @@ struct BuiltMenus {
     QList<QKeySequence> accelerators;  // every shortcut of the table
 };
 BuiltMenus BuildMenus(QMainWindow& window, const CommandRunner& runner);
+
+// The methods menu's items and submenus for `methods`, each item connected to `runner` by its name.
+void BuildMethodsMenu(QMenu& menu, std::span<const MethodEntry> methods, const CommandRunner& runner);
 
 // The toolbar's buttons, each calling `buttonClick` with its key. Returns the buttons by key.
 QHash<QString, QAction*> BuildToolbar(QToolBar& toolbar, std::function<void(const QString& key)> buttonClick);

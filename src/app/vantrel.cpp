@@ -76,19 +76,6 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Submenus of the methods menu: item name, the submenu it sits in, caption.
-struct SubmenuEntry {
-    const char* name;
-    const char* parent;
-    const char* caption;
-};
-constexpr SubmenuEntry kSubmenus[] = {
-    {"cIsometryNode", "", "等距节点插值多项式"},
-    {"cThreeBatten", "", "三次样条插值"},
-    {"cTBRankOne", "cThreeBatten", "用节点处一阶导数表示的样条函数"},
-    {"cTBRankTwo", "cThreeBatten", "用节点处二阶导数表示的样条函数"},
-};
-
 }  // namespace
 
 Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
@@ -158,43 +145,18 @@ void Vantrel::CreateControls() {
     m_imgSplitter->installEventFilter(this);
 }
 
-// The menus and accelerators of the command table; the methods menu is filled from the registry,
-// its items started through the same runner.
+// The menus and accelerators of the command table, and the methods menu from the registry, all
+// started through the same runner.
 void Vantrel::CreateMenus(std::span<const MethodEntry> methods) {
     BuiltMenus built = BuildMenus(*this, m_commands);
     m_accelerators = built.accelerators;
     m_mnuCalculate = built.menus.value(QStringLiteral("mnuCalculate"));
     connect(m_mnuCalculate, &QMenu::aboutToShow, this, &Vantrel::EnableMethodEntries);
-    QHash<QString, QMenu*> submenus;
-    std::function<QMenu*(const QString&)> submenuFor = [&](const QString& name) -> QMenu* {
-        if (name.isEmpty()) {
-            return m_mnuCalculate;
-        }
-        if (QMenu* known = submenus.value(name)) {
-            return known;
-        }
-        for (const SubmenuEntry& entry : kSubmenus) {
-            if (name != QLatin1String(entry.name)) {
-                continue;
-            }
-            QMenu* menu =
-                submenuFor(QString::fromLatin1(entry.parent))->addMenu(QString::fromUtf8(entry.caption));
-            menu->setObjectName(name);
-            menu->menuAction()->setObjectName(name);
-            submenus.insert(name, menu);
-            return menu;
-        }
-        return m_mnuCalculate;
-    };
     for (const MethodEntry& method : methods) {
-        QMenu* menu = submenuFor(FromUtf8(method.submenu));
-        QAction* item = menu->addAction(FromUtf8(method.caption));
-        const QString name = FromUtf8(method.itemName);
-        item->setObjectName(name);
         const MethodEntry* entry = &method;
-        m_commands.Bind(name, [this, entry] { RunMethod(*entry); });
-        connect(item, &QAction::triggered, this, [this, name] { m_commands.Run(name); });
+        m_commands.Bind(FromUtf8(method.itemName), [this, entry] { RunMethod(*entry); });
     }
+    BuildMethodsMenu(*m_mnuCalculate, methods, m_commands);
     m_methodEntries = m_mnuCalculate->actions();
 }
 
