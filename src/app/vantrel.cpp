@@ -1,7 +1,6 @@
 #include "app/vantrel.h"
 
 #include <algorithm>
-#include <exception>
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +12,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -26,7 +24,6 @@
 #include "app/about_exit.h"
 #include "app/app_setup.h"
 #include "app/application_title.h"
-#include "app/qt_run_context.h"
 #include "platform/twips.h"
 #include "plot/plot_window.h"
 
@@ -72,10 +69,6 @@ void SetUpTextArea(QPlainTextEdit* area, const char* name) {
     area->setFont(InitialTextFont());
 }
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
@@ -91,7 +84,7 @@ Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
     };
 
     CreateControls();
-    BindCommands();
+    BindCommands(methods);
     CreateMenus(methods);
     CreateToolbar();
     CreateStatusBar();
@@ -152,10 +145,6 @@ void Vantrel::CreateMenus(std::span<const MethodEntry> methods) {
     m_accelerators = built.accelerators;
     m_mnuCalculate = built.menus.value(QStringLiteral("mnuCalculate"));
     connect(m_mnuCalculate, &QMenu::aboutToShow, this, &Vantrel::EnableMethodEntries);
-    for (const MethodEntry& method : methods) {
-        const MethodEntry* entry = &method;
-        m_commands.Bind(FromUtf8(method.itemName), [this, entry] { RunMethod(*entry); });
-    }
     BuildMethodsMenu(*m_mnuCalculate, methods, m_commands);
     m_methodEntries = m_mnuCalculate->actions();
 }
@@ -382,25 +371,6 @@ void Vantrel::HideLoadProgress() {
     m_progressBar1->hide();
     m_layout.text1.height += kProgressBarHeight;
     PlaceControls();
-}
-
-void Vantrel::RunMethod(const MethodEntry& method) {
-    if (m_running || method.run == nullptr) {
-        return;
-    }
-    m_running = true;
-    QtRunContext run(*m_text1, *m_text2, m_plotRequest, m_plotColour, *this);
-    try {
-        method.run(run);
-    } catch (const std::exception& failure) {
-        m_text2->Refresh();
-        QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(failure.what()));
-    } catch (...) {
-        m_text2->Refresh();
-        ShowCommandFailure(this);
-    }
-    m_text2->Refresh();
-    m_running = false;
 }
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 // The main window Vantrel: the input area Text1, the result area Text2, menus, toolbar, status bar
-// and splitter, laid out by the rules of layout.h. Every command of the program starts here.
+// and splitter, laid out by the rules of layout.h (vantrel.cpp). Every command of the program starts
+// here (vantrel_commands.cpp).
 
 #include <QMainWindow>
 #include <QString>
@@ -103,7 +104,7 @@ class Vantrel : public QMainWindow, public FileHost {
     void CreateMenus(std::span<const MethodEntry> methods);
     void CreateToolbar();
     void CreateStatusBar();
-    void BindCommands();
+    void BindCommands(std::span<const MethodEntry> methods);
     void EnableMethodEntries();
     void ApplyLayout();
     void PlaceControls();

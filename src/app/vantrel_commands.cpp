@@ -8,15 +8,18 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <exception>
 
 #include "app/about_exit.h"
 #include "app/box_lines.h"
 #include "app/common_module.h"
+#include "app/qt_run_context.h"
 #include "app/vantrel.h"
 
 namespace korvane {
@@ -69,8 +72,9 @@ void SelectCurrentStyle(QFontDialog& dialog, const QFont& font) {
 
 }  // namespace
 
-// The commands that the command table's menu items, accelerators and toolbar keys name.
-void Vantrel::BindCommands() {
+// The commands that the command table's menu items, accelerators and toolbar keys name, and the
+// methods by their menu item names.
+void Vantrel::BindCommands(std::span<const MethodEntry> methods) {
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"FileNew", [this] { m_files.New(); }},
         {"FileOpen", [this] { m_files.Open(); }},
@@ -94,6 +98,32 @@ void Vantrel::BindCommands() {
     for (const auto& [name, command] : commands) {
         m_commands.Bind(QString::fromLatin1(name), command);
     }
+    for (const MethodEntry& method : methods) {
+        const MethodEntry* entry = &method;
+        m_commands.Bind(
+            QString::fromUtf8(method.itemName.data(), static_cast<qsizetype>(method.itemName.size())),
+            [this, entry] { RunMethod(*entry); });
+    }
+}
+
+// One run at a time. A failure escaping the method is shown over what it has written so far.
+void Vantrel::RunMethod(const MethodEntry& method) {
+    if (m_running || method.run == nullptr) {
+        return;
+    }
+    m_running = true;
+    QtRunContext run(*m_text1, *m_text2, m_plotRequest, m_plotColour, *this);
+    try {
+        method.run(run);
+    } catch (const std::exception& failure) {
+        m_text2->Refresh();
+        QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        m_text2->Refresh();
+        ShowCommandFailure(this);
+    }
+    m_text2->Refresh();
+    m_running = false;
 }
 
 // With the focus in Text2 and text selected there, that selection is what the user means to copy;
