@@ -19,6 +19,28 @@ namespace {
 const QString kOutOfMemory = QStringLiteral("内存不足，命令没有完成！");
 const QString kUnexpectedFailure = QStringLiteral("出现意外错误，命令没有完成！");
 
+// One row of the menu bar, in order: a menu, then its items and the window accelerators that go
+// with it. An item's or an accelerator's control name is also the name of its command.
+struct MenuRow {
+    enum class Kind {
+        Menu,         // a menu of the menu bar
+        Item,         // an item of the last menu
+        HiddenItem,   // an item that is not shown and has no command
+        Accelerator,  // keys of the window outside the menus
+    };
+    Kind kind;
+    const char* name;
+    const char* caption;
+    QList<QKeySequence> shortcuts;
+};
+
+// The toolbar's positions, left to right: the key (also the tooltip) and the picture's position in
+// ImageList1; a position without a key is a separator.
+struct ToolbarPosition {
+    const char* key;
+    int picture;
+};
+
 using Kind = MenuRow::Kind;
 
 QKeySequence Keys(QKeyCombination keys) {
@@ -62,8 +84,6 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace
-
 std::span<const MenuRow> MenuTable() {
     static const MenuRow rows[] = {
         {Kind::Menu, "mnuFile", "文件(&F)", {}},
@@ -100,13 +120,11 @@ std::span<const MenuRow> MenuTable() {
     return rows;
 }
 
-std::span<const ToolbarPosition> ToolbarPositions() {
-    return kToolbarPositions;
-}
-
 QString ImageList1(int picture) {
     return QString::fromLatin1(kImageList1[picture - 1]);
 }
+
+}  // namespace
 
 QString ToolbarCommand(const QString& key) {
     for (const auto& entry : kToolbarKeys) {
@@ -213,7 +231,7 @@ void BuildMethodsMenu(QMenu& menu, std::span<const MethodEntry> methods, const C
 QHash<QString, QAction*> BuildToolbar(QToolBar& toolbar,
                                       std::function<void(const QString& key)> buttonClick) {
     QHash<QString, QAction*> buttons;
-    for (const ToolbarPosition& position : ToolbarPositions()) {
+    for (const ToolbarPosition& position : kToolbarPositions) {
         if (position.picture == 0) {
             toolbar.addSeparator();
             continue;

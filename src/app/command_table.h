@@ -21,33 +21,6 @@ class QWidget;
 
 namespace korvane {
 
-// One row of the menu bar, in order: a menu, then its items and the window accelerators that go
-// with it. An item's or an accelerator's control name is also the name of its command.
-struct MenuRow {
-    enum class Kind {
-        Menu,         // a menu of the menu bar
-        Item,         // an item of the last menu
-        HiddenItem,   // an item that is not shown and has no command
-        Accelerator,  // keys of the window outside the menus
-    };
-    Kind kind;
-    const char* name;
-    const char* caption;
-    QList<QKeySequence> shortcuts;
-};
-std::span<const MenuRow> MenuTable();
-
-// The toolbar's positions, left to right: the key (also the tooltip) and the picture's position in
-// ImageList1; a position without a key is a separator.
-struct ToolbarPosition {
-    const char* key;
-    int picture;
-};
-std::span<const ToolbarPosition> ToolbarPositions();
-
-// The picture of ImageList1 at a position counted from 1.
-QString ImageList1(int picture);
-
 // The command a toolbar button's key selects; the empty name for a key that selects none.
 QString ToolbarCommand(const QString& key);
 
@@ -57,8 +30,8 @@ class CommandRunner {
     // Failure messages are parented to `dialogParent`.
     explicit CommandRunner(QWidget* dialogParent) : m_dialogParent(dialogParent) {}
 
+    // Binds `name` to `command`, in place of any command bound to it before.
     void Bind(const QString& name, std::function<void()> command);
-    bool Has(const QString& name) const { return m_commands.contains(name); }
 
     // Runs the named command; an unknown name does nothing. A failure escaping the command ends it
     // with a message, and the program goes on.
