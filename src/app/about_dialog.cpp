@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "app/about_exit.h"
+#include "app/application_title.h"
 #include "app/common_module.h"
 #include "app/design_font.h"
 #include "app/maker_info.h"
@@ -60,7 +61,7 @@ FrmAbout::FrmAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("FrmAbout"));
-    setWindowTitle(QStringLiteral("关于Korvane"));
+    setWindowTitle(QStringLiteral("关于") + ApplicationTitle());
     setModal(false);
     setFixedSize(TwipsToPixels(7215), TwipsToPixels(3060));
     move(TwipsToPixels(6780), TwipsToPixels(3870));
@@ -72,7 +73,7 @@ FrmAbout::FrmAbout(QWidget* owner)
     Frame2->setObjectName(QStringLiteral("Frame2"));
     PlaceTwips(Frame2, 120, 2400, 6975, 540);
 
-    Label1 = new QLabel(QStringLiteral("Korvane"), Frame1);
+    Label1 = new QLabel(ApplicationTitle(), Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(DesignFont(QStringLiteral("隶书"), 15.75));
     MoveTwips(Label1, 120, 240);

@@ -10,7 +10,7 @@
 #include <QTranslator>
 #include <QTreeView>
 
-#include "methods/run_context.h"
+#include "app/application_title.h"
 #include "plot/plot_window.h"
 
 namespace korvane {
@@ -78,7 +78,7 @@ QLocale ProgramLocale() {
 }
 
 void SetUpApplication(QApplication& app) {
-    app.setApplicationName(QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
+    app.setApplicationName(ApplicationTitle());
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
     QLocale::setDefault(ProgramLocale());
     // The widgets' dialogs (file, message, input, font, colour) take all their texts from qtbase.

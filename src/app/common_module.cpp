@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "app/application_title.h"
 #include "app/maker_info.h"
 #include "app/program_folder.h"
 #include "app/web_url_form.h"
@@ -14,11 +15,6 @@
 #include "platform/shell_open.h"
 
 namespace korvane {
-
-QString& TargetUrl() {
-    static QString url;
-    return url;
-}
 
 // The shell opens the help viewer on the file in the program's Help folder. Where no viewer is
 // installed the user is told which package provides one; nothing else is checked.
@@ -28,17 +24,20 @@ void ShowHelpFile(QWidget* owner, const QString& fileName) {
     const platform::ShellResult result =
         platform::ShellExecute(QStringLiteral("open"), program, fileName, folder, platform::kShowNormal);
     if (result == platform::ShellResult::NoProgram) {
-        QMessageBox::information(owner, QStringLiteral("Korvane"),
+        QMessageBox::information(owner, ApplicationTitle(),
                                  QStringLiteral("找不到帮助文件查看程序。请安装 Debian 软件包 %1 后再试。")
                                      .arg(platform::StandInPackage(program)));
     }
 }
 
 // Only blanks count as an empty address; the maker's first page stands in for one.
-void OpenWebPage(const QString& address) {
+QString TargetUrlFor(const QString& address) {
     const bool blank = std::all_of(address.begin(), address.end(), [](QChar c) { return c == u' '; });
-    TargetUrl() = blank ? kMakerWebPages[0] : address;
-    FrmWebUrl form;
+    return blank ? kMakerWebPages[0] : address;
+}
+
+void OpenWebPage(const QString& address) {
+    FrmWebUrl form(TargetUrlFor(address));
     form.show();
     form.Form_Activate();
     form.hide();

@@ -7,11 +7,12 @@ class QWidget;
 
 namespace korvane {
 
-// The address that the hidden browser form opens next.
-QString& TargetUrl();
-
 // Starts the help viewer on the help file in the program's Help folder.
 void ShowHelpFile(QWidget* owner, const QString& fileName);
+
+// The address OpenWebPage hands to the hidden browser form: `address` itself, or the maker's first
+// page when it holds only blanks.
+QString TargetUrlFor(const QString& address);
 
 // Opens a web page in a new browser window (the maker's first page when the address is blank).
 void OpenWebPage(const QString& address);

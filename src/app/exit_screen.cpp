@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/about_exit.h"
+#include "app/application_title.h"
 #include "app/common_module.h"
 #include "app/design_font.h"
 #include "app/maker_info.h"
@@ -20,7 +21,7 @@ namespace {
 const QString kTuneAlias = QStringLiteral("tune1");
 
 QString ExitScreenText() {
-    QStringList lines{QStringLiteral("Korvane"), kMakerName};
+    QStringList lines{ApplicationTitle(), kMakerName};
     lines += kMakerContactLines;
     return lines.join(QStringLiteral("\n\n"));
 }

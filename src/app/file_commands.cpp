@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/app_setup.h"
+#include "app/application_title.h"
 #include "app/message_box.h"
 #include "app/text_file_io.h"
 #include "platform/ansi_codepage.h"
@@ -39,10 +40,6 @@ constexpr std::int64_t kAskAbove = 1500;
 constexpr std::int64_t kRefuseFrom = 65536;
 // Characters appended to Text1 per progress step: a file of the largest size loads in a few steps.
 constexpr qsizetype kLoadChunk = 4096;
-
-QString ApplicationTitle() {
-    return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
-}
 
 // The dialogs of a desktop session: Qt's file dialogs and message boxes.
 class QtFileDialogs final : public FileDialogs {

@@ -16,8 +16,7 @@ class FileHost {
   public:
     virtual ~FileHost() = default;
     virtual QWidget* DialogParent() = 0;
-    virtual QString InputText() const = 0;  // Text1
-    virtual void SetInputText(const QString& text) = 0;
+    virtual void SetInputText(const QString& text) = 0;  // Text1
     virtual void AppendInputText(const QString& text) = 0;
     virtual const std::string& ResultText() const = 0;  // the Text2 model: UTF-8, CR LF
     virtual void SetResultText(std::string text) = 0;

@@ -1,10 +1,11 @@
 #include "app/qt_run_context.h"
 
 #include <QInputDialog>
-#include <QPlainTextEdit>
 
+#include "app/box_lines.h"
+#include "app/input_area.h"
 #include "app/message_box.h"
-#include "app/vantrel.h"
+#include "app/result_area.h"
 #include "plot/plot_window.h"
 
 namespace korvane {
@@ -13,10 +14,7 @@ namespace {
 
 // Box texts use CR LF line breaks; the dialogs want LF.
 QString BoxText(std::string_view text) {
-    QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
+    return BoxLines(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 QString BoxTitle(std::string_view title) {
@@ -26,25 +24,26 @@ QString BoxTitle(std::string_view title) {
 }  // namespace
 
 std::string QtRunContext::InputText() const {
-    return m_window.InputTextUtf8();
+    return m_input.TextUtf8();
 }
 
 const std::string& QtRunContext::ResultText() const {
-    return m_window.ResultText();
+    return m_result.Text();
 }
 
 void QtRunContext::SetResultText(std::string text) {
-    m_window.ReplaceResult(std::move(text));
+    m_result.Replace(std::move(text));
 }
 
 void QtRunContext::AppendResultText(std::string_view text) {
-    m_window.AppendResult(text);
+    m_result.Append(text);
 }
 
+// Every box shows the result area as the run has written it so far.
 std::string QtRunContext::InputBox(std::string_view prompt, std::string_view title,
                                    std::string_view defaultAnswer) {
-    m_window.ShowResult();
-    QInputDialog box(&m_window);
+    m_result.Refresh();
+    QInputDialog box(&m_dialogParent);
     box.setObjectName(QStringLiteral("InputBox"));
     box.setInputMode(QInputDialog::TextInput);
     box.setWindowTitle(BoxTitle(title));
@@ -58,21 +57,17 @@ std::string QtRunContext::InputBox(std::string_view prompt, std::string_view tit
 
 MessageAnswer QtRunContext::MessageBox(std::string_view text, std::string_view title, MessageButtons buttons,
                                        MessageIcon icon) {
-    m_window.ShowResult();
-    return ShowMessageBox(&m_window, BoxText(text), BoxTitle(title), buttons, icon);
-}
-
-PlotRequest& QtRunContext::Plot() {
-    return m_window.Plot();
+    m_result.Refresh();
+    return ShowMessageBox(&m_dialogParent, BoxText(text), BoxTitle(title), buttons, icon);
 }
 
 void QtRunContext::ShowPlotWindow() {
-    m_window.ShowResult();
-    korvane::ShowPlotWindow(m_window.Plot());
+    m_result.Refresh();
+    korvane::ShowPlotWindow(m_plot, m_plotColour);
 }
 
 void QtRunContext::FocusInput() {
-    m_window.Text1()->setFocus();
+    m_input.setFocus();
 }
 
 }  // namespace korvane

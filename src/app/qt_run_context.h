@@ -1,16 +1,29 @@
 #pragma once
-// RunContext on Qt: a method run works on the main window's Text1 and result model and asks its
-// questions with modal Qt boxes.
+// RunContext on Qt: a method run reads the input area, writes the result area's model and asks its
+// questions with modal Qt boxes over the main window.
+
+#include <cstdint>
 
 #include "methods/run_context.h"
 
+class QWidget;
+
 namespace korvane {
 
-class Vantrel;
+class InputArea;
+class ResultArea;
 
 class QtRunContext : public RunContext {
   public:
-    explicit QtRunContext(Vantrel& window) : m_window(window) {}
+    // `plotColour` is the colour of plotted points, read by the plot window when a drawing starts;
+    // it and `plot` must outlive the plot window the run opens.
+    QtRunContext(InputArea& input, ResultArea& result, PlotRequest& plot, const std::uint32_t& plotColour,
+                 QWidget& dialogParent)
+        : m_input(input),
+          m_result(result),
+          m_plot(plot),
+          m_plotColour(plotColour),
+          m_dialogParent(dialogParent) {}
 
     std::string InputText() const override;
     const std::string& ResultText() const override;
@@ -20,12 +33,16 @@ class QtRunContext : public RunContext {
                          std::string_view defaultAnswer) override;
     MessageAnswer MessageBox(std::string_view text, std::string_view title, MessageButtons buttons,
                              MessageIcon icon) override;
-    PlotRequest& Plot() override;
+    PlotRequest& Plot() override { return m_plot; }
     void ShowPlotWindow() override;
     void FocusInput() override;
 
   private:
-    Vantrel& m_window;
+    InputArea& m_input;
+    ResultArea& m_result;
+    PlotRequest& m_plot;
+    const std::uint32_t& m_plotColour;
+    QWidget& m_dialogParent;
 };
 
 }  // namespace korvane

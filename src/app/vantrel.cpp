@@ -12,25 +12,18 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
 
 #include "app/about_exit.h"
 #include "app/app_setup.h"
-#include "app/common_module.h"
-#include "app/qt_run_context.h"
-#include "app/result_rows.h"
-#include "methods/run_context.h"
+#include "app/application_title.h"
 #include "platform/twips.h"
 #include "plot/plot_window.h"
 
@@ -50,26 +43,10 @@ constexpr double kToolbarHeight = 420;
 constexpr double kStatusPanel1Width = 5580;
 constexpr double kStatusPanelWidth = 1440;
 constexpr double kProgressBarHeight = 350;
-constexpr int kDefaultPointSize = 9;
 
 QRect ToPixels(const TwipsRect& rect) {
     return {TwipsToPixels(rect.left), TwipsToPixels(rect.top), TwipsToPixels(rect.width),
             TwipsToPixels(rect.height)};
-}
-
-// Text for a text box: CR LF and a lone CR become one line break. `afterCR` says that the text before
-// this piece ended in CR, so a leading LF completes that break.
-QString BoxLines(QString text, bool afterCR) {
-    if (afterCR && text.startsWith(QLatin1Char('\n'))) {
-        text.remove(0, 1);
-    }
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A monospaced face keeps the right-aligned columns of the result tables in line.
@@ -78,102 +55,27 @@ QFont InitialTextFont() {
     QFont font = QFontDatabase::families().contains(preferred)
                      ? QFont(preferred)
                      : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(kDefaultPointSize);
+    font.setPointSize(Vantrel::kDefaultPointSize);
     return font;
 }
 
-// Marks a row of Text2 that continues the line of the row before it.
-constexpr int kContinuedRow = 1;
-
-// Text2 shows a line longer than Vantrel::kResultRowLength in rows (see result_rows.h). Copying
-// gives the lines back as the result text holds them: rows joined, continuation indents left out.
-class ResultArea : public QPlainTextEdit {
-  public:
-    using QPlainTextEdit::QPlainTextEdit;
-
-  protected:
-    QMimeData* createMimeDataFromSelection() const override {
-        const QTextCursor cursor = textCursor();
-        const int start = cursor.selectionStart();
-        const int end = cursor.selectionEnd();
-        QString text;
-        for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
-             block = block.next()) {
-            if (block.position() > start && block.userState() != kContinuedRow) {
-                text += QLatin1Char('\n');
-            }
-            const int indent = block.userState() == kContinuedRow ? kContinuationIndent : 0;
-            const int from = std::max(start - block.position(), indent);
-            const int to = std::min(end - block.position(), static_cast<int>(block.text().size()));
-            if (to > from) {
-                text += block.text().mid(from, to - from);
-            }
-        }
-        auto* data = new QMimeData;
-        data->setText(text);
-        return data;
-    }
-};
-
-// The longest line of `text` (LF line breaks), counting `before` characters already in front of it.
-qsizetype LongestLine(const QString& text, qsizetype before) {
-    qsizetype longest = 0;
-    qsizetype lineStart = -before;
-    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0;
-         at = text.indexOf(QLatin1Char('\n'), at + 1)) {
-        longest = std::max(longest, at - lineStart);
-        lineStart = at + 1;
-    }
-    return std::max(longest, text.size() - lineStart);
-}
-
-QPlainTextEdit* CreateTextArea(QWidget* parent, const char* name, bool result = false) {
-    QPlainTextEdit* area = result ? new ResultArea(parent) : new QPlainTextEdit(parent);
+// What both text areas share: their name, no wrapping, both scroll bars, Tab moves the focus.
+void SetUpTextArea(QPlainTextEdit* area, const char* name) {
     area->setObjectName(QString::fromLatin1(name));
     area->setLineWrapMode(QPlainTextEdit::NoWrap);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setTabChangesFocus(true);
     area->setFont(InitialTextFont());
-    return area;
 }
-
-// Submenus of the methods menu: item name, the submenu it sits in, caption.
-struct SubmenuEntry {
-    const char* name;
-    const char* parent;
-    const char* caption;
-};
-constexpr SubmenuEntry kSubmenus[] = {
-    {"cIsometryNode", "", "等距节点插值多项式"},
-    {"cThreeBatten", "", "三次样条插值"},
-    {"cTBRankOne", "cThreeBatten", "用节点处一阶导数表示的样条函数"},
-    {"cTBRankTwo", "cThreeBatten", "用节点处二阶导数表示的样条函数"},
-};
-
-// Toolbar positions: key (also the tooltip) and picture in the image list; an empty key is a separator.
-struct ToolbarButton {
-    const char* key;
-    int picture;
-};
-constexpr ToolbarButton kToolbarButtons[] = {
-    {"新建", 1}, {"打开", 2}, {"", 0}, {"保存", 3}, {"", 0},     {"剪切", 4},
-    {"复制", 5}, {"粘贴", 6}, {"", 0}, {"撤消", 8}, {"恢复", 9},
-};
-
-// ImageList1: nine 16 x 16 pictures.
-constexpr const char* kImageList1[] = {
-    ":/icons/new.svg",   ":/icons/open.svg",   ":/icons/save.svg", ":/icons/cut.svg",  ":/icons/copy.svg",
-    ":/icons/paste.svg", ":/icons/delete.svg", ":/icons/undo.svg", ":/icons/redo.svg",
-};
 
 }  // namespace
 
 Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
-    : QMainWindow(parent), m_layout(DesignLayout()), m_files(*this) {
+    : QMainWindow(parent), m_layout(DesignLayout()), m_files(*this), m_commands(this) {
     InitIconResources();
     setObjectName(QStringLiteral("Vantrel"));
-    setWindowTitle(QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
+    setWindowTitle(ApplicationTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
     m_closingSequence = [] {
         EndPlotDrawings();
@@ -182,6 +84,7 @@ Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
     };
 
     CreateControls();
+    BindCommands(methods);
     CreateMenus(methods);
     CreateToolbar();
     CreateStatusBar();
@@ -214,14 +117,12 @@ void Vantrel::CreateControls() {
     m_picSplitter->setPalette(grey);
     m_picSplitter->hide();
 
-    m_text2 = CreateTextArea(m_form, "Text2", true);
-    m_text2->setReadOnly(true);
-    // Read-only, yet with a caret: the result can be read and selected from the keyboard.
-    m_text2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text2->setUndoRedoEnabled(false);
-    m_text1 = CreateTextArea(m_form, "Text1");
+    m_text2 = new ResultArea(m_form);
+    SetUpTextArea(m_text2, "Text2");
+    m_text1 = new InputArea(m_form);
+    SetUpTextArea(m_text1, "Text1");
     setTabOrder(m_text1, m_text2);
-    for (QPlainTextEdit* area : {m_text1, m_text2}) {
+    for (QPlainTextEdit* area : TextAreas()) {
         area->installEventFilter(this);
     }
 
@@ -237,111 +138,15 @@ void Vantrel::CreateControls() {
     m_imgSplitter->installEventFilter(this);
 }
 
-QAction* Vantrel::AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                          std::function<void()> command) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty()) {
-        item->setShortcut(shortcut);
-        m_accelerators.append(shortcut);
-    }
-    if (command) {
-        connect(item, &QAction::triggered, this, std::move(command));
-    }
-    return item;
-}
-
+// The menus and accelerators of the command table, and the methods menu from the registry, all
+// started through the same runner.
 void Vantrel::CreateMenus(std::span<const MethodEntry> methods) {
-    QMenuBar* bar = menuBar();
-    auto addMenu = [bar](const char* name, const QString& caption) {
-        QMenu* menu = bar->addMenu(caption);
-        menu->setObjectName(QString::fromLatin1(name));
-        menu->menuAction()->setObjectName(QString::fromLatin1(name));
-        return menu;
-    };
-
-    QMenu* mnuFile = addMenu("mnuFile", QStringLiteral("文件(&F)"));
-    AddItem(mnuFile, "FileNew", QStringLiteral("新建"), QKeySequence(Qt::CTRL | Qt::Key_N),
-            [this] { m_files.New(); });
-    AddItem(mnuFile, "FileOpen", QStringLiteral("打开"), QKeySequence(Qt::CTRL | Qt::Key_O),
-            [this] { m_files.Open(); });
-    AddItem(mnuFile, "FileSave", QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S),
-            [this] { m_files.Save(); });
-    AddItem(mnuFile, "FileSaveAs", QStringLiteral("另存为"), {}, [this] { m_files.SaveAs(); });
-    AddItem(mnuFile, "File", QStringLiteral("退出"), {}, [this] { close(); });
-
-    QMenu* mnuEdit = addMenu("mnuEdit", QStringLiteral("编辑(&E)"));
-    AddItem(mnuEdit, "EditSelectAll", QStringLiteral("全选(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A),
-            [this] { SelectAllInput(); });
-    AddItem(mnuEdit, "EditUndo", QStringLiteral("撤消"), {}, {})->setVisible(false);
-    AddItem(mnuEdit, "EditRecall", QStringLiteral("还原"), {}, {})->setVisible(false);
-    AddItem(mnuEdit, "EditCut", QStringLiteral("剪切"), QKeySequence(Qt::CTRL | Qt::Key_X),
-            [this] { CutSelection(); });
-    AddItem(mnuEdit, "EditCopy", QStringLiteral("复制"), QKeySequence(Qt::CTRL | Qt::Key_C),
-            [this] { CopySelection(); });
-    AddItem(mnuEdit, "EditPaste", QStringLiteral("粘贴"), QKeySequence(Qt::CTRL | Qt::Key_V),
-            [this] { PasteClipboard(); });
-    AddItem(mnuEdit, "EditDelete", QStringLiteral("删除(&L)"), QKeySequence(Qt::Key_Delete),
-            [this] { DeleteInput(); });
-
-    // Undo and redo of typing in Text1: window accelerators outside the menu, whose items stay hidden.
-    for (const auto& [name, keys, command] :
-         {std::tuple{"undoInput", QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)},
-                     &Vantrel::UndoInput},
-          std::tuple{"redoInput",
-                     QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
-                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-                     &Vantrel::RedoInput}}) {
-        auto* action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcuts(keys);
-        m_accelerators.append(keys);
-        connect(action, &QAction::triggered, this, command);
-        addAction(action);
-    }
-
-    QMenu* mnuShow = addMenu("mnuShow", QStringLiteral("显示设置(&V)"));
-    AddItem(mnuShow, "ShowStyle", QStringLiteral("字体"), {}, [this] { ShowStyle(); });
-    AddItem(mnuShow, "ShowBackcolor", QStringLiteral("背景"), {}, [this] { ShowBackcolor(); });
-    AddItem(mnuShow, "ShowDefault", QStringLiteral("默认"), {}, [this] { ShowDefault(); });
-    AddItem(mnuShow, "mnuShowPicture", QStringLiteral("散点图颜色"), {}, [this] { ShowPlotColour(); });
-
-    m_mnuCalculate = addMenu("mnuCalculate", QStringLiteral("插值法(&C)"));
+    BuiltMenus built = BuildMenus(*this, m_commands);
+    m_accelerators = built.accelerators;
+    m_mnuCalculate = built.menus.value(QStringLiteral("mnuCalculate"));
     connect(m_mnuCalculate, &QMenu::aboutToShow, this, &Vantrel::EnableMethodEntries);
-    QHash<QString, QMenu*> submenus;
-    std::function<QMenu*(const QString&)> submenuFor = [&](const QString& name) -> QMenu* {
-        if (name.isEmpty()) {
-            return m_mnuCalculate;
-        }
-        if (QMenu* known = submenus.value(name)) {
-            return known;
-        }
-        for (const SubmenuEntry& entry : kSubmenus) {
-            if (name != QLatin1String(entry.name)) {
-                continue;
-            }
-            QMenu* menu =
-                submenuFor(QString::fromLatin1(entry.parent))->addMenu(QString::fromUtf8(entry.caption));
-            menu->setObjectName(name);
-            menu->menuAction()->setObjectName(name);
-            submenus.insert(name, menu);
-            return menu;
-        }
-        return m_mnuCalculate;
-    };
-    for (const MethodEntry& method : methods) {
-        QMenu* menu = submenuFor(FromUtf8(method.submenu));
-        QAction* item = menu->addAction(FromUtf8(method.caption));
-        item->setObjectName(FromUtf8(method.itemName));
-        const MethodEntry* entry = &method;
-        connect(item, &QAction::triggered, this, [this, entry] { RunMethod(*entry); });
-    }
+    BuildMethodsMenu(*m_mnuCalculate, methods, m_commands);
     m_methodEntries = m_mnuCalculate->actions();
-
-    QMenu* mnuHelp = addMenu("mnuHelp", QStringLiteral("帮助(&H)"));
-    AddItem(mnuHelp, "mnuHelpFile", QStringLiteral("帮助文件"), {},
-            [this] { ShowHelpFile(this, QStringLiteral("VantrelHelp.CHM")); });
-    AddItem(mnuHelp, "mnuAbout", QStringLiteral("关于"), {}, [this] { ShowAboutDialog(this); });
 }
 
 void Vantrel::CreateToolbar() {
@@ -351,25 +156,14 @@ void Vantrel::CreateToolbar() {
     m_toolbar1->setFloatable(false);
     m_toolbar1->setIconSize(QSize(16, 16));
     m_toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (const ToolbarButton& button : kToolbarButtons) {
-        if (button.picture == 0) {
-            m_toolbar1->addSeparator();
-            continue;
-        }
-        const QString key = QString::fromUtf8(button.key);
-        QAction* action =
-            m_toolbar1->addAction(QIcon(QString::fromLatin1(kImageList1[button.picture - 1])), key);
-        action->setObjectName(key);
-        action->setData(key);
-        action->setToolTip(key);
-        connect(action, &QAction::triggered, this, [this, key] { Toolbar1ButtonClick(key); });
-        if (button.picture == 8 || button.picture == 9) {
-            // Undo and redo are offered only when there is something to undo or redo.
-            action->setEnabled(false);
-            connect(m_text1,
-                    button.picture == 8 ? &QPlainTextEdit::undoAvailable : &QPlainTextEdit::redoAvailable,
-                    action, &QAction::setEnabled);
-        }
+    const QHash<QString, QAction*> buttons =
+        BuildToolbar(*m_toolbar1, [this](const QString& key) { Toolbar1ButtonClick(key); });
+    // Undo and redo are offered only when there is something to undo or redo.
+    for (const auto& [key, available] : {std::pair{"撤消", &QPlainTextEdit::undoAvailable},
+                                         std::pair{"恢复", &QPlainTextEdit::redoAvailable}}) {
+        QAction* button = buttons.value(QString::fromUtf8(key));
+        button->setEnabled(false);
+        connect(m_text1, available, button, &QAction::setEnabled);
     }
 }
 
@@ -556,69 +350,6 @@ bool Vantrel::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-QString Vantrel::InputText() const {
-    return QString::fromStdString(InputTextUtf8());
-}
-
-std::string Vantrel::InputTextUtf8() const {
-    return m_text1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
-}
-
-void Vantrel::SetInputText(const QString& text) {
-    m_text1->setPlainText(BoxLines(text, false));
-    m_inputEndsInCR = text.endsWith(QLatin1Char('\r'));
-}
-
-void Vantrel::AppendInputText(const QString& text) {
-    if (text.isEmpty()) {
-        return;
-    }
-    QTextCursor end(m_text1->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(BoxLines(text, m_inputEndsInCR));
-    m_inputEndsInCR = text.endsWith(QLatin1Char('\r'));
-}
-
-void Vantrel::SetResultText(std::string text) {
-    ReplaceResult(std::move(text));
-    ShowResult();
-}
-
-void Vantrel::ReplaceResult(std::string text) {
-    m_result = std::move(text);
-    m_resultReplaced = true;
-}
-
-void Vantrel::AppendResult(std::string_view text) {
-    m_result.append(text);
-}
-
-void Vantrel::ShowResult() {
-    if (!m_resultReplaced && m_shownResultSize < m_result.size()) {
-        const bool afterCR = m_shownResultSize > 0 && m_result[m_shownResultSize - 1] == '\r';
-        const QString piece =
-            BoxLines(FromUtf8(std::string_view(m_result).substr(m_shownResultSize)), afterCR);
-        const QTextBlock last = m_text2->document()->lastBlock();
-        if (last.userState() != kContinuedRow && LongestLine(piece, last.length() - 1) <= kResultRowLength) {
-            QTextCursor end(m_text2->document());
-            end.movePosition(QTextCursor::End);
-            end.insertText(piece);
-            m_shownResultSize = m_result.size();
-            return;
-        }
-        m_resultReplaced = true;
-    }
-    if (m_resultReplaced || m_shownResultSize > m_result.size()) {
-        QList<int> continued;
-        m_text2->setPlainText(ResultRows(BoxLines(FromUtf8(m_result), false), kResultRowLength, continued));
-        for (int row : continued) {
-            m_text2->document()->findBlockByNumber(row).setUserState(kContinuedRow);
-        }
-        m_resultReplaced = false;
-    }
-    m_shownResultSize = m_result.size();
-}
-
 void Vantrel::ShowLoadProgress(int maximum) {
     m_progressBar1->setRange(0, maximum);
     m_progressBar1->setValue(0);
@@ -640,23 +371,6 @@ void Vantrel::HideLoadProgress() {
     m_progressBar1->hide();
     m_layout.text1.height += kProgressBarHeight;
     PlaceControls();
-}
-
-void Vantrel::RunMethod(const MethodEntry& method) {
-    if (m_running || method.run == nullptr) {
-        return;
-    }
-    m_running = true;
-    QtRunContext run(*this);
-    try {
-        method.run(run);
-    } catch (const std::exception& failure) {
-        ShowResult();
-        QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(failure.what()));
-    } catch (...) {
-    }
-    ShowResult();
-    m_running = false;
 }
 
 }  // namespace korvane

@@ -1,23 +1,25 @@
 #pragma once
-// The main window Vantrel: the input area Text1, the result area Text2, menus, toolbar, status bar and
-// splitter. Every command of the program starts here.
+// The main window Vantrel: the input area Text1, the result area Text2, menus, toolbar, status bar
+// and splitter, laid out by the rules of layout.h (vantrel.cpp). Every command of the program starts
+// here (vantrel_commands.cpp).
 
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 
+#include "app/command_table.h"
 #include "app/file_commands.h"
+#include "app/input_area.h"
 #include "app/layout.h"
+#include "app/result_area.h"
 #include "methods/plot_request.h"
 #include "methods/registry.h"
 
-class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
 class QTimer;
@@ -33,10 +35,18 @@ class Vantrel : public QMainWindow, public FileHost {
     explicit Vantrel(std::span<const MethodEntry> methods, QWidget* parent = nullptr);
     ~Vantrel() override;
 
-    QPlainTextEdit* Text1() const { return m_text1; }
-    QPlainTextEdit* Text2() const { return m_text2; }
+    InputArea* Text1() const { return m_text1; }
+    ResultArea* Text2() const { return m_text2; }
+    // Both areas, for what applies to both alike.
+    QList<QPlainTextEdit*> TextAreas() const { return {m_text1, m_text2}; }
     QString StatusText() const;  // status panel 1
     PlotRequest& Plot() { return m_plotRequest; }
+    // The colour of plotted points, 0x00BBGGRR (red in the low byte); 0 (black) at start. The
+    // display settings write it; a plot window reads it when a drawing starts.
+    std::uint32_t PlotColour() const { return m_plotColour; }
+
+    // The commands of the menus, the accelerators and the toolbar, by name.
+    CommandRunner& Commands() { return m_commands; }
 
     // Layout in twips: the public layout procedure, the current places, and the window's measures.
     void SizeControls(double& x);
@@ -71,29 +81,17 @@ class Vantrel : public QMainWindow, public FileHost {
 
     // FileHost.
     QWidget* DialogParent() override { return this; }
-    QString InputText() const override;
-    void SetInputText(const QString& text) override;
-    void AppendInputText(const QString& text) override;
-    const std::string& ResultText() const override { return m_result; }
-    void SetResultText(std::string text) override;
+    void SetInputText(const QString& text) override { m_text1->SetText(text); }
+    void AppendInputText(const QString& text) override { m_text1->AppendText(text); }
+    const std::string& ResultText() const override { return m_text2->Text(); }
+    void SetResultText(std::string text) override { m_text2->SetText(std::move(text)); }
     void SetStatusText(const QString& text) override;
     void ShowLoadProgress(int maximum) override;
     void SetLoadProgress(int value) override;
     void HideLoadProgress() override;
 
-    // The result model as a run writes it (Text2 is brought up to date by ShowResult, so a long run
-    // sets the widget's text once rather than per append).
-    void ReplaceResult(std::string text);
-    void AppendResult(std::string_view text);
-    void ShowResult();
-
-    // Text2 shows longer lines in rows of at most this many characters: measured on a 1000-node
-    // Lagrange result, its first paint takes a twentieth of the time of rows of 49 152 characters,
-    // and shorter rows gain nothing more (bench_app_result_area).
-    static constexpr int kResultRowLength = 2400;
-
-    // Text1 as the methods read it: UTF-8 with CR LF line breaks.
-    std::string InputTextUtf8() const;
+    // The size "默认" gives both areas, in points.
+    static constexpr int kDefaultPointSize = 9;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,8 +104,7 @@ class Vantrel : public QMainWindow, public FileHost {
     void CreateMenus(std::span<const MethodEntry> methods);
     void CreateToolbar();
     void CreateStatusBar();
-    QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
-                     std::function<void()> command);
+    void BindCommands(std::span<const MethodEntry> methods);
     void EnableMethodEntries();
     void ApplyLayout();
     void PlaceControls();
@@ -116,8 +113,8 @@ class Vantrel : public QMainWindow, public FileHost {
     bool HandleSplitterMouse(QEvent* event);
 
     QWidget* m_form = nullptr;
-    QPlainTextEdit* m_text1 = nullptr;
-    QPlainTextEdit* m_text2 = nullptr;
+    InputArea* m_text1 = nullptr;
+    ResultArea* m_text2 = nullptr;
     QWidget* m_picSplitter = nullptr;
     QWidget* m_imgSplitter = nullptr;
     QToolBar* m_toolbar1 = nullptr;
@@ -131,12 +128,10 @@ class Vantrel : public QMainWindow, public FileHost {
     QList<QKeySequence> m_accelerators;
 
     MainLayout m_layout;
-    std::string m_result;
-    std::size_t m_shownResultSize = 0;  // Text2 shows this prefix of m_result
-    bool m_resultReplaced = false;      // Text2 must be set anew
-    bool m_inputEndsInCR = false;       // the last text appended to Text1 ended in CR
     PlotRequest m_plotRequest;
+    std::uint32_t m_plotColour = 0;
     FileCommands m_files;
+    CommandRunner m_commands;
     std::function<void()> m_closingSequence;
     QWidget* m_lastFocused = nullptr;
     bool m_running = false;

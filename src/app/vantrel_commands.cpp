@@ -1,4 +1,5 @@
-// The edit commands, the toolbar dispatch and the display settings of the main window.
+// The main window's commands: their binding to the names of the command table, the edit commands
+// and the display settings.
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,26 +8,23 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <exception>
 
+#include "app/about_exit.h"
+#include "app/box_lines.h"
+#include "app/common_module.h"
+#include "app/qt_run_context.h"
 #include "app/vantrel.h"
-#include "plot/plot_window.h"
 
 namespace korvane {
 
 namespace {
-
-constexpr int kDefaultPointSize = 9;
-
-QString ClipboardLines(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 void SetTextColour(QPlainTextEdit* area, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = area->palette();
@@ -74,6 +72,60 @@ void SelectCurrentStyle(QFontDialog& dialog, const QFont& font) {
 
 }  // namespace
 
+// The commands that the command table's menu items, accelerators and toolbar keys name, and the
+// methods by their menu item names.
+void Vantrel::BindCommands(std::span<const MethodEntry> methods) {
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"FileNew", [this] { m_files.New(); }},
+        {"FileOpen", [this] { m_files.Open(); }},
+        {"FileSave", [this] { m_files.Save(); }},
+        {"FileSaveAs", [this] { m_files.SaveAs(); }},
+        {"File", [this] { close(); }},
+        {"EditSelectAll", [this] { SelectAllInput(); }},
+        {"EditCut", [this] { CutSelection(); }},
+        {"EditCopy", [this] { CopySelection(); }},
+        {"EditPaste", [this] { PasteClipboard(); }},
+        {"EditDelete", [this] { DeleteInput(); }},
+        {"undoInput", [this] { UndoInput(); }},
+        {"redoInput", [this] { RedoInput(); }},
+        {"ShowStyle", [this] { ShowStyle(); }},
+        {"ShowBackcolor", [this] { ShowBackcolor(); }},
+        {"ShowDefault", [this] { ShowDefault(); }},
+        {"mnuShowPicture", [this] { ShowPlotColour(); }},
+        {"mnuHelpFile", [this] { ShowHelpFile(this, QStringLiteral("VantrelHelp.CHM")); }},
+        {"mnuAbout", [this] { ShowAboutDialog(this); }},
+    };
+    for (const auto& [name, command] : commands) {
+        m_commands.Bind(QString::fromLatin1(name), command);
+    }
+    for (const MethodEntry& method : methods) {
+        const MethodEntry* entry = &method;
+        m_commands.Bind(
+            QString::fromUtf8(method.itemName.data(), static_cast<qsizetype>(method.itemName.size())),
+            [this, entry] { RunMethod(*entry); });
+    }
+}
+
+// One run at a time. A failure escaping the method is shown over what it has written so far.
+void Vantrel::RunMethod(const MethodEntry& method) {
+    if (m_running || method.run == nullptr) {
+        return;
+    }
+    m_running = true;
+    QtRunContext run(*m_text1, *m_text2, m_plotRequest, m_plotColour, *this);
+    try {
+        method.run(run);
+    } catch (const std::exception& failure) {
+        m_text2->Refresh();
+        QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        m_text2->Refresh();
+        ShowCommandFailure(this);
+    }
+    m_text2->Refresh();
+    m_running = false;
+}
+
 // With the focus in Text2 and text selected there, that selection is what the user means to copy;
 // otherwise the selection of Text1 (an empty one puts empty text on the clipboard).
 void Vantrel::CopySelection() {
@@ -97,7 +149,7 @@ void Vantrel::PasteClipboard() {
         return;
     }
     QTextCursor cursor = Text1()->textCursor();
-    cursor.insertText(ClipboardLines(text));
+    cursor.insertText(BoxLines(text));
     Text1()->setTextCursor(cursor);
 }
 
@@ -127,29 +179,7 @@ void Vantrel::RedoInput() {
 }
 
 void Vantrel::Toolbar1ButtonClick(const QString& key) {
-    // A failure inside the chosen command ends that command silently.
-    try {
-        if (key == QStringLiteral("新建")) {
-            m_files.New();
-        } else if (key == QStringLiteral("打开")) {
-            m_files.Open();
-        } else if (key == QStringLiteral("保存")) {
-            m_files.Save();
-        } else if (key == QStringLiteral("另存为")) {
-            m_files.SaveAs();
-        } else if (key == QStringLiteral("剪切")) {
-            CutSelection();
-        } else if (key == QStringLiteral("复制")) {
-            CopySelection();
-        } else if (key == QStringLiteral("粘贴")) {
-            PasteClipboard();
-        } else if (key == QStringLiteral("撤消")) {
-            UndoInput();
-        } else if (key == QStringLiteral("恢复")) {
-            RedoInput();
-        }
-    } catch (...) {
-    }
+    m_commands.Run(ToolbarCommand(key));
 }
 
 // The font dialog with its effects (strikeout, underline, text colour) for both areas.
@@ -178,7 +208,7 @@ void Vantrel::ShowStyle() {
         return;
     }
     const QFont chosen = dialog.selectedFont();
-    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+    for (QPlainTextEdit* area : TextAreas()) {
         QFont font = area->font();
         // A name is taken only when it sorts after a single blank (it is not empty).
         if (chosen.family() > QStringLiteral(" ")) {
@@ -199,13 +229,13 @@ void Vantrel::ShowBackcolor() {
     if (!chosen.isValid()) {
         return;
     }
-    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+    for (QPlainTextEdit* area : TextAreas()) {
         SetTextColour(area, QPalette::Base, chosen);
     }
 }
 
 void Vantrel::ShowPlotColour() {
-    const std::uint32_t current = PlotColour();
+    const std::uint32_t current = m_plotColour;
     const QColor chosen =
         ChooseColour(QColor(static_cast<int>(current & 0xFF), static_cast<int>((current >> 8) & 0xFF),
                             static_cast<int>((current >> 16) & 0xFF)),
@@ -213,13 +243,13 @@ void Vantrel::ShowPlotColour() {
     if (!chosen.isValid()) {
         return;
     }
-    PlotColour() = ToPlotColour(chosen);
+    m_plotColour = ToPlotColour(chosen);
 }
 
 // The defaults: 9 points, regular, the system's window colours, black plot points; the face stays.
 void Vantrel::ShowDefault() {
     const QPalette system = QApplication::palette();
-    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+    for (QPlainTextEdit* area : TextAreas()) {
         QFont font = area->font();
         font.setPointSize(kDefaultPointSize);
         font.setBold(false);
@@ -229,10 +259,10 @@ void Vantrel::ShowDefault() {
         area->setFont(font);
         SetTextColour(area, QPalette::Text, system.color(QPalette::Text));
     }
-    for (QPlainTextEdit* area : {Text1(), Text2()}) {
+    for (QPlainTextEdit* area : TextAreas()) {
         SetTextColour(area, QPalette::Base, system.color(QPalette::Base));
     }
-    PlotColour() = 0;
+    m_plotColour = 0;
 }
 
 }  // namespace korvane

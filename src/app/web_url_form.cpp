@@ -1,6 +1,5 @@
 #include "app/web_url_form.h"
 
-#include "app/common_module.h"
 #include "platform/twips.h"
 
 namespace korvane {
@@ -23,7 +22,8 @@ QStringList WebUrlPageLines(const QString& address) {
 
 // A borderless form outside the task bar; it is never drawn on the screen, since it exists only
 // for the moment of writing its page.
-FrmWebUrl::FrmWebUrl(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+FrmWebUrl::FrmWebUrl(QString targetUrl, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_targetUrl(std::move(targetUrl)) {
     setObjectName(QStringLiteral("frmWebUrl"));
     setAttribute(Qt::WA_DontShowOnScreen);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -37,7 +37,7 @@ void FrmWebUrl::Form_Activate() {
     platform::WebBrowser& browser = WebBrowser1->Browser();
     browser.Navigate(QStringLiteral("about:blank"));
     browser.OpenDocument();
-    for (const QString& line : WebUrlPageLines(TargetUrl()))
+    for (const QString& line : WebUrlPageLines(m_targetUrl))
         browser.WriteLine(line);
     browser.CloseDocument();
     close();

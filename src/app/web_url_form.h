@@ -1,6 +1,6 @@
 #pragma once
-// The hidden browser form frmWebUrl: writes a page whose script opens TargetUrl in a new browser
-// window, then closes.
+// The hidden browser form frmWebUrl: writes a page whose script opens its target address in a new
+// browser window, then closes.
 
 #include <QStringList>
 #include <QWidget>
@@ -26,12 +26,16 @@ QStringList WebUrlPageLines(const QString& address);
 class FrmWebUrl : public QWidget {
     Q_OBJECT
   public:
-    explicit FrmWebUrl(QWidget* parent = nullptr);
+    // A form that opens `targetUrl` (TargetUrl).
+    explicit FrmWebUrl(QString targetUrl, QWidget* parent = nullptr);
 
     // What the form does when it is activated: navigate, write the page, close.
     void Form_Activate();
 
     WebBrowserControl* WebBrowser1;
+
+  private:
+    QString m_targetUrl;
 };
 
 }  // namespace korvane

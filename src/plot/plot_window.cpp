@@ -90,11 +90,6 @@ QSize WindowSizeInPixels() {
 
 }  // namespace
 
-std::uint32_t& PlotColour() {
-    static std::uint32_t colour = 0;
-    return colour;
-}
-
 PlotSurface::PlotSurface(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Picture1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -127,8 +122,11 @@ void PlotSurface::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, m_image);
 }
 
-FrmFunPicture::FrmFunPicture(PlotRequest& request, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_request(request), m_picture(new PlotSurface(this)) {
+FrmFunPicture::FrmFunPicture(PlotRequest& request, const std::uint32_t& plotColour, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_request(request),
+      m_plotColour(plotColour),
+      m_picture(new PlotSurface(this)) {
     setObjectName(QStringLiteral("FrmFunPicture"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(kPlotWindowCaption));
@@ -198,7 +196,7 @@ void FrmFunPicture::formActivate() {
     m_drawing = true;
     m_spans = spans;
     m_drawnSize = m_picture->Image().size();
-    m_drawnColour = PlotColour();
+    m_drawnColour = m_plotColour;
     PaintDrawing(m_picture->Image(), *drawing, m_drawnColour);
     m_picture->update();
     m_lastDrawing = std::move(drawing);
@@ -315,9 +313,9 @@ bool FrmFunPicture::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void ShowPlotWindow(PlotRequest& request) {
+void ShowPlotWindow(PlotRequest& request, const std::uint32_t& plotColour) {
     if (QPointer<FrmFunPicture>& old = OpenWindow()) old->close();
-    auto* window = new FrmFunPicture(request);
+    auto* window = new FrmFunPicture(request, plotColour);
     OpenWindow() = window;
     QRect frame(QPoint(0, 0), WindowSizeInPixels());
     if (const QScreen* screen = QGuiApplication::primaryScreen())

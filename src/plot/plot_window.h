@@ -1,5 +1,5 @@
 #pragma once
-// The plot window FrmFunPicture and the program-wide plot colour.
+// The plot window FrmFunPicture.
 
 #include <QString>
 #include <cstdint>
@@ -13,13 +13,10 @@ class QWidget;
 
 namespace korvane {
 
-// The colour of plotted points, 0x00BBGGRR (red in the low byte); 0 (black) at start.
-// Written by the display settings, read when a drawing starts.
-std::uint32_t& PlotColour();
-
 // Closes an open plot window (its drawing is discarded) and shows a new one, modeless and centred,
-// which draws `request`. The request must outlive the window (it is the program's single record).
-void ShowPlotWindow(PlotRequest& request);
+// which draws `request` with its points in `plotColour` (0x00BBGGRR, red in the low byte), read
+// when a drawing starts. Both must outlive the window (they are the main window's).
+void ShowPlotWindow(PlotRequest& request, const std::uint32_t& plotColour);
 
 // The open plot window, or nullptr.
 QWidget* CurrentPlotWindow();

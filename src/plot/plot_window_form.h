@@ -47,8 +47,9 @@ class PlotSurface : public QWidget {
 class FrmFunPicture : public QWidget {
     Q_OBJECT
   public:
-    // The window draws the program's single request; the request must outlive it.
-    explicit FrmFunPicture(PlotRequest& request, QWidget* parent = nullptr);
+    // The window draws the program's single request with its points in `plotColour` (read when a
+    // drawing starts); both must outlive it.
+    FrmFunPicture(PlotRequest& request, const std::uint32_t& plotColour, QWidget* parent = nullptr);
 
     PlotSurface* Picture1() const { return m_picture; }
 
@@ -92,6 +93,7 @@ class FrmFunPicture : public QWidget {
     void FitFrameOnce();
 
     PlotRequest& m_request;
+    const std::uint32_t& m_plotColour;
     PlotSurface* m_picture;
     std::optional<Drawing> m_lastDrawing;
     QSize m_drawnSize;                               // the surface's size when the drawing was made

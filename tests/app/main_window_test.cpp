@@ -24,7 +24,6 @@
 #include "gui_support.h"
 #include "methods/registry.h"
 #include "platform/twips.h"
-#include "plot/plot_window.h"
 
 namespace korvane {
 namespace {
@@ -376,7 +375,7 @@ TEST_F(MainWindowTest, InputTextReachesTheMethodsWithCrLfLineBreaks) {
     Window().SetInputText(QStringLiteral("1 2\r\n3\r"));
     Window().AppendInputText(QStringLiteral("\n4\r"));  // a CR LF split between two appends
     Window().AppendInputText(QStringLiteral("\n"));
-    EXPECT_EQ(Window().InputTextUtf8(), "1 2\r\n3\r\n4\r\n");
+    EXPECT_EQ(Window().Text1()->TextUtf8(), "1 2\r\n3\r\n4\r\n");
 }
 
 // The toolbar: eleven positions; a button's key is its tooltip and chooses its command.
@@ -453,6 +452,16 @@ TEST_F(MainWindowTest, ToolbarFileButtonsReachTheFileCommands) {
     click(QStringLiteral("保存"));
     ASSERT_EQ(m_dialogs.Seen().size(), 2);
     EXPECT_EQ(m_dialogs.Seen()[1].text, QStringLiteral("结果为空，不能保存#"));
+
+    // No button carries the key of Save As, yet the key selects it.
+    m_dialogs.Then([](QWidget* dialog) {
+        EXPECT_NE(qobject_cast<QFileDialog*>(dialog), nullptr);
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    m_dialogs.PressOk();
+    Window().Toolbar1ButtonClick(QStringLiteral("另存为"));
+    ASSERT_EQ(m_dialogs.Seen().size(), 4);
+    EXPECT_EQ(m_dialogs.Seen()[3].text, QStringLiteral("你没有存盘,数据没有被保存下来！"));
 }
 
 TEST_F(MainWindowTest, LoadProgressBarSitsBelowTheInputAreaWhileAFileLoads) {
@@ -611,14 +620,14 @@ TEST_F(MainWindowTest, ColourChoicesSetTheBackgroundAndThePlotColourAndCancelKee
 
     answerColour(QColor(0x12, 0x34, 0x56));
     Window().ShowPlotColour();
-    EXPECT_EQ(PlotColour(), 0x563412u) << "red in the low byte";
+    EXPECT_EQ(Window().PlotColour(), 0x563412u) << "red in the low byte";
 
     m_dialogs.Then([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     Window().ShowPlotColour();
-    EXPECT_EQ(PlotColour(), 0x563412u);
+    EXPECT_EQ(Window().PlotColour(), 0x563412u);
 
     Window().ShowDefault();
-    EXPECT_EQ(PlotColour(), 0u);
+    EXPECT_EQ(Window().PlotColour(), 0u);
 }
 
 TEST_F(MainWindowTest, ClosingRunsTheClosingSequenceOnce) {

@@ -54,10 +54,16 @@ void Fail(RunContext& run) {
     throw std::runtime_error("out of memory while building the table");
 }
 
+void FailWithoutAnExceptionClass(RunContext& run) {
+    run.SetResultText("partial\r\n");
+    throw 42;
+}
+
 const MethodEntry kProbes[] = {
     {"probeAsk", "ask", "ask", "", AskTwice},
     {"probeLong", "long", "long", "", WriteLong},
     {"probeFail", "fail", "fail", "", Fail},
+    {"probeOddFail", "odd", "odd", "", FailWithoutAnExceptionClass},
 };
 
 class MethodRunTest : public ::testing::Test {
@@ -128,7 +134,7 @@ TEST_F(MethodRunTest, ResultAreaShowsTheTextSoFarAtEachBoxAndTheWholeModelAtTheE
 TEST_F(MethodRunTest, ALineLongerThanARowIsShownInRowsAndCopiedWhole) {
     Vantrel window(kProbes);
     window.show();
-    const int row = Vantrel::kResultRowLength;
+    const int row = ResultArea::kRowLength;
     std::string formula = "L(x)=1.5E+15*(x-1)";
     while (formula.size() < static_cast<std::size_t>(2 * row + 7))
         formula += "-2*(x-1)*(x+3)";
@@ -138,13 +144,13 @@ TEST_F(MethodRunTest, ALineLongerThanARowIsShownInRowsAndCopiedWhole) {
     for (const bool inOnePiece : {true, false}) {
         SCOPED_TRACE(inOnePiece ? "replaced" : "appended after a shown part");
         if (inOnePiece) {
-            window.ReplaceResult("head\r\n" + formula + "\r\nend\r\n");
+            window.Text2()->Replace("head\r\n" + formula + "\r\nend\r\n");
         } else {
-            window.ReplaceResult("head\r\nL(x)=");
-            window.ShowResult();
-            window.AppendResult(formula.substr(5) + "\r\nend\r\n");
+            window.Text2()->Replace("head\r\nL(x)=");
+            window.Text2()->Refresh();
+            window.Text2()->Append(formula.substr(5) + "\r\nend\r\n");
         }
-        window.ShowResult();
+        window.Text2()->Refresh();
 
         EXPECT_EQ(window.ResultText(), "head\r\n" + formula + "\r\nend\r\n");
         const QTextDocument* shown = window.Text2()->document();
@@ -182,11 +188,23 @@ TEST_F(MethodRunTest, ALineLongerThanARowIsShownInRowsAndCopiedWhole) {
 TEST_F(MethodRunTest, AFailureEscapingAMethodIsReportedAndTheWindowGoesOn) {
     Vantrel window(kProbes);
     window.show();
-    m_dialogs.PressOk();
-    window.RunMethod(kProbes[2]);
-    ASSERT_EQ(m_dialogs.Seen().size(), 1);
-    EXPECT_EQ(m_dialogs.Seen()[0].text, QStringLiteral("out of memory while building the table"));
-    EXPECT_EQ(window.Text2()->toPlainText(), QStringLiteral("partial\n"));
+    const struct {
+        const MethodEntry& method;
+        QString message;
+    } cases[] = {
+        {kProbes[2], QStringLiteral("out of memory while building the table")},
+        {kProbes[3], QStringLiteral("出现意外错误，命令没有完成！")},
+    };
+    for (const auto& c : cases) {
+        window.SetResultText({});
+        m_dialogs.PressOk();
+        window.findChild<QAction*>(QString::fromUtf8(c.method.itemName))->trigger();
+        ASSERT_FALSE(m_dialogs.Seen().isEmpty());
+        EXPECT_EQ(m_dialogs.Seen().last().text, c.message);
+        EXPECT_EQ(m_dialogs.Seen().last().icon, QMessageBox::Critical);
+        EXPECT_EQ(window.Text2()->toPlainText(), QStringLiteral("partial\n"));
+    }
+    EXPECT_EQ(m_dialogs.Seen().size(), 2);
 }
 
 TEST(DialogWatchdog, FailsAndClosesADialogNoTestExpected) {

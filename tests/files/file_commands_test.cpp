@@ -42,7 +42,6 @@ std::string GbkBytes(const QString& text) {
 class FakeHost : public FileHost {
   public:
     QWidget* DialogParent() override { return nullptr; }
-    QString InputText() const override { return input; }
     void SetInputText(const QString& text) override { input = text; }
     void AppendInputText(const QString& text) override {
         input += text;

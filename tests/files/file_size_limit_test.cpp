@@ -24,7 +24,6 @@ class ResultHost : public FileHost {
   public:
     explicit ResultHost(std::string text) : result(std::move(text)) {}
     QWidget* DialogParent() override { return nullptr; }
-    QString InputText() const override { return {}; }
     void SetInputText(const QString&) override {}
     void AppendInputText(const QString&) override {}
     const std::string& ResultText() const override { return result; }

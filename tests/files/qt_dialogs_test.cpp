@@ -38,7 +38,6 @@ QApplication& App() {
 class NullHost : public FileHost {
   public:
     QWidget* DialogParent() override { return nullptr; }
-    QString InputText() const override { return {}; }
     void SetInputText(const QString&) override {}
     void AppendInputText(const QString&) override {}
     const std::string& ResultText() const override { return m_result; }

@@ -94,9 +94,8 @@ TEST_F(CommonModule, OpenWebPageOpensTheAddressOrTheFirstPageWhenBlank) {
         if (!c.opened.isEmpty()) {
             EXPECT_EQ(m_opened, c.opened);
         }
-        if (!c.address.isEmpty() && c.address != "   ") {
-            EXPECT_EQ(TargetUrl(), c.address);
-        }
+        const bool blank = c.address.isEmpty() || c.address == "   ";
+        EXPECT_EQ(TargetUrlFor(c.address), blank ? kMakerWebPages[0] : c.address);
     }
 }
 

@@ -70,9 +70,12 @@ void Spin(int milliseconds) {
     SpinUntil([] { return false; }, milliseconds);
 }
 
+// The colour of plotted points the windows of these tests read, as the main window's would be.
+std::uint32_t g_plotColour = 0;
+
 FrmFunPicture* OpenPlotWindow(PlotRequest& request) {
     testing::GuiApp();
-    ShowPlotWindow(request);
+    ShowPlotWindow(request, g_plotColour);
     auto* window = qobject_cast<FrmFunPicture*>(CurrentPlotWindow());
     EXPECT_NE(window, nullptr);
     return window;
@@ -122,12 +125,12 @@ TEST(PlotWindow, IsTheCaptionedCentredWindowWithItsSurface) {
 
 TEST(PlotWindow, ACompleteDrawingIsKeptThroughResizeAndActivation) {
     BoxWatchdog watchdog;
-    PlotColour() = 0x0000FFu;
+    g_plotColour = 0x0000FFu;
     PlotRequest request = IdentityRequest();
     FrmFunPicture* window = OpenPlotWindow(request);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(SpinUntil([&request] { return request.Mode == PlotMode::None; }));
-    PlotColour() = 0;
+    g_plotColour = 0;
 
     ASSERT_TRUE(window->LastDrawing());
     EXPECT_EQ(window->LastDrawing()->points.size(), 401u);
@@ -305,10 +308,10 @@ QImage Rasterised(const QByteArray& svg, QSize size) {
 
 TEST(PlotWindow, ThePictureIsCopiedAndSavedAsPngAndSvgWithTheWindowsPointsAndLabels) {
     BoxWatchdog watchdog;
-    PlotColour() = 0x0000FFu;
+    g_plotColour = 0x0000FFu;
     PlotRequest request = IdentityRequest();
     FrmFunPicture* window = DrawnWindow(request);
-    PlotColour() = 0;
+    g_plotColour = 0;
     ASSERT_NE(window, nullptr);
     const QImage shown = window->Picture1()->Image();
     const QRgb red = QColor(255, 0, 0).rgb();

@@ -1,0 +1,49 @@
+#pragma once
+// The result area Text2. The result text is the model: UTF-8 with CR LF line breaks, exactly as the
+// methods write it, and what Save writes. The area shows it read-only, lines longer than a row
+// broken into rows (see result_rows.h), and brings the display up to date only when asked, so a
+// long run sets the widget's text once rather than per append.
+
+#include <QPlainTextEdit>
+#include <string>
+#include <string_view>
+
+class QMimeData;
+
+namespace korvane {
+
+class ResultArea : public QPlainTextEdit {
+  public:
+    explicit ResultArea(QWidget* parent = nullptr);
+
+    // Lines longer than this many characters are shown in rows: measured on a 1000-node Lagrange
+    // result, the first paint takes a twentieth of the time of rows of 49 152 characters, and
+    // shorter rows gain nothing more (bench_app_result_area).
+    static constexpr int kRowLength = 2400;
+
+    // The model.
+    const std::string& Text() const { return m_text; }
+
+    // Changes the model only; Refresh shows it.
+    void Replace(std::string text);
+    void Append(std::string_view text);
+
+    // Brings the display up to date with the model: what was appended to a shown text is added at
+    // the end, anything else is shown anew.
+    void Refresh();
+
+    // Replace, then Refresh.
+    void SetText(std::string text);
+
+  protected:
+    // Copying gives the lines back as the model holds them: rows joined, continuation indents left
+    // out (with LF line breaks, as the clipboard takes them).
+    QMimeData* createMimeDataFromSelection() const override;
+
+  private:
+    std::string m_text;
+    std::size_t m_shownSize = 0;  // the display shows this prefix of m_text
+    bool m_replaced = false;      // the display must be set anew
+};
+
+}  // namespace korvane
