@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "methods/run_context.h"
+#include "methods/application_title.h"
 
 namespace korvane {
 

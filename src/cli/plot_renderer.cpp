@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "methods/application_title.h"
 #include "platform/twips.h"
 #include "plot/plot_painter.h"
 #include "plot/plot_window_form.h"  // the window measures
@@ -90,7 +91,9 @@ bool Svg(const Drawing& drawing, std::string& bytes, std::string& error) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    if (!WriteDrawingSvg(buffer, SurfaceSize(), drawing, kStartPlotColour, QStringLiteral("Korvane"))) {
+    if (!WriteDrawingSvg(
+            buffer, SurfaceSize(), drawing, kStartPlotColour,
+            QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())))) {
         error = "the SVG generator failed";
         return false;
     }
