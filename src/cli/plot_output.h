@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cli/json_text.h"
 #include "methods/plot_request.h"
 #include "plot/plot_model.h"
 
@@ -11,16 +12,14 @@ namespace korvane::cli {
 struct PlotOutput {
     bool written = false;     // the picture was written
     std::string error;        // why not, when it was not
-    std::string drawingJson;  // the drawing as a JSON object: labels, message, points, scale
+    Json drawing;             // the drawing object of --json: labels, message, points, scale
+    std::string drawingJson;  // its text
 };
 
 // Draws the request and writes the picture to path, as SVG when the name ends in ".svg" (any case)
 // and as PNG otherwise; the file is replaced whole or left as it was. The request's Mode and
 // Pieces change as the plot window changes them.
 PlotOutput RenderPlot(PlotRequest& request, const std::string& path);
-
-// The drawing object of --json; a missing drawing has no scale, no points and no labels.
-std::string DrawingJson(const Drawing* drawing);
 
 // The plugin file that paints pictures, beside the executable as built and as installed.
 std::string RendererPath();

@@ -1,33 +1,17 @@
 #pragma once
-// The ANSI code page of text files: GBK (code page 936), decoded to and encoded from UTF-8.
+// GBK (code page 936), the ANSI code page of the program's text files, decoded to and encoded from
+// UTF-8 through iconv.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace korvane::platform {
+namespace korvane::text {
 
 // GBK bytes to UTF-8; nothing when the bytes are not valid GBK (an invalid or unassigned byte
 // sequence, or a lead byte without its trail byte at the end).
 std::optional<std::string> DecodeGbk(std::string_view bytes);
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
-
-enum class TextFileEncoding { Gbk, Utf8 };
-
-struct DecodedTextFile {
-    std::string text;  // UTF-8
-    TextFileEncoding encoding;
-};
-
-// Reads the bytes of a text file: UTF-8 when they carry the UTF-8 byte-order mark (which is dropped)
-// before well-formed UTF-8. Bytes that are valid both as GBK and as UTF-8 are read the way that
-// leaves fewer characters outside ASCII and the GB2312 area (GBK pairs with both bytes in A1..FE),
-// GBK on a tie, so every text of those characters that EncodeGbk writes reads back unchanged.
-// Otherwise whichever of the two fits. Nothing when neither does, or the bytes hold a NUL (binary data).
-std::optional<DecodedTextFile> DecodeTextFile(std::string_view bytes);
 
 struct GbkEncoding {
     bool ok = false;
@@ -40,4 +24,12 @@ struct GbkEncoding {
 // UTF-8 fails with U+FFFD at the bad byte.
 GbkEncoding EncodeGbk(std::string_view utf8);
 
-}  // namespace korvane::platform
+// The characters of valid GBK bytes that lie outside the repertoire GBK shares with UTF-8 text of
+// everyday Chinese: ASCII and the pairs with both bytes in A1..FE (the GB2312 area).
+std::size_t CountOutsideCommonArea(std::string_view gbk);
+
+// The characters of well-formed UTF-8 that GBK does not place in its common area, counting those
+// it cannot hold at all.
+std::size_t CountOutsideCommonAreaOfUtf8(std::string_view utf8);
+
+}  // namespace korvane::text

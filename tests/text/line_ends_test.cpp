@@ -1,0 +1,43 @@
+#include "text/line_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korvane::text {
+namespace {
+
+TEST(LineEnds, PairsAreConvertedAndLoneBreaksKept) {
+    const struct {
+        const char* crlf;  // the text with CR LF breaks
+        const char* lf;    // CrLfToLf of it
+    } cases[] = {
+        {"", ""},
+        {"1 2", "1 2"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"\r\n\r\n", "\n\n"},
+        {"a\rb", "a\rb"},        // a CR on its own is no line break here
+        {"a\r\r\nb", "a\r\nb"},  // only the CR of the pair goes
+        {"end\r", "end\r"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CrLfToLf(c.crlf), c.lf) << c.crlf;
+    }
+}
+
+TEST(LineEnds, LfBecomesCrLfOnce) {
+    const struct {
+        const char* text;
+        const char* crlf;
+    } cases[] = {
+        {"", ""},         {"a\nb\n", "a\r\nb\r\n"}, {"\n", "\r\n"}, {"a\r\nb", "a\r\nb"},
+        {"a\rb", "a\rb"}, {"\n\n", "\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LfToCrLf(c.text), c.crlf) << c.text;
+        EXPECT_EQ(CrLfToLf(LfToCrLf(c.text)), CrLfToLf(c.text)) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace korvane::text
