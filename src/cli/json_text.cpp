@@ -13,6 +13,8 @@ namespace korvane::cli {
 
 namespace {
 
+// Appends the compact text of `value`; its numbers in the drawing's form when `drawingNumbers` is set
+// or `value` is the part `drawing`.
 void Write(const Json& value, const Json* drawing, bool drawingNumbers, std::string& out) {
     drawingNumbers = drawingNumbers || &value == drawing;
     switch (value.type()) {
@@ -118,11 +120,13 @@ std::string JsonText(const Json& document, const Json* drawing) {
 }
 
 std::string JsonString(std::string_view s) {
-    // nlohmann's serializer escapes well-formed UTF-8; DEL and the bytes outside it get their
-    // escapes here.
+    // nlohmann's serializer escapes the runs of well-formed UTF-8 without DEL; DEL and the bytes
+    // outside UTF-8 get their escapes here. Each step looks only at the run it writes, so the time
+    // stays linear however many bad bytes there are.
     std::string out = "\"";
     while (!s.empty()) {
-        const std::size_t run = std::min(text::ValidUtf8Length(s), s.find('\x7F'));
+        const std::size_t valid = text::ValidUtf8Length(s);
+        const std::size_t run = std::min(valid, s.substr(0, valid).find('\x7F'));
         if (run == 0) {
             out += s[0] == '\x7F' ? "\\u007f" : "\\ufffd";
             s.remove_prefix(1);
