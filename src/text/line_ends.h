@@ -9,7 +9,4 @@ namespace korvane::text {
 // The text with every CR LF pair turned into LF; a CR or LF on its own stays.
 std::string CrLfToLf(std::string_view text);
 
-// The text with every LF that does not follow a CR turned into CR LF.
-std::string LfToCrLf(std::string_view text);
-
 }  // namespace korvane::text

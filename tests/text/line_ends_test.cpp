@@ -25,19 +25,5 @@ TEST(LineEnds, PairsAreConvertedAndLoneBreaksKept) {
     }
 }
 
-TEST(LineEnds, LfBecomesCrLfOnce) {
-    const struct {
-        const char* text;
-        const char* crlf;
-    } cases[] = {
-        {"", ""},         {"a\nb\n", "a\r\nb\r\n"}, {"\n", "\r\n"}, {"a\r\nb", "a\r\nb"},
-        {"a\rb", "a\rb"}, {"\n\n", "\r\n\r\n"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(LfToCrLf(c.text), c.crlf) << c.text;
-        EXPECT_EQ(CrLfToLf(LfToCrLf(c.text)), CrLfToLf(c.text)) << c.text;
-    }
-}
-
 }  // namespace
 }  // namespace korvane::text
