@@ -86,21 +86,21 @@ Json PlotRequestJson(const std::optional<PlotRequest>& plot) {
             {"Pieces", {{"lower", plot->Pieces.Lower()}, {"values", plot->Pieces.Values()}}}};
 }
 
-Json DrawingJson(const Drawing* drawing) {
+Json DrawingJson(const std::optional<Drawing>& drawing) {
     // The keys in alphabetical order, as the object has always been written.
     Json labels = Json::array();
-    if (drawing != nullptr) {
+    Json scale;
+    if (drawing) {
         for (const PlotLabel& label : drawing->labels)
             labels.push_back({{"text", label.text}, {"x", label.x}, {"y", label.y}});
-    }
-    Json scale;
-    if (drawing != nullptr && drawing->scale) {
-        const PlotScale& s = *drawing->scale;
-        scale = {{"bottom", s.bottom}, {"left", s.left}, {"right", s.right}, {"top", s.top}};
+        if (drawing->scale) {
+            const PlotScale& s = *drawing->scale;
+            scale = {{"bottom", s.bottom}, {"left", s.left}, {"right", s.right}, {"top", s.top}};
+        }
     }
     return {{"labels", std::move(labels)},
-            {"message", drawing != nullptr && !drawing->Complete() ? Json(drawing->message) : Json()},
-            {"points", static_cast<std::int64_t>(drawing != nullptr ? drawing->points.size() : 0)},
+            {"message", drawing && !drawing->Complete() ? Json(drawing->message) : Json()},
+            {"points", static_cast<std::int64_t>(drawing ? drawing->points.size() : 0)},
             {"scale", std::move(scale)}};
 }
 

@@ -23,7 +23,7 @@ Json BoxesJson(const std::vector<BoxRecord>& boxes);
 Json PlotRequestJson(const std::optional<PlotRequest>& plot);
 
 // The drawing object; a missing drawing has no scale, no points and no labels.
-Json DrawingJson(const Drawing* drawing);
+Json DrawingJson(const std::optional<Drawing>& drawing);
 
 // The text of the object of a run: the result text, the transcript, the filed plot request and, when
 // a picture was asked for, the drawing (null when no plot was requested).

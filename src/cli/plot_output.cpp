@@ -65,15 +65,16 @@ std::string RendererPath() {
 PlotOutput RenderPlot(PlotRequest& request, const std::string& path) {
     PlotOutput output;
     // An activation of the plot window: one drawing, or nothing on a cleared surface for mode 0.
-    std::optional<Drawing> drawing = DrawPlotRequest(request);
-    output.drawing = DrawingJson(drawing ? &*drawing : nullptr);
-    output.drawingJson = JsonText(output.drawing, &output.drawing);
-    if (!drawing) drawing.emplace();
+    output.drawing = DrawPlotRequest(request);
+    const Json drawingJson = DrawingJson(output.drawing);
+    output.drawingJson = JsonText(drawingJson, &drawingJson);
 
     const RenderPictureFunction render = LoadRenderer(output.error);
     if (render == nullptr) return output;
+    const Drawing cleared;
     std::string bytes;
-    if (!render(*drawing, FormatFor(path), bytes, output.error)) return output;
+    if (!render(output.drawing ? *output.drawing : cleared, FormatFor(path), bytes, output.error))
+        return output;
     output.written = WriteFileAtomically(path, bytes, output.error);
     return output;
 }

@@ -1,19 +1,19 @@
 #pragma once
 // Renders a filed plot request exactly as the plot window would draw it.
 
+#include <optional>
 #include <string>
 
-#include "cli/json_text.h"
 #include "methods/plot_request.h"
 #include "plot/plot_model.h"
 
 namespace korvane::cli {
 
 struct PlotOutput {
-    bool written = false;     // the picture was written
-    std::string error;        // why not, when it was not
-    Json drawing;             // the drawing object of --json: labels, message, points, scale
-    std::string drawingJson;  // its text
+    bool written = false;            // the picture was written
+    std::string error;               // why not, when it was not
+    std::optional<Drawing> drawing;  // what the plot window drew; nothing on a cleared surface (mode 0)
+    std::string drawingJson;         // the drawing object of --json: labels, message, points, scale
 };
 
 // Draws the request and writes the picture to path, as SVG when the name ends in ".svg" (any case)

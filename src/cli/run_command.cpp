@@ -170,7 +170,7 @@ int RunCommand(const Arguments& args) {
     const std::string shown = options->lf ? text::CrLfToLf(run.ResultText()) : run.ResultText();
     if (options->json) {
         std::optional<Json> drawing;
-        if (options->plotFile) drawing = rendered ? rendered->drawing : Json();
+        if (options->plotFile) drawing = rendered ? DrawingJson(rendered->drawing) : Json();
         WriteOut(RunJsonText(shown, run, drawing) + "\n");
     } else {
         WriteOut(shown);

@@ -85,7 +85,7 @@ TEST(JsonText, AFiledPlotRequestAndAMissingDrawing) {
               R"({"Mode":2,"Formula":"x*x","XStart":-1,"XEnd":0.5,)"
               R"("Nodes":{"lower":0,"values":[1,2.25]},"Pieces":{"lower":1,"values":["2*x"]}})");
     EXPECT_EQ(JsonText(PlotRequestJson(std::nullopt)), "null");
-    const Json drawing = DrawingJson(nullptr);
+    const Json drawing = DrawingJson(std::nullopt);
     EXPECT_EQ(JsonText(drawing, &drawing), R"({"labels":[],"message":null,"points":0,"scale":null})");
 }
 
