@@ -16,8 +16,8 @@
 
 #include "methods/registry.h"
 #include "methods/scripted_context.h"
-#include "platform/ansi_codepage.h"
 #include "plot/plot_model.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -65,14 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest = bytes.substr(1);
     const std::size_t split = rest.find('\0');
     const std::string_view table = rest.substr(0, split);
-    bool validInput = korvane::platform::IsValidUtf8(table);
+    bool validInput = korvane::text::IsValidUtf8(table);
     std::vector<korvane::ScriptedAnswer> answers;
     if (split != std::string_view::npos) {
         std::string_view tail = rest.substr(split + 1);
         while (answers.size() < 6) {
             const std::size_t next = tail.find('\0');
             const std::string_view answer = tail.substr(0, next);
-            validInput = validInput && korvane::platform::IsValidUtf8(answer);
+            validInput = validInput && korvane::text::IsValidUtf8(answer);
             answers.push_back(answer == "\x18" ? korvane::ScriptedAnswer::Cancel()
                                                : korvane::ScriptedAnswer::Typed(std::string(answer)));
             if (next == std::string_view::npos) break;
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     method.run(run);
 
     const std::string& text = run.ResultText();
-    Require(!validInput || korvane::platform::IsValidUtf8(text), "the result text is not valid UTF-8");
+    Require(!validInput || korvane::text::IsValidUtf8(text), "the result text is not valid UTF-8");
     Require(HasCrLfLineEnds(text), "the result text has a line end other than CR LF");
     Require(!run.Refused() || text.empty(), "a refused table left a result text");
     return 0;

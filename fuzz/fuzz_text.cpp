@@ -13,15 +13,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ansi_codepage.h"
+#include "text/gbk.h"
+#include "text/text_file_encoding.h"
+#include "text/utf8.h"
 
 namespace {
 
-using korvane::platform::DecodeGbk;
-using korvane::platform::DecodeTextFile;
-using korvane::platform::EncodeGbk;
-using korvane::platform::IsValidUtf8;
-using korvane::platform::TextFileEncoding;
+using korvane::text::DecodeGbk;
+using korvane::text::DecodeTextFile;
+using korvane::text::EncodeGbk;
+using korvane::text::IsValidUtf8;
+using korvane::text::TextFileEncoding;
 
 void Require(bool holds, const char* what) {
     if (holds) return;
@@ -49,7 +51,7 @@ void CheckOpen(std::string_view bytes) {
     const std::optional<std::string> gbk = DecodeGbk(bytes);
     if (gbk) {
         Require(IsValidUtf8(*gbk), "GBK decoded to malformed UTF-8");
-        const korvane::platform::GbkEncoding back = EncodeGbk(*gbk);
+        const korvane::text::GbkEncoding back = EncodeGbk(*gbk);
         Require(back.ok && back.bytes == bytes, "decoded GBK does not encode back to its bytes");
     }
     const auto file = DecodeTextFile(bytes);
@@ -66,7 +68,7 @@ void CheckOpen(std::string_view bytes) {
 }
 
 void CheckSave(std::string_view text) {
-    const korvane::platform::GbkEncoding saved = EncodeGbk(text);
+    const korvane::text::GbkEncoding saved = EncodeGbk(text);
     if (saved.ok) {
         Require(DecodeGbk(saved.bytes) == text, "saved bytes do not decode to the text");
         if (text.find('\0') == std::string_view::npos && OnlyAsciiAndGb2312Area(saved.bytes)) {
@@ -79,7 +81,7 @@ void CheckSave(std::string_view text) {
     Require(saved.offset < text.size(), "the character named lies beyond the text");
     Require(EncodeGbk(text.substr(0, saved.offset)).ok, "a character before the one named cannot be saved");
     const std::string_view rest = text.substr(saved.offset);
-    const korvane::platform::GbkEncoding alone =
+    const korvane::text::GbkEncoding alone =
         EncodeGbk(rest.substr(0, SequenceLength(static_cast<unsigned char>(rest[0]))));
     Require(!alone.ok && alone.offset == 0 && alone.unencodable == saved.unencodable,
             "the character named can be saved on its own");

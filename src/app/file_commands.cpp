@@ -12,7 +12,9 @@
 #include "app/application_title.h"
 #include "app/message_box.h"
 #include "app/text_file_io.h"
-#include "platform/ansi_codepage.h"
+#include "text/gbk.h"
+#include "text/text_file_encoding.h"
+#include "text/utf8.h"
 
 namespace korvane {
 
@@ -88,14 +90,6 @@ qsizetype ChunkEnd(const QString& text, qsizetype start) {
     return end;
 }
 
-// The number of Unicode characters: a surrogate pair counts once.
-qsizetype CodePointCount(const QString& text) {
-    qsizetype count = 0;
-    for (const QChar c : text)
-        count += c.isLowSurrogate() ? 0 : 1;
-    return count;
-}
-
 QString FullPath(const QString& path) {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
@@ -128,7 +122,7 @@ struct FileCommands::State {
 
     // Writes the result text to `path` in the ANSI code page; reports every failure to the user.
     bool WriteResult(const std::string& text, const QString& path) {
-        const platform::GbkEncoding encoded = platform::EncodeGbk(text);
+        const text::GbkEncoding encoded = text::EncodeGbk(text);
         if (!encoded.ok) {
             const auto line = std::count(text.begin(), text.begin() + encoded.offset, '\n') + 1;
             const char32_t c = encoded.unencodable;
@@ -200,7 +194,7 @@ void FileCommands::Open() {
         s.Message(kFileTooLarge, kWarningTitle, MessageIcon::Critical);
         return;
     }
-    const auto decoded = platform::DecodeTextFile(file.bytes);
+    const auto decoded = text::DecodeTextFile(file.bytes);
     if (!decoded) {
         s.Message(kNotText, kWarningTitle, MessageIcon::Critical);
         return;
@@ -219,7 +213,7 @@ void FileCommands::Open() {
         const qsizetype end = ChunkEnd(text, start);
         const QString chunk = text.mid(start, end - start);
         m_host.AppendInputText(chunk);
-        loaded += CodePointCount(chunk);
+        loaded += static_cast<qsizetype>(text::CodePointCount(chunk.toStdString()));
         m_host.SetLoadProgress(static_cast<int>(loaded));
         start = end;
     }

@@ -1,86 +1,140 @@
 #include "cli/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include "text/utf8.h"
 
 namespace korvane::cli {
 
 namespace {
 
-// The byte length of the well-formed UTF-8 sequence at the start of s (no overlong forms, no
-// surrogates); 0 when there is none.
-std::size_t Utf8SequenceLength(std::string_view s) {
-    const auto c = static_cast<unsigned char>(s[0]);
-    std::size_t length = 0;
-    unsigned lowest = 0;
-    unsigned code = 0;
-    if ((c & 0xE0) == 0xC0) {
-        length = 2, lowest = 0x80, code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        length = 3, lowest = 0x800, code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        length = 4, lowest = 0x10000, code = c & 0x07;
-    } else {
-        return 0;
+// Appends the compact text of `value`; its numbers in the drawing's form when `drawingNumbers` is set
+// or `value` is the part `drawing`.
+void Write(const Json& value, const Json* drawing, bool drawingNumbers, std::string& out) {
+    drawingNumbers = drawingNumbers || &value == drawing;
+    switch (value.type()) {
+        case Json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            break;
+        case Json::value_t::number_integer:
+            out += std::to_string(value.get<std::int64_t>());
+            break;
+        case Json::value_t::number_unsigned:
+            out += std::to_string(value.get<std::uint64_t>());
+            break;
+        case Json::value_t::number_float:
+            out += drawingNumbers ? DrawingNumber(value.get<double>()) : JsonNumber(value.get<double>());
+            break;
+        case Json::value_t::string:
+            out += JsonString(value.get_ref<const std::string&>());
+            break;
+        case Json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const Json& element : value) {
+                if (!first) out += ',';
+                first = false;
+                Write(element, drawing, drawingNumbers, out);
+            }
+            out += ']';
+            break;
+        }
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, member] : value.items()) {
+                if (!first) out += ',';
+                first = false;
+                out += JsonString(key);
+                out += ':';
+                Write(member, drawing, drawingNumbers, out);
+            }
+            out += '}';
+            break;
+        }
+        default:  // null; the documents hold no binary values
+            out += "null";
     }
-    if (length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto cc = static_cast<unsigned char>(s[k]);
-        if ((cc & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (cc & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
 }
 
 }  // namespace
 
+Json BoxesJson(const std::vector<BoxRecord>& boxes) {
+    Json out = Json::array();
+    for (const BoxRecord& box : boxes) {
+        out.push_back({{"kind", BoxKindName(box.kind)},
+                       {"prompt", box.prompt},
+                       {"title", box.title},
+                       {"default", box.defaultAnswer},
+                       {"answer", box.cancelled ? Json() : Json(box.answer)}});
+    }
+    return out;
+}
+
+Json PlotRequestJson(const std::optional<PlotRequest>& plot) {
+    if (!plot) return nullptr;
+    return {{"Mode", static_cast<int>(plot->Mode)},
+            {"Formula", plot->Formula},
+            {"XStart", plot->XStart},
+            {"XEnd", plot->XEnd},
+            {"Nodes", {{"lower", plot->Nodes.Lower()}, {"values", plot->Nodes.Values()}}},
+            {"Pieces", {{"lower", plot->Pieces.Lower()}, {"values", plot->Pieces.Values()}}}};
+}
+
+Json DrawingJson(const std::optional<Drawing>& drawing) {
+    // The keys in alphabetical order, as the object has always been written.
+    Json labels = Json::array();
+    Json scale;
+    if (drawing) {
+        for (const PlotLabel& label : drawing->labels)
+            labels.push_back({{"text", label.text}, {"x", label.x}, {"y", label.y}});
+        if (drawing->scale) {
+            const PlotScale& s = *drawing->scale;
+            scale = {{"bottom", s.bottom}, {"left", s.left}, {"right", s.right}, {"top", s.top}};
+        }
+    }
+    return {{"labels", std::move(labels)},
+            {"message", drawing && !drawing->Complete() ? Json(drawing->message) : Json()},
+            {"points", static_cast<std::int64_t>(drawing ? drawing->points.size() : 0)},
+            {"scale", std::move(scale)}};
+}
+
+std::string RunJsonText(std::string_view text, const ScriptedContext& run,
+                        const std::optional<Json>& drawing) {
+    Json out = {
+        {"text", text}, {"boxes", BoxesJson(run.Transcript())}, {"plot", PlotRequestJson(run.FiledPlot())}};
+    if (!drawing) return JsonText(out);
+    Json& member = out["drawing"] = *drawing;
+    return JsonText(out, &member);
+}
+
+std::string JsonText(const Json& document, const Json* drawing) {
+    std::string out;
+    Write(document, drawing, false, out);
+    return out;
+}
+
 std::string JsonString(std::string_view s) {
+    // nlohmann's serializer escapes the runs of well-formed UTF-8 without DEL; DEL and the bytes
+    // outside UTF-8 get their escapes here. Each step looks only at the run it writes, so the time
+    // stays linear however many bad bytes there are.
     std::string out = "\"";
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            if (const std::size_t length = Utf8SequenceLength(s.substr(i))) {
-                out.append(s.substr(i, length));
-                i += length - 1;
-            } else {
-                out += "\\ufffd";
-            }
+    while (!s.empty()) {
+        const std::size_t valid = text::ValidUtf8Length(s);
+        const std::size_t run = std::min(valid, s.substr(0, valid).find('\x7F'));
+        if (run == 0) {
+            out += s[0] == '\x7F' ? "\\u007f" : "\\ufffd";
+            s.remove_prefix(1);
             continue;
         }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
+        const std::string quoted = Json(std::string(s.substr(0, run))).dump();
+        out.append(quoted, 1, quoted.size() - 2);
+        s.remove_prefix(run);
     }
     out += '"';
     return out;

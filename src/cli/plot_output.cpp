@@ -62,44 +62,19 @@ std::string RendererPath() {
     return ExecutableFolder() + KORVANE_RENDERER_RELATIVE_PATH;
 }
 
-std::string DrawingJson(const Drawing* drawing) {
-    // The keys in alphabetical order, as the object has always been written.
-    std::string out = "{\"labels\":[";
-    if (drawing != nullptr) {
-        bool first = true;
-        for (const PlotLabel& label : drawing->labels) {
-            if (!first) out += ',';
-            first = false;
-            out += "{\"text\":" + JsonString(label.text) + ",\"x\":" + DrawingNumber(label.x) +
-                   ",\"y\":" + DrawingNumber(label.y) + "}";
-        }
-    }
-    out += "],\"message\":";
-    out += drawing != nullptr && !drawing->Complete() ? JsonString(drawing->message) : "null";
-    out += ",\"points\":" + std::to_string(drawing != nullptr ? drawing->points.size() : 0);
-    out += ",\"scale\":";
-    if (drawing != nullptr && drawing->scale) {
-        const PlotScale& s = *drawing->scale;
-        out += "{\"bottom\":" + DrawingNumber(s.bottom) + ",\"left\":" + DrawingNumber(s.left) +
-               ",\"right\":" + DrawingNumber(s.right) + ",\"top\":" + DrawingNumber(s.top) + "}";
-    } else {
-        out += "null";
-    }
-    out += '}';
-    return out;
-}
-
 PlotOutput RenderPlot(PlotRequest& request, const std::string& path) {
     PlotOutput output;
     // An activation of the plot window: one drawing, or nothing on a cleared surface for mode 0.
-    std::optional<Drawing> drawing = DrawPlotRequest(request);
-    output.drawingJson = DrawingJson(drawing ? &*drawing : nullptr);
-    if (!drawing) drawing.emplace();
+    output.drawing = DrawPlotRequest(request);
+    const Json drawingJson = DrawingJson(output.drawing);
+    output.drawingJson = JsonText(drawingJson, &drawingJson);
 
     const RenderPictureFunction render = LoadRenderer(output.error);
     if (render == nullptr) return output;
+    const Drawing cleared;
     std::string bytes;
-    if (!render(*drawing, FormatFor(path), bytes, output.error)) return output;
+    if (!render(output.drawing ? *output.drawing : cleared, FormatFor(path), bytes, output.error))
+        return output;
     output.written = WriteFileAtomically(path, bytes, output.error);
     return output;
 }

@@ -19,7 +19,8 @@
 #include "cli/plot_output.h"
 #include "methods/registry.h"
 #include "methods/scripted_context.h"
-#include "platform/ansi_codepage.h"
+#include "text/line_ends.h"
+#include "text/text_file_encoding.h"
 
 namespace korvane::cli {
 
@@ -43,62 +44,10 @@ int InputError(const std::string& message) {
 // The table text, decoded by the rule of the window's Open: UTF-8 or GBK.
 std::optional<std::string> DecodeTableText(const std::string& bytes, const std::string& source,
                                            std::string& error) {
-    if (auto decoded = platform::DecodeTextFile(bytes)) return std::move(decoded->text);
+    if (auto decoded = text::DecodeTextFile(bytes)) return std::move(decoded->text);
     error = bytes.find('\0') != std::string::npos ? source + " holds a NUL byte; it is not a text file"
                                                   : source + " is neither UTF-8 nor GBK text";
     return std::nullopt;
-}
-
-std::string WithLineEnds(std::string text, bool lf) {
-    if (!lf) return text;
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
-
-std::string PlotJson(const std::optional<PlotRequest>& plot) {
-    if (!plot) return "null";
-    std::string out = "{\"Mode\":" + std::to_string(static_cast<int>(plot->Mode));
-    out += ",\"Formula\":" + JsonString(plot->Formula);
-    out += ",\"XStart\":" + JsonNumber(plot->XStart);
-    out += ",\"XEnd\":" + JsonNumber(plot->XEnd);
-    out += ",\"Nodes\":{\"lower\":" + std::to_string(plot->Nodes.Lower()) + ",\"values\":[";
-    bool first = true;
-    for (double v : plot->Nodes.Values()) {
-        if (!first) out += ',';
-        out += JsonNumber(v);
-        first = false;
-    }
-    out += "]},\"Pieces\":{\"lower\":" + std::to_string(plot->Pieces.Lower()) + ",\"values\":[";
-    first = true;
-    for (const std::string& piece : plot->Pieces.Values()) {
-        if (!first) out += ',';
-        out += JsonString(piece);
-        first = false;
-    }
-    out += "]}}";
-    return out;
-}
-
-std::string BoxesJson(const std::vector<BoxRecord>& boxes) {
-    std::string out = "[";
-    bool first = true;
-    for (const BoxRecord& box : boxes) {
-        if (!first) out += ',';
-        first = false;
-        out += "{\"kind\":" + JsonString(BoxKindName(box.kind));
-        out += ",\"prompt\":" + JsonString(box.prompt);
-        out += ",\"title\":" + JsonString(box.title);
-        out += ",\"default\":" + JsonString(box.defaultAnswer);
-        out += ",\"answer\":" + (box.cancelled ? std::string("null") : JsonString(box.answer));
-        out += '}';
-    }
-    out += ']';
-    return out;
 }
 
 struct RunOptions {
@@ -218,19 +167,13 @@ int RunCommand(const Arguments& args) {
         std::cerr << "korvane-cli run: " << run.AnswersLeft() << " answer(s) left unused\n";
     }
 
-    const std::string text = WithLineEnds(run.ResultText(), options->lf);
+    const std::string shown = options->lf ? text::CrLfToLf(run.ResultText()) : run.ResultText();
     if (options->json) {
-        std::string out = "{\"text\":" + JsonString(text);
-        out += ",\"boxes\":" + BoxesJson(run.Transcript());
-        out += ",\"plot\":" + PlotJson(run.FiledPlot());
-        if (options->plotFile) {
-            out += ",\"drawing\":";
-            out += rendered && !rendered->drawingJson.empty() ? rendered->drawingJson : "null";
-        }
-        out += "}\n";
-        WriteOut(out);
+        std::optional<Json> drawing;
+        if (options->plotFile) drawing = rendered ? DrawingJson(rendered->drawing) : Json();
+        WriteOut(RunJsonText(shown, run, drawing) + "\n");
     } else {
-        WriteOut(text);
+        WriteOut(shown);
     }
 
     if (options->plotFile) {

@@ -11,7 +11,7 @@
 #include "methods/protocol.h"
 #include "methods/step.h"
 #include "table/function_table.h"
-#include "table/text_passes.h"
+#include "text/text_passes.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
-#include "table/text_passes.h"
+#include "text/text_passes.h"
 
 namespace korvane {
 

@@ -1,13 +1,15 @@
 // GBK conversion through glibc's iconv, which (unlike the ICU codec behind QStringDecoder) refuses
 // unassigned codes and the byte 0xFF instead of mapping them to private-use characters.
 
-#include "platform/ansi_codepage.h"
+#include "text/gbk.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 
-namespace korvane::platform {
+#include "text/utf8.h"
+
+namespace korvane::text {
 
 namespace {
 
@@ -58,44 +60,13 @@ class Converter {
     char m_one[16] = {};
 };
 
-// Reads one well-formed UTF-8 sequence at `pos`; advances past it.
-std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (s.size() - pos < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(pos + i);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-    pos += length;
-    return value;
-}
-
 // glibc's converter silently drops the tag characters U+E0000..U+E007F; GBK has none of them.
 bool IsTagCharacter(char32_t c) {
     return c >= 0xE0000 && c <= 0xE007F;
 }
 
-// The characters of valid GBK bytes that lie outside the repertoire GBK shares with UTF-8 text of
-// everyday Chinese: ASCII and the pairs with both bytes in A1..FE (the GB2312 area).
+}  // namespace
+
 std::size_t CountOutsideCommonArea(std::string_view gbk) {
     std::size_t outside = 0;
     for (std::size_t pos = 0; pos < gbk.size();) {
@@ -113,9 +84,8 @@ std::size_t CountOutsideCommonArea(std::string_view gbk) {
     return outside;
 }
 
-// The characters of well-formed UTF-8 that GBK does not place in its common area, counting those
-// it cannot hold at all. One character at a time, so that text full of such characters costs no
-// more than any other.
+// One character at a time, so that text full of characters outside the area costs no more than
+// any other.
 std::size_t CountOutsideCommonAreaOfUtf8(std::string_view utf8) {
     Converter converter(kGbk, "UTF-8");
     if (!converter.Valid()) return utf8.size();
@@ -132,8 +102,6 @@ std::size_t CountOutsideCommonAreaOfUtf8(std::string_view utf8) {
     return outside;
 }
 
-}  // namespace
-
 std::optional<std::string> DecodeGbk(std::string_view bytes) {
     Converter converter("UTF-8", kGbk);
     if (!converter.Valid()) return std::nullopt;
@@ -142,33 +110,6 @@ std::optional<std::string> DecodeGbk(std::string_view bytes) {
     // One GBK byte (0x80, the euro sign) can become three UTF-8 bytes.
     if (!converter.Convert(bytes, text, failedAt, 3)) return std::nullopt;
     return text;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        if (!NextCodePoint(bytes, pos)) return false;
-    }
-    return true;
-}
-
-std::optional<DecodedTextFile> DecodeTextFile(std::string_view bytes) {
-    if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
-    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-    if (bytes.starts_with(kUtf8Bom) && IsValidUtf8(bytes.substr(kUtf8Bom.size())))
-        return DecodedTextFile{std::string(bytes.substr(kUtf8Bom.size())), TextFileEncoding::Utf8};
-    const bool utf8 = IsValidUtf8(bytes);
-    std::optional<std::string> gbk = DecodeGbk(bytes);
-    if (!gbk) {
-        if (!utf8) return std::nullopt;
-        return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
-    }
-    // Bytes valid both ways are read the way that leaves fewer characters outside the common area,
-    // GBK on a tie: GBK text of ASCII and GB2312 characters (all that Save writes for everyday
-    // results) thus always reads back as written, while UTF-8 Chinese read as GBK almost always
-    // gives pairs with a trail byte below A1.
-    if (utf8 && CountOutsideCommonAreaOfUtf8(bytes) < CountOutsideCommonArea(bytes))
-        return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
-    return DecodedTextFile{std::move(*gbk), TextFileEncoding::Gbk};
 }
 
 GbkEncoding EncodeGbk(std::string_view utf8) {
@@ -205,4 +146,4 @@ GbkEncoding EncodeGbk(std::string_view utf8) {
     return result;
 }
 
-}  // namespace korvane::platform
+}  // namespace korvane::text

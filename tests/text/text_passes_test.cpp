@@ -1,4 +1,4 @@
-#include "table/text_passes.h"
+#include "text/text_passes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,6 @@ TEST(FoldRuns, FoldsTheRunsThatOccurInPracticeToOne) {
 TEST(PadLeft, CountsCodePointsNotBytes) {
     EXPECT_EQ(PadLeft("1 阶差商", 21), std::string(16, ' ') + "1 阶差商");
     EXPECT_EQ(PadLeft("toolong", 3), "toolong");
-    EXPECT_EQ(CodePointCount("阶a"), 2u);
 }
 
 TEST(Trim, RemovesBlanksOnly) {

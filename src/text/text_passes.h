@@ -1,6 +1,7 @@
 #pragma once
-// Small text passes shared by the table reader and the methods. Every pass is one left-to-right walk
-// over the text, so a fixed sequence of passes costs time linear in the text length.
+// Small text passes shared by the table reader and the methods, which use them unqualified. Every
+// pass is one left-to-right walk over the text, so a fixed sequence of passes costs time linear in
+// the text length.
 
 #include <cstddef>
 #include <initializer_list>
@@ -26,9 +27,6 @@ std::string TrimBlanks(std::string_view text);
 
 // Removes the leading characters that are any of `chars`.
 void RemoveLeading(std::string& text, std::string_view chars);
-
-// The number of Unicode code points of a UTF-8 text.
-std::size_t CodePointCount(std::string_view text);
 
 // The text right-aligned in a cell of `width` code points, blanks on the left.
 std::string PadLeft(std::string_view text, std::size_t width);

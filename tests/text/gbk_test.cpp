@@ -1,6 +1,7 @@
 // GBK decoding and encoding, checked against Qt's ICU codec where both must agree.
 
-#include "platform/ansi_codepage.h"
+#include "text/gbk.h"
+#include "text/text_file_encoding.h"
 
 #include <gtest/gtest.h>
 #include <QString>
@@ -9,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace korvane::platform {
+namespace korvane::text {
 namespace {
 
 std::string Utf8(const QString& s) {
@@ -301,4 +302,4 @@ TEST(TextFileDecoding, SavedTextsOfAsciiAndGb2312CharactersReadBackUnchanged) {
 }
 
 }  // namespace
-}  // namespace korvane::platform
+}  // namespace korvane::text

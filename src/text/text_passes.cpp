@@ -1,7 +1,9 @@
-#include "table/text_passes.h"
+#include "text/text_passes.h"
 
 #include <algorithm>
 #include <initializer_list>
+
+#include "text/utf8.h"
 
 namespace korvane {
 
@@ -55,16 +57,8 @@ void RemoveLeading(std::string& text, std::string_view chars) {
     text.erase(0, std::min(text.find_first_not_of(chars), text.size()));
 }
 
-std::size_t CodePointCount(std::string_view text) {
-    std::size_t count = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) ++count;
-    }
-    return count;
-}
-
 std::string PadLeft(std::string_view text, std::size_t width) {
-    const std::size_t length = CodePointCount(text);
+    const std::size_t length = text::CodePointCount(text);
     std::string cell(length < width ? width - length : 0, ' ');
     cell.append(text);
     return cell;
