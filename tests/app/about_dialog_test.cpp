@@ -7,7 +7,7 @@
 #include "app/about_dialog.h"
 #include "app/about_exit.h"
 #include "app/maker_info.h"
-#include "platform/gui_fixture.h"
+#include "support/gui_fixture.h"
 
 namespace korvane {
 namespace {

@@ -7,8 +7,8 @@
 #include "app/common_module.h"
 #include "app/maker_info.h"
 #include "app/web_url_form.h"
-#include "platform/gui_fixture.h"
-#include "platform/recording_launcher.h"
+#include "support/gui_fixture.h"
+#include "support/recording_launcher.h"
 
 namespace korvane {
 namespace {

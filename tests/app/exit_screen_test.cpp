@@ -9,7 +9,7 @@
 #include "app/about_dialog.h"
 #include "app/about_exit.h"
 #include "app/exit_screen.h"
-#include "platform/gui_fixture.h"
+#include "support/gui_fixture.h"
 #include "platform/twips.h"
 
 namespace korvane {

@@ -12,7 +12,7 @@
 
 #include "app/exit_screen.h"
 #include "app/vantrel.h"
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "methods/registry.h"
 #include "platform/media_control.h"
 #include "plot/plot_window.h"

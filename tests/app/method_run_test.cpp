@@ -17,7 +17,7 @@
 
 #include "app/result_rows.h"
 #include "app/vantrel.h"
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "methods/registry.h"
 #include "plot/plot_window.h"
 

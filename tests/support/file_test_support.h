@@ -16,7 +16,7 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
-namespace korvane::testing {
+namespace korvane::test {
 
 inline void WriteBytes(const QString& path, const std::string& bytes) {
     std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
@@ -57,4 +57,4 @@ class SmallFileSystem {
     bool m_mounted = false;
 };
 
-}  // namespace korvane::testing
+}  // namespace korvane::test
