@@ -1,4 +1,5 @@
 #include "cli/plot_output.h"
+#include "plot/expected_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "cli/json_text.h"
 #include "platform/twips.h"
+#include "plot/expected_texts.h"
 #include "plot/plot_model.h"
 #include "plot/plot_painter.h"
 #include "support/qt_application.h"
@@ -138,7 +140,7 @@ TEST(RenderPlot, AStoppedDrawingReportsItsMessage) {
     EXPECT_TRUE(drawing["scale"].isNull());
     EXPECT_EQ(drawing["points"].toInt(), 0);
     EXPECT_TRUE(drawing["labels"].toArray().isEmpty());
-    EXPECT_EQ(drawing["message"].toString().toStdString(), kFaultyFormulaMessage);
+    EXPECT_EQ(drawing["message"].toString().toStdString(), expected::kFaultyFormulaMessage);
 }
 
 TEST(RenderPlot, AnUnwritablePathIsReportedNotWritten) {

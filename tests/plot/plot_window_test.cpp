@@ -22,6 +22,7 @@
 #include "methods/expected_texts.h"
 #include "methods/run_context.h"
 #include "platform/twips.h"
+#include "plot/expected_texts.h"
 #include "plot/plot_painter.h"
 #include "plot/plot_window.h"
 #include "plot/plot_window_form.h"
@@ -163,7 +164,7 @@ TEST(PlotWindow, AFaultyFormulaIsReportedOncePerActivationAndRetried) {
     ASSERT_TRUE(SpinUntil([&watchdog] { return !watchdog.seen.empty(); }));
     Spin(300);
     ASSERT_EQ(watchdog.seen.size(), 1u);
-    EXPECT_EQ(watchdog.seen[0].text, kFaultyFormulaMessage);
+    EXPECT_EQ(watchdog.seen[0].text, expected::kFaultyFormulaMessage);
     EXPECT_EQ(watchdog.seen[0].title, expected::kApplicationTitle);
     EXPECT_EQ(watchdog.seen[0].buttons, 1);
     EXPECT_EQ(request.Mode, 1);
