@@ -1,5 +1,4 @@
 #include "cli/plot_output.h"
-#include "plot/expected_texts.h"
 
 #include <gtest/gtest.h>
 
