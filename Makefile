@@ -42,10 +42,11 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-# Each fuzz target for FUZZ_SECONDS on its seeds in fuzz/corpus/.
+# Each fuzz target for FUZZ_SECONDS on its seeds in fuzz/corpus/, one after the other; every target
+# runs even when an earlier one found a fault (ninja -k 0), and the inputs are kept in build/fuzz/fuzz/crashes/.
 fuzz-seeds: fuzz
 	@cmake -DKORVANE_FUZZ_SECONDS=$(FUZZ_SECONDS) build/fuzz >/dev/null
-	@cmake --build --preset fuzz --target fuzz-seeds
+	@cmake --build --preset fuzz --target fuzz-seeds -- -k 0
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
