@@ -17,9 +17,9 @@
 #include <stdexcept>
 
 #include "app/vantrel.h"
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "methods/registry.h"
-#include "platform/recording_launcher.h"
+#include "support/recording_launcher.h"
 
 namespace korvane {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "app/exit_screen.h"
 #include "app/vantrel.h"
-#include "gui_support.h"
 #include "methods/registry.h"
 #include "platform/media_control.h"
 #include "plot/plot_window.h"
+#include "support/gui_support.h"
 
 namespace korvane {
 namespace {

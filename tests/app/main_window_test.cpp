@@ -21,9 +21,10 @@
 #include <QToolButton>
 
 #include "app/vantrel.h"
-#include "gui_support.h"
 #include "methods/registry.h"
 #include "platform/twips.h"
+#include "plot/plot_window.h"
+#include "support/gui_support.h"
 
 namespace korvane {
 namespace {

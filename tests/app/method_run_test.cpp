@@ -17,9 +17,9 @@
 
 #include "app/result_rows.h"
 #include "app/vantrel.h"
-#include "gui_support.h"
 #include "methods/registry.h"
 #include "plot/plot_window.h"
+#include "support/gui_support.h"
 
 namespace korvane {
 namespace {

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 #include "build_config.h"
+#include "support/cli_runner.h"
 
 namespace {
 
@@ -17,12 +18,9 @@ struct Output {
     QString out;
 };
 
-Output RunCli(const QStringList& arguments) {
-    QProcess cli;
-    cli.start(qEnvironmentVariable("KORVANE_BIN") + "/korvane-cli", arguments);
-    cli.closeWriteChannel();
-    EXPECT_TRUE(cli.waitForFinished(30000));
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput())};
+Output RunCli(std::vector<std::string> arguments) {
+    const korvane::test::CliOutcome outcome = korvane::test::RunCli(std::move(arguments));
+    return {outcome.status, QString::fromStdString(outcome.out)};
 }
 
 // The manual page as plain words: roff's escaped hyphens and quotes undone.

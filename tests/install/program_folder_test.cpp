@@ -10,8 +10,8 @@
 #include "app/exit_screen.h"
 #include "app/program_folder.h"
 #include "build_config.h"
-#include "platform/gui_fixture.h"
-#include "platform/recording_launcher.h"
+#include "support/gui_fixture.h"
+#include "support/recording_launcher.h"
 
 namespace korvane {
 namespace {

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "formula/number_text.h"
-#include "run_helpers.h"
+#include "support/run_helpers.h"
 
 namespace korvane {
 namespace {
 
-using testing::A;
-using testing::Cancel;
-using testing::RunFunction;
-using testing::RunMethod;
-using testing::ValueOf;
+using test::A;
+using test::Cancel;
+using test::RunFunction;
+using test::RunMethod;
+using test::ValueOf;
 
 using Function = std::function<double(double)>;
 

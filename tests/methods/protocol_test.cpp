@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "methods/expected_texts.h"
 #include "methods/registry.h"
-#include "run_helpers.h"
+#include "support/run_helpers.h"
 
 namespace korvane {
 namespace {
 
-using testing::A;
-using testing::Cancel;
+using test::A;
+using test::Cancel;
 
 TEST(ScriptedContext, ConsumesAnswersInOrderAndRecordsEveryBox) {
     ScriptedContext run("", {A("2"), A("YES"), A("maybe")});
@@ -61,8 +62,8 @@ TEST(AskEvaluate, ReadsTheAnswerAsTheNumberAtItsStart) {
             EXPECT_EQ(point->value, c.x * c.x);
         }
         EXPECT_EQ(run.Transcript().size(), 1u);
-        EXPECT_EQ(run.Transcript()[0].prompt, testing::StandardPrompt());
-        EXPECT_EQ(run.Transcript()[0].title, kApplicationTitle);
+        EXPECT_EQ(run.Transcript()[0].prompt, test::StandardPrompt());
+        EXPECT_EQ(run.Transcript()[0].title, expected::kApplicationTitle);
         EXPECT_EQ(run.Transcript()[0].defaultAnswer, "1");
     }
 }
@@ -85,8 +86,8 @@ TEST(AskEvaluate, AFormulaTheEvaluatorCannotReadGetsTheFaultyFormulaMessageInste
         EXPECT_FALSE(AskEvaluate(run, f)) << formula;
         ASSERT_EQ(run.Transcript().size(), 2u) << formula;
         EXPECT_EQ(run.Transcript()[1].kind, BoxKind::Message);
-        EXPECT_EQ(run.Transcript()[1].prompt, texts::kFaultyFormula);
-        EXPECT_EQ(run.Transcript()[1].title, kApplicationTitle);
+        EXPECT_EQ(run.Transcript()[1].prompt, expected::kFaultyFormula);
+        EXPECT_EQ(run.Transcript()[1].title, expected::kApplicationTitle);
     }
 }
 
@@ -116,8 +117,8 @@ TEST(AskPlot, FilesAModeOneRequestOnYesOnly) {
     EXPECT_EQ(yes.FiledPlot()->Mode, PlotMode::Formula);
     EXPECT_EQ(yes.FiledPlot()->Nodes, BoundedArray<double>(0, {9}));  // other modes' fields untouched
     EXPECT_EQ(yes.PlotWindowShown(), 1);
-    EXPECT_EQ(yes.Transcript()[0], (BoxRecord{BoxKind::Question, std::string(texts::kPlotQuestion),
-                                              std::string(texts::kPlotTitle), "", "yes", false, false}));
+    EXPECT_EQ(yes.Transcript()[0], (BoxRecord{BoxKind::Question, std::string(expected::kPlotQuestion),
+                                              std::string(expected::kPlotTitle), "", "yes", false, false}));
 }
 
 TEST(AskPlotPieces, CopiesNodesAndPiecesWithTheirBounds) {
@@ -136,11 +137,12 @@ TEST(AskPlotPieces, CopiesNodesAndPiecesWithTheirBounds) {
 TEST(RefuseTable, ShowsTheMessageEmptiesTheResultAndReportsTheRefusal) {
     ScriptedContext run("", {});
     run.SetResultText("earlier result");
-    RefuseTable(run, texts::kTableMismatch);
+    RefuseTable(run, expected::kTableMismatch);
     EXPECT_EQ(run.ResultText(), "");
     EXPECT_TRUE(run.Refused());
-    EXPECT_EQ(run.Transcript()[0], (BoxRecord{BoxKind::Message, std::string(texts::kTableMismatch),
-                                              std::string(kApplicationTitle), "", "ok", false, false}));
+    EXPECT_EQ(run.Transcript()[0],
+              (BoxRecord{BoxKind::Message, std::string(expected::kTableMismatch),
+                         std::string(expected::kApplicationTitle), "", "ok", false, false}));
 }
 
 TEST(TableShapeAccepted, NeedsEqualRowsTheMinimumOfNodesAndNoRowBeyondTheLimit) {

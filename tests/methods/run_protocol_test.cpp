@@ -7,20 +7,21 @@
 #include <vector>
 
 #include "formula/number_text.h"
-#include "run_helpers.h"
+#include "methods/expected_texts.h"
+#include "support/run_helpers.h"
 #include "table/function_table.h"
 
 namespace korvane {
 namespace {
 
 using std::string;
-using testing::A;
-using testing::Cancel;
-using testing::RunFunction;
-using testing::RunMethod;
+using test::A;
+using test::Cancel;
+using test::RunFunction;
+using test::RunMethod;
 
 const BoxRecord kPlotNo{
-    BoxKind::Question, string(texts::kPlotQuestion), string(texts::kPlotTitle), "", "no", false, false};
+    BoxKind::Question, string(expected::kPlotQuestion), string(expected::kPlotTitle), "", "no", false, false};
 
 TEST(Dialogue, EachMethodAsksForAnXThenWhetherToPlot) {
     const struct {
@@ -31,29 +32,28 @@ TEST(Dialogue, EachMethodAsksForAnXThenWhetherToPlot) {
         std::string_view title;
         const char* defaultAnswer;
     } cases[] = {
-        {"linear", RunLinear, "1 2\r\n3 5", texts::kPromptFirstLine, kApplicationTitle, "1"},
-        {"parabola", RunParabola, "1 2 3\r\n1 4 9", texts::kPromptFirstLine, kApplicationTitle, "1"},
-        {"lagrange", RunLagrange, "1 2 3\r\n1 4 9", texts::kPromptFirstLine, kApplicationTitle, "1"},
-        {"newton", RunNewton, "1 2 3\r\n1 4 9", texts::kPromptFirstLine, kApplicationTitle, "1"},
-        {"forward", RunNewtonForward, "1 2 3\r\n1 4 9", texts::kForwardPromptFirstLine, texts::kForwardTitle,
-         "0"},
-        {"backward", RunNewtonBackward, "1 2 3\r\n1 4 9", texts::kBackwardPromptFirstLine,
-         texts::kBackwardTitle, "1"},
-        {"piecewise linear", RunPiecewiseLinear, "1 2\r\n3 5", texts::kPromptFirstLine, kApplicationTitle,
+        {"linear", RunLinear, "1 2\r\n3 5", expected::kPromptFirstLine, expected::kApplicationTitle, "1"},
+        {"parabola", RunParabola, "1 2 3\r\n1 4 9", expected::kPromptFirstLine, expected::kApplicationTitle,
          "1"},
-        {"piecewise parabola", RunPiecewiseParabola, "1 2 3\r\n1 4 9", texts::kPromptFirstLine,
-         kApplicationTitle, "1"},
-        {"hermite", RunHermite, "1 2 3\r\n1 4 9\r\n2 4 6", texts::kPromptFirstLine, kApplicationTitle, "1"},
+        {"lagrange", RunLagrange, "1 2 3\r\n1 4 9", expected::kPromptFirstLine, expected::kApplicationTitle,
+         "1"},
+        {"newton", RunNewton, "1 2 3\r\n1 4 9", expected::kPromptFirstLine, expected::kApplicationTitle, "1"},
+        {"forward", RunNewtonForward, "1 2 3\r\n1 4 9", expected::kForwardPromptFirstLine,
+         expected::kForwardTitle, "0"},
+        {"backward", RunNewtonBackward, "1 2 3\r\n1 4 9", expected::kBackwardPromptFirstLine,
+         expected::kBackwardTitle, "1"},
+        {"piecewise linear", RunPiecewiseLinear, "1 2\r\n3 5", expected::kPromptFirstLine,
+         expected::kApplicationTitle, "1"},
+        {"piecewise parabola", RunPiecewiseParabola, "1 2 3\r\n1 4 9", expected::kPromptFirstLine,
+         expected::kApplicationTitle, "1"},
+        {"hermite", RunHermite, "1 2 3\r\n1 4 9\r\n2 4 6", expected::kPromptFirstLine,
+         expected::kApplicationTitle, "1"},
     };
     for (const auto& c : cases) {
         const auto run = RunMethod(c.run, c.input, {A("2"), A("no")});
-        const BoxRecord ask{BoxKind::Input,
-                            testing::StandardPrompt(c.firstLine),
-                            string(c.title),
-                            c.defaultAnswer,
-                            "2",
-                            false,
-                            false};
+        const BoxRecord ask{
+            BoxKind::Input, test::StandardPrompt(c.firstLine), string(c.title), c.defaultAnswer, "2", false,
+            false};
         EXPECT_EQ(run.Transcript(), (std::vector<BoxRecord>{ask, kPlotNo})) << c.name;
         EXPECT_EQ(run.AnswersLeft(), 0u) << c.name;
         EXPECT_FALSE(run.Refused()) << c.name;
@@ -62,7 +62,7 @@ TEST(Dialogue, EachMethodAsksForAnXThenWhetherToPlot) {
         const auto cancelled = RunMethod(c.run, c.input, {Cancel(), A("no")});
         ASSERT_EQ(cancelled.Transcript().size(), 2u) << c.name;
         EXPECT_EQ(cancelled.Transcript()[1], kPlotNo) << c.name;
-        EXPECT_EQ(cancelled.ResultText().find(texts::kValueLead), string::npos) << c.name;
+        EXPECT_EQ(cancelled.ResultText().find(expected::kValueLead), string::npos) << c.name;
     }
 }
 
@@ -84,26 +84,28 @@ TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
         string input;
         std::string_view message;
     } cases[] = {
-        {"parabola, two nodes", RunParabola, "1 2\r\n1 4", texts::kTableMismatch},
-        {"parabola, unequal rows", RunParabola, "1 2 3\r\n1 4", texts::kTableMismatch},
-        {"lagrange, two nodes", RunLagrange, "1 2\r\n1 4", texts::kTableMismatch},
-        {"lagrange, one line", RunLagrange, "1 2 3", texts::kTableMismatch},
-        {"newton, two nodes", RunNewton, "1 2\r\n1 4", texts::kTableMismatch},
-        {"newton, unequal rows", RunNewton, "1 2 3 4\r\n1 4 9", texts::kTableMismatch},
-        {"forward, two nodes", RunNewtonForward, "1 2\r\n1 4", texts::kTableMismatch},
-        {"backward, unequal rows", RunNewtonBackward, "1 2 3\r\n1 4 9 16", texts::kTableMismatch},
-        {"piecewise linear, one node", RunPiecewiseLinear, "1\r\n1", texts::kTableMismatch},
-        {"piecewise linear, unequal rows", RunPiecewiseLinear, "1 2\r\n1", texts::kTableMismatch},
-        {"piecewise parabola, two nodes", RunPiecewiseParabola, "1 2\r\n1 4", texts::kTableMismatch},
-        {"hermite, two nodes", RunHermite, "1 2\r\n1 4\r\n0 0", texts::kHermiteTableMismatch},
-        {"hermite, no derivative row", RunHermite, "1 2 3\r\n1 4 9", texts::kHermiteTableMismatch},
-        {"hermite, short derivative row", RunHermite, "1 2 3\r\n1 4 9\r\n2 4", texts::kHermiteTableMismatch},
-        {"piecewise linear, a row beyond the indices", RunPiecewiseLinear, beyondIndices, kTableLimitMessage},
-        {"lagrange, too many nodes", RunLagrange, tooMany, texts::kTooManyNodes},
-        {"newton, too many nodes", RunNewton, tooMany, texts::kTooManyNodes},
-        {"forward, too many nodes", RunNewtonForward, tooMany, texts::kTooManyNodes},
-        {"backward, too many nodes", RunNewtonBackward, tooMany, texts::kTooManyNodes},
-        {"hermite, too many nodes", RunHermite, tooManyHermite, texts::kTooManyNodes},
+        {"parabola, two nodes", RunParabola, "1 2\r\n1 4", expected::kTableMismatch},
+        {"parabola, unequal rows", RunParabola, "1 2 3\r\n1 4", expected::kTableMismatch},
+        {"lagrange, two nodes", RunLagrange, "1 2\r\n1 4", expected::kTableMismatch},
+        {"lagrange, one line", RunLagrange, "1 2 3", expected::kTableMismatch},
+        {"newton, two nodes", RunNewton, "1 2\r\n1 4", expected::kTableMismatch},
+        {"newton, unequal rows", RunNewton, "1 2 3 4\r\n1 4 9", expected::kTableMismatch},
+        {"forward, two nodes", RunNewtonForward, "1 2\r\n1 4", expected::kTableMismatch},
+        {"backward, unequal rows", RunNewtonBackward, "1 2 3\r\n1 4 9 16", expected::kTableMismatch},
+        {"piecewise linear, one node", RunPiecewiseLinear, "1\r\n1", expected::kTableMismatch},
+        {"piecewise linear, unequal rows", RunPiecewiseLinear, "1 2\r\n1", expected::kTableMismatch},
+        {"piecewise parabola, two nodes", RunPiecewiseParabola, "1 2\r\n1 4", expected::kTableMismatch},
+        {"hermite, two nodes", RunHermite, "1 2\r\n1 4\r\n0 0", expected::kHermiteTableMismatch},
+        {"hermite, no derivative row", RunHermite, "1 2 3\r\n1 4 9", expected::kHermiteTableMismatch},
+        {"hermite, short derivative row", RunHermite, "1 2 3\r\n1 4 9\r\n2 4",
+         expected::kHermiteTableMismatch},
+        {"piecewise linear, a row beyond the indices", RunPiecewiseLinear, beyondIndices,
+         expected::kTableLimitMessage},
+        {"lagrange, too many nodes", RunLagrange, tooMany, expected::kTooManyNodes},
+        {"newton, too many nodes", RunNewton, tooMany, expected::kTooManyNodes},
+        {"forward, too many nodes", RunNewtonForward, tooMany, expected::kTooManyNodes},
+        {"backward, too many nodes", RunNewtonBackward, tooMany, expected::kTooManyNodes},
+        {"hermite, too many nodes", RunHermite, tooManyHermite, expected::kTooManyNodes},
     };
     for (const auto& c : cases) {
         ScriptedContext run(c.input, {A("2"), A("yes")});
@@ -112,8 +114,8 @@ TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
         EXPECT_EQ(run.ResultText(), "") << c.name;
         EXPECT_TRUE(run.Refused()) << c.name;
         EXPECT_EQ(run.Transcript(),
-                  (std::vector<BoxRecord>{{BoxKind::Message, string(c.message), string(kApplicationTitle), "",
-                                           "ok", false, false}}))
+                  (std::vector<BoxRecord>{{BoxKind::Message, string(c.message),
+                                           string(expected::kApplicationTitle), "", "ok", false, false}}))
             << c.name;
         EXPECT_FALSE(run.FiledPlot()) << c.name;
     }
@@ -123,8 +125,9 @@ TEST(Refusal, TablesWithUnequalRowsOrTooFewNodesAreRefused) {
 void ExpectRefused(const ScriptedContext& run, std::string_view message, const string& name) {
     EXPECT_EQ(run.ResultText(), "") << name;
     EXPECT_TRUE(run.Refused()) << name;
-    EXPECT_EQ(run.Transcript(), (std::vector<BoxRecord>{{BoxKind::Message, string(message),
-                                                         string(kApplicationTitle), "", "ok", false, false}}))
+    EXPECT_EQ(run.Transcript(),
+              (std::vector<BoxRecord>{{BoxKind::Message, string(message), string(expected::kApplicationTitle),
+                                       "", "ok", false, false}}))
         << name;
     EXPECT_FALSE(run.FiledPlot()) << name;
 }
@@ -152,7 +155,7 @@ TEST(DuplicateNodes, RefusedByEveryInterpolationMethod) {
         {"piecewise parabola, outer nodes of a piece", RunPiecewiseParabola, "0 1 0 2\r\n1 2 3 4"},
     };
     for (const auto& c : cases)
-        ExpectRefused(RunMethod(c.run, c.input, {A("2"), A("yes")}), texts::kDuplicateNodes, c.name);
+        ExpectRefused(RunMethod(c.run, c.input, {}), expected::kDuplicateNodes, c.name);
 
     // The parabola uses the first three nodes only; a repeat among the others is no fault.
     const auto parabola = RunMethod(RunParabola, "1 2 3 1\r\n1 4 9 7", {A("4"), A("no")});
@@ -173,9 +176,10 @@ TEST(EquidistantNodes, UnequalStepsAreRefused) {
     };
     for (const auto method : {RunNewtonForward, RunNewtonBackward}) {
         for (const auto& c : cases) {
-            const auto run = RunMethod(method, c.input, {A("2"), A("no")});
+            const auto run =
+                RunMethod(method, c.input, c.refused ? test::Answers{} : test::Answers{A("2"), A("no")});
             if (c.refused) {
-                ExpectRefused(run, texts::kNotEquidistant, c.input);
+                ExpectRefused(run, expected::kNotEquidistant, c.input);
             } else {
                 EXPECT_FALSE(run.Refused()) << c.input;
                 EXPECT_EQ(run.Transcript().size(), 2u) << c.input;
@@ -184,7 +188,7 @@ TEST(EquidistantNodes, UnequalStepsAreRefused) {
     }
     // Decimal steps: the forward formula through 2^(10x) at x = 0.1 .. 0.7 meets the table.
     const auto decimal = RunMethod(RunNewtonForward, cases[3].input, {A("0.45"), A("yes")});
-    EXPECT_NEAR(testing::ValueOf(decimal.FiledPlot()->Formula, 0.5).value, 16, 1e-9);
+    EXPECT_NEAR(test::ValueOf(decimal.FiledPlot()->Formula, 0.5).value, 16, 1e-9);
 }
 
 // Formulas whose coefficients are quotients of products: a coefficient that overflows or underflows
@@ -210,27 +214,28 @@ TEST(CoefficientRange, TablesWhoseCoefficientsLeaveTheDoubleRangeAreRefused) {
         string input;
         std::string_view message;
     } cases[] = {
-        {"lagrange, 175 nodes", RunLagrange, lagrange175, texts::kCoefficientsOutOfRange},
-        {"lagrange, a subnormal spacing", RunLagrange, "0 1E-320 1\r\n1 2 3", texts::kCoefficientsOutOfRange},
+        {"lagrange, 175 nodes", RunLagrange, lagrange175, expected::kCoefficientsOutOfRange},
+        {"lagrange, a subnormal spacing", RunLagrange, "0 1E-320 1\r\n1 2 3",
+         expected::kCoefficientsOutOfRange},
         {"newton, a difference underflows", RunNewton, "0 1E+200 2E+200\r\n1 2 1",
-         texts::kCoefficientsOutOfRange},
+         expected::kCoefficientsOutOfRange},
         {"newton, differences overflow", RunNewton, "0 1 2\r\n1E+308 -1E+308 1E+308",
-         texts::kCoefficientsOutOfRange},
+         expected::kCoefficientsOutOfRange},
         {"forward, 172 nodes (171! overflows)", RunNewtonForward,
-         row(0, 171, identity) + "\r\n" + row(0, 171, squaresMod97), texts::kCoefficientsOutOfRange},
-        {"backward, h^19 underflows", RunNewtonBackward, tinySteps, texts::kCoefficientsOutOfRange},
+         row(0, 171, identity) + "\r\n" + row(0, 171, squaresMod97), expected::kCoefficientsOutOfRange},
+        {"backward, h^19 underflows", RunNewtonBackward, tinySteps, expected::kCoefficientsOutOfRange},
         {"hermite, 175 nodes", RunHermite, lagrange175 + "\r\n" + row(1, 175, zeros),
-         texts::kCoefficientsOutOfRange},
+         expected::kCoefficientsOutOfRange},
         {"hermite, a subnormal spacing", RunHermite, "0 1E-320 1\r\n1 2 3\r\n0 0 0",
-         texts::kCoefficientsOutOfRange},
+         expected::kCoefficientsOutOfRange},
         {"parabola, the product overflows", RunParabola, "0 1E-300 1\r\n1E+308 1 1",
-         texts::kPieceCoefficientsOutOfRange},
+         expected::kPieceCoefficientsOutOfRange},
         {"parabola, the quotient underflows", RunParabola, "-1E+200 0 1E+200\r\n1 1 1",
-         texts::kPieceCoefficientsOutOfRange},
+         expected::kPieceCoefficientsOutOfRange},
         {"piecewise linear, one piece overflows", RunPiecewiseLinear, "0 1E-310 1\r\n1E+308 1 1",
-         texts::kPieceCoefficientsOutOfRange},
+         expected::kPieceCoefficientsOutOfRange},
         {"piecewise parabola", RunPiecewiseParabola, "-1E+200 0 1E+200 2E+200\r\n1 1 1 1",
-         texts::kPieceCoefficientsOutOfRange},
+         expected::kPieceCoefficientsOutOfRange},
     };
     for (const auto& c : cases) {
         ScriptedContext run(c.input, {A("4"), A("yes")});
@@ -275,7 +280,7 @@ TEST(NodeOrder, PiecewiseMethodsMirrorTheirRulesOnFallingNodes) {
     }
     for (const auto method : {RunPiecewiseLinear, RunPiecewiseParabola}) {
         for (const char* input : {"0 2 1 3\r\n1 2 3 4", "3 2 2.5 0\r\n1 2 3 4"})
-            ExpectRefused(RunMethod(method, input, {A("1"), A("yes")}), texts::kNodesNotMonotone, input);
+            ExpectRefused(RunMethod(method, input, {}), expected::kNodesNotMonotone, input);
     }
 }
 
@@ -300,13 +305,14 @@ TEST(BadInput, EveryMethodEndsWithAResultOrARefusal) {
         "1 2 3 (\r\n1 2 3 )\r\n1 2 3 4",
         "\xFF\xFE 2 3\r\n1 \xC3 3\r\n1 2 3",
     };
-    const testing::RunFunction methods[] = {RunLinear,          RunParabola,          RunLagrange,
-                                            RunNewton,          RunNewtonForward,     RunNewtonBackward,
-                                            RunPiecewiseLinear, RunPiecewiseParabola, RunHermite};
+    const test::RunFunction methods[] = {RunLinear,          RunParabola,          RunLagrange,
+                                         RunNewton,          RunNewtonForward,     RunNewtonBackward,
+                                         RunPiecewiseLinear, RunPiecewiseParabola, RunHermite};
     for (const char* input : inputs) {
         for (const auto method : methods) {
             for (const char* answer : {"2", "1E+308", "-"}) {
-                const auto run = RunMethod(method, input, {A(answer), A("yes")});
+                // A refused table asks nothing, so its answers stay unused.
+                const auto run = RunMethod(method, input, {A(answer), A("yes")}, test::Unused::Allowed);
                 ASSERT_FALSE(run.Transcript().empty()) << input;
                 if (run.Refused()) {
                     EXPECT_EQ(run.ResultText(), "") << input;

@@ -5,20 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "run_helpers.h"
+#include "methods/expected_texts.h"
+#include "support/run_helpers.h"
 
 namespace korvane {
 namespace {
 
 using std::string;
-using testing::A;
-using testing::Cancel;
-using testing::Cell;
-using testing::Echo;
-using testing::RunMethod;
+using test::A;
+using test::Cancel;
+using test::Cell;
+using test::Echo;
+using test::RunMethod;
 
-const string kValueLead(texts::kValueLead);
-const string kValueMiddle(texts::kValueMiddle);
+const string kValueLead(expected::kValueLead);
+const string kValueMiddle(expected::kValueMiddle);
 
 // The standard value lines of the polynomial methods.
 string ValueLines(const string& xLabel, const string& valueLabel, const string& x, const string& value,
@@ -29,10 +30,11 @@ string ValueLines(const string& xLabel, const string& valueLabel, const string& 
 
 TEST(Linear, WritesTheTwoPointsTheFormulaAndTheValue) {
     const auto run = RunMethod(RunLinear, "1 2\r\n3 5", {A("1.5"), A("no")});
-    EXPECT_EQ(run.ResultText(),
-              "  1    2\r\n  3    5\r\n\r\n" + string(texts::kLinearTableNote) + "\r\n\r\n" +
-                  string(texts::kLinearHeading) + "\r\n     L(x)=-3*(x-2)+5*(x-1)\r\n\r\n" +
-                  string(texts::kLinearValueLead) + "1.5" + string(texts::kLinearValueTail) + "\r\n    4");
+    EXPECT_EQ(run.ResultText(), "  1    2\r\n  3    5\r\n\r\n" + string(expected::kLinearTableNote) +
+                                    "\r\n\r\n" + string(expected::kLinearHeading) +
+                                    "\r\n     L(x)=-3*(x-2)+5*(x-1)\r\n\r\n" +
+                                    string(expected::kLinearValueLead) + "1.5" +
+                                    string(expected::kLinearValueTail) + "\r\n    4");
     EXPECT_EQ(run.AnswersLeft(), 0u);
 }
 
@@ -63,8 +65,8 @@ TEST(Linear, PicksItsFourNumbersOutOfTheText) {
 
 TEST(Linear, AnAnswerWithoutANumberEvaluatesAtZero) {
     const auto run = RunMethod(RunLinear, "1 2\r\n3 5", {A("abc"), A("no")});
-    EXPECT_TRUE(run.ResultText().ends_with(string(texts::kLinearValueLead) + "0" +
-                                           string(texts::kLinearValueTail) + "\r\n    1"));
+    EXPECT_TRUE(run.ResultText().ends_with(string(expected::kLinearValueLead) + "0" +
+                                           string(expected::kLinearValueTail) + "\r\n    1"));
 }
 
 TEST(Linear, PlotsFromTheFirstToTheSecondNodeAsTyped) {
@@ -78,8 +80,8 @@ TEST(Linear, PlotsFromTheFirstToTheSecondNodeAsTyped) {
 
 TEST(Parabola, WritesItsOwnTableTheFormulaAndTheValue) {
     const auto run = RunMethod(RunParabola, "1 2 3\r\n1 4 9", {A("4"), A("no")});
-    EXPECT_EQ(run.ResultText(), "  1   2   3\r\n  1   4   9\r\n\r\n" + string(texts::kParabolaTableNote) +
-                                    "\r\n\r\n" + string(texts::kParabolaHeading) +
+    EXPECT_EQ(run.ResultText(), "  1   2   3\r\n  1   4   9\r\n\r\n" + string(expected::kParabolaTableNote) +
+                                    "\r\n\r\n" + string(expected::kParabolaHeading) +
                                     "\r\n L(x)=0.5*(x-2)*(x-3)-4*(x-1)*(x-3)+4.5*(x-1)*(x-2)\r\n" +
                                     ValueLines("  x=", " L(", "4", "16", false));
 }
@@ -96,7 +98,8 @@ TEST(Parabola, UsesOnlyTheFirstThreeNodes) {
 TEST(Lagrange, WritesTheEchoTheHeadingTheFormulaAndTheValue) {
     const auto run = RunMethod(RunLagrange, "1 2 3\r\n1 4 9", {A("4"), A("no")});
     EXPECT_EQ(run.ResultText(), Echo({{"1", "2", "3"}, {"1", "4", "9"}}) + "\r\n" +
-                                    string(texts::kResultLead) + "2" + string(texts::kLagrangeDegreeText) +
+                                    string(expected::kResultLead) + "2" +
+                                    string(expected::kLagrangeDegreeText) +
                                     "\r\n L(x)=0.5*(x-2)*(x-3)-4*(x-1)*(x-3)+4.5*(x-1)*(x-2)\r\n" +
                                     ValueLines("  x=", " N(", "4", "16"));
 
@@ -123,10 +126,10 @@ string NewtonHeader(int n, std::string_view label) {
 TEST(Newton, WritesTheDividedDifferenceTableAndTheNewtonForm) {
     const auto run = RunMethod(RunNewton, "  1 2 3\r\n1 4 9  ", {A("4"), A("no")});
     const string expected =
-        Echo({{"1", "2", "3"}, {"1", "4", "9"}}) + "\r\n" + string(texts::kNewtonTableHeading) + "\r\n" +
-        NewtonHeader(2, texts::kDividedDifferenceLabel) + "\r\n" + Cell("1") + Cell("1") + "\r\n" +
+        Echo({{"1", "2", "3"}, {"1", "4", "9"}}) + "\r\n" + string(expected::kNewtonTableHeading) + "\r\n" +
+        NewtonHeader(2, expected::kDividedDifferenceLabel) + "\r\n" + Cell("1") + Cell("1") + "\r\n" +
         Cell("2") + Cell("4") + Cell("3") + "\r\n" + Cell("3") + Cell("9") + Cell("5") + Cell("1") + "\r\n" +
-        "\r\n" + string(texts::kResultLead) + "2" + string(texts::kNewtonDegreeText) +
+        "\r\n" + string(expected::kResultLead) + "2" + string(expected::kNewtonDegreeText) +
         "\r\n N(x)=1+3*(x-1)+1*(x-1)*(x-2)\r\n" + ValueLines("  x=", " N(", "4", "16");
     EXPECT_EQ(run.ResultText(), expected);
 }
@@ -145,21 +148,21 @@ TEST(Newton, NegativeNodesFoldTheirSigns) {
 
 TEST(NewtonEquidistant, ForwardFormulaOfTheWorkedExample) {
     const auto run = RunMethod(RunNewtonForward, "0 1 2 3\r\n1 2 4 8", {Cancel(), A("no")});
-    const string table = "\r\n" + NewtonHeader(3, texts::kDifferenceLabel) + "\r\n" + Cell("0") + Cell("1") +
-                         "\r\n" + Cell("1") + Cell("2") + Cell("1") + "\r\n" + Cell("2") + Cell("4") +
-                         Cell("2") + Cell("1") + "\r\n" + Cell("3") + Cell("8") + Cell("4") + Cell("2") +
-                         Cell("1") + "\r\n";
+    const string table = "\r\n" + NewtonHeader(3, expected::kDifferenceLabel) + "\r\n" + Cell("0") +
+                         Cell("1") + "\r\n" + Cell("1") + Cell("2") + Cell("1") + "\r\n" + Cell("2") +
+                         Cell("4") + Cell("2") + Cell("1") + "\r\n" + Cell("3") + Cell("8") + Cell("4") +
+                         Cell("2") + Cell("1") + "\r\n";
     EXPECT_EQ(run.ResultText(),
               Echo({{"0", "1", "2", "3"}, {"1", "2", "4", "8"}}) + "\r\n" +
-                  string(texts::kDifferenceTableHeading) + table + "\r\n" + string(texts::kResultLead) + "3" +
-                  string(texts::kForwardDegreeText) +
+                  string(expected::kDifferenceTableHeading) + table + "\r\n" + string(expected::kResultLead) +
+                  "3" + string(expected::kForwardDegreeText) +
                   "\r\n N(x)=1+1*(x-0)+0.5*(x-0)*(x-1)+0.166666666666667*(x-0)*(x-1)*(x-2)\r\n");
 
     const auto backward = RunMethod(RunNewtonBackward, "0 1 2 3\r\n1 2 4 8", {Cancel(), A("no")});
     EXPECT_EQ(backward.ResultText(),
               Echo({{"0", "1", "2", "3"}, {"1", "2", "4", "8"}}) + "\r\n" +
-                  string(texts::kDifferenceTableHeading) + table + "\r\n" + string(texts::kResultLead) + "3" +
-                  string(texts::kBackwardDegreeText) +
+                  string(expected::kDifferenceTableHeading) + table + "\r\n" + string(expected::kResultLead) +
+                  "3" + string(expected::kBackwardDegreeText) +
                   "\r\n N(x)=8+4*(x-3)+1*(x-3)*(x-2)+0.166666666666667*(x-3)*(x-2)*(x-1)\r\n");
 }
 
@@ -178,17 +181,18 @@ TEST(NewtonEquidistant, ValueLinesAndDescendingNodes) {
 TEST(PiecewiseLinear, WritesOnePiecePerIntervalAndEvaluatesTheChosenPiece) {
     const auto run = RunMethod(RunPiecewiseLinear, "1 2\r\n3 5", {A("1.5"), A("no")});
     EXPECT_EQ(run.ResultText(),
-              Echo({{"1", "2"}, {"3", "5"}}) + "\r\n\r\n" + string(texts::kPiecewiseLinearHeading) +
-                  "\r\n\r\n" + string(texts::kIntervalLead) + "1,2" + string(texts::kPiecewiseLinearLabel) +
-                  "\r\n    F(x)=-3*(x-2)+5*(x-1)\r\n\r\n" + ValueLines(" x=", "    F(", "1.5", "4"));
+              Echo({{"1", "2"}, {"3", "5"}}) + "\r\n\r\n" + string(expected::kPiecewiseLinearHeading) +
+                  "\r\n\r\n" + string(expected::kIntervalLead) + "1,2" +
+                  string(expected::kPiecewiseLinearLabel) + "\r\n    F(x)=-3*(x-2)+5*(x-1)\r\n\r\n" +
+                  ValueLines(" x=", "    F(", "1.5", "4"));
 }
 
 TEST(PiecewiseParabola, WritesOnePiecePerCentreNode) {
     const auto run = RunMethod(RunPiecewiseParabola, "0 1 2\r\n0 1 4", {A("3"), A("no")});
     EXPECT_EQ(run.ResultText(), Echo({{"0", "1", "2"}, {"0", "1", "4"}}) + "\r\n\r\n" +
-                                    string(texts::kPiecewiseParabolaHeading) + "\r\n\r\n" +
-                                    string(texts::kIntervalLead) + "0,2" +
-                                    string(texts::kPiecewiseParabolaLabel) +
+                                    string(expected::kPiecewiseParabolaHeading) + "\r\n\r\n" +
+                                    string(expected::kIntervalLead) + "0,2" +
+                                    string(expected::kPiecewiseParabolaLabel) +
                                     "\r\n    F(x)=0*(x-1)*(x-2)-1*(x-0)*(x-2)+2*(x-0)*(x-1)\r\n\r\n" +
                                     ValueLines(" x=", "    F(", "3", "9"));
 }
@@ -197,7 +201,7 @@ TEST(Piecewise, PicksThePieceThatServesTheAnswer) {
     // Linear pieces of 0 1 0: piece 1 is x, piece 2 is 2-x. Parabolic pieces of 0 1 0 1: piece 1 is
     // 2x-x^2, piece 2 is (x-2)^2.
     const struct {
-        testing::RunFunction run;
+        test::RunFunction run;
         const char* input;
         const char* x;
         const char* value;
@@ -245,9 +249,10 @@ TEST(Hermite, WritesTheDegreeTheFormulaWithItsFourBlanksAndTheNote) {
         "2*(1-2*(x-2)*(1.5))*((x-0)*(x-1)/(2))^2";
     const string w = "+1*(x-0)*((x-1)*(x-2)/(2))^2+1*(x-1)*((x-0)*(x-2)/(-1))^2+1*(x-2)*((x-0)*(x-1)/(2))^2";
     EXPECT_EQ(run.ResultText(), Echo({{"0", "1", "2"}, {"0", "1", "2"}, {"1", "1", "1"}}) + "\r\n" +
-                                    string(texts::kResultLead) + "5" + string(texts::kHermiteDegreeText) +
-                                    "\r\n H(x)=" + v + w + "    \r\n\r\n" + string(texts::kHermiteNote) +
-                                    "\r\n" + ValueLines("  x=", " H(", "0", "0"));
+                                    string(expected::kResultLead) + "5" +
+                                    string(expected::kHermiteDegreeText) + "\r\n H(x)=" + v + w +
+                                    "    \r\n\r\n" + string(expected::kHermiteNote) + "\r\n" +
+                                    ValueLines("  x=", " H(", "0", "0"));
 }
 
 TEST(Hermite, ANegativeNodeFoldsItsSignsInsideTheValueTerm) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/recording_launcher.h"
+#include "support/recording_launcher.h"
 
 namespace korvane::platform {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formula/evaluator.h"
+#include "plot/expected_texts.h"
 
 namespace korvane {
 namespace {
@@ -54,7 +55,7 @@ TEST(PlotFormula, IdentityOverZeroToHundredGivesTheWorkedFigures) {
 
     ASSERT_EQ(drawing.labels.size(), 6u);
     const std::vector<std::string> texts = {" 0 ", "Y",     "X",
-                                            " 0 ", " 100 ", std::string(kMaxLabelPrefix) + "100"};
+                                            " 0 ", " 100 ", std::string(expected::kMaxLabelPrefix) + "100"};
     const std::vector<PlotPoint> anchors = {{0, 0}, {0, 115.2}, {114, 0}, {0, 0}, {100, 0}, {0, 100}};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(drawing.labels[i].text, texts[i]) << i;
@@ -87,7 +88,7 @@ TEST(PlotFormula, NegativeStartAndMinimumLabel) {
     EXPECT_DOUBLE_EQ(drawing.scale->bottom, (-2 - drawing.maxY) * 1.2);
     EXPECT_EQ(drawing.labels[3].text, "-2 ");
     EXPECT_EQ(drawing.labels[4].text, " 1 ");
-    EXPECT_EQ(drawing.labels.back().text, std::string(kMinLabelPrefix) + "-2");
+    EXPECT_EQ(drawing.labels.back().text, std::string(expected::kMinLabelPrefix) + "-2");
     EXPECT_EQ(drawing.labels.back().y, -2);
 }
 
@@ -270,7 +271,7 @@ TEST(PlotFormula, IntervalsNearTheEndsOfTheDoubleRangeAreDrawnWhole) {
 }
 
 TEST(PlotFailures, FaultyFormulaShowsTheFixedText) {
-    EXPECT_EQ(PlotStopMessage(PlotStop::FaultyFormula), "函数表达式有误！");
+    EXPECT_EQ(PlotStopMessage(PlotStop::FaultyFormula), expected::kFaultyFormulaMessage);
     const PlotStop kinds[] = {PlotStop::FaultyFormula, PlotStop::EmptyInterval, PlotStop::ZeroHeight,
                               PlotStop::Overflow,      PlotStop::IndexOutside,  PlotStop::TooManySamples};
     for (PlotStop a : kinds) {

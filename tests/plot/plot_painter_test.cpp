@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "plot_gui_app.h"
+#include "support/qt_application.h"
 
 namespace korvane {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 constexpr PlotScale kScale{-10, 120, 120, -10};
 
 QImage Surface() {
-    testing::GuiApp();
+    test::Application();
     QImage image(130, 130, QImage::Format_RGB32);
     image.fill(Qt::green);
     return image;

@@ -19,12 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "methods/expected_texts.h"
 #include "methods/run_context.h"
 #include "platform/twips.h"
+#include "plot/expected_texts.h"
 #include "plot/plot_painter.h"
 #include "plot/plot_window.h"
 #include "plot/plot_window_form.h"
-#include "plot_gui_app.h"
+#include "support/qt_application.h"
 
 namespace korvane {
 namespace {
@@ -41,7 +43,7 @@ struct SeenBox {
 class BoxWatchdog {
   public:
     BoxWatchdog() {
-        testing::GuiApp();
+        test::Application();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !box->isVisible()) return;
@@ -74,7 +76,7 @@ void Spin(int milliseconds) {
 std::uint32_t g_plotColour = 0;
 
 FrmFunPicture* OpenPlotWindow(PlotRequest& request) {
-    testing::GuiApp();
+    test::Application();
     ShowPlotWindow(request, g_plotColour);
     auto* window = qobject_cast<FrmFunPicture*>(CurrentPlotWindow());
     EXPECT_NE(window, nullptr);
@@ -165,8 +167,8 @@ TEST(PlotWindow, AFaultyFormulaIsReportedOncePerActivationAndRetried) {
     ASSERT_TRUE(SpinUntil([&watchdog] { return !watchdog.seen.empty(); }));
     Spin(300);
     ASSERT_EQ(watchdog.seen.size(), 1u);
-    EXPECT_EQ(watchdog.seen[0].text, "函数表达式有误！");
-    EXPECT_EQ(watchdog.seen[0].title, kApplicationTitle);
+    EXPECT_EQ(watchdog.seen[0].text, expected::kFaultyFormulaMessage);
+    EXPECT_EQ(watchdog.seen[0].title, expected::kApplicationTitle);
     EXPECT_EQ(watchdog.seen[0].buttons, 1);
     EXPECT_EQ(request.Mode, PlotMode::Formula);
 

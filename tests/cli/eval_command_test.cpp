@@ -1,51 +1,17 @@
-// Runs the built korvane-cli (found through KORVANE_BIN) on formulas and on bad usage.
+// Runs the built korvane-cli on formulas and on bad usage.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "formula/documented_cases.h"
 #include "formula/number_text.h"
+#include "support/cli_runner.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
-Outcome Cli(const std::vector<std::string>& args) {
-    const char* bin = std::getenv("KORVANE_BIN");
-    std::string command = Quote(std::string(bin ? bin : ".") + "/korvane-cli");
-    for (const std::string& a : args)
-        command += " " + Quote(a);
-    command += " 2>/dev/null";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        outcome.out.append(buffer, n);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
+using korvane::test::CliOutcome;
+using korvane::test::RunCli;
 
 TEST(CliEval, PrintsValueStepCountAndNormalisedText) {
     struct Case {
@@ -63,7 +29,7 @@ TEST(CliEval, PrintsValueStepCountAndNormalisedText) {
         {{"eval", "--x", "-1e-5", "x"}, "-1E-05\t4\tx\n"},
     };
     for (const Case& c : cases) {
-        const Outcome o = Cli(c.args);
+        const CliOutcome o = RunCli(c.args);
         EXPECT_EQ(o.status, 0) << c.args.back();
         EXPECT_EQ(o.out, c.out) << c.args.back();
     }
@@ -71,7 +37,7 @@ TEST(CliEval, PrintsValueStepCountAndNormalisedText) {
 
 TEST(CliEval, GivesEveryDocumentedValueAndStepCount) {
     for (const korvane::EvalCase& c : korvane::kDocumentedCases) {
-        const Outcome o = Cli({"eval", "--x", korvane::FormatNumber(c.x), "--", c.formula});
+        const CliOutcome o = RunCli({"eval", "--x", korvane::FormatNumber(c.x), "--", c.formula});
         EXPECT_EQ(o.status, 0) << c.formula;
         const std::string expected = std::string(c.value) + "\t" + std::to_string(c.steps) + "\t";
         EXPECT_EQ(o.out.substr(0, expected.size()), expected) << c.formula;
@@ -79,10 +45,10 @@ TEST(CliEval, GivesEveryDocumentedValueAndStepCount) {
 }
 
 TEST(CliSample, PrintsOneValuePerPointOverTheRange) {
-    EXPECT_EQ(Cli({"sample", "x^2", "0", "1", "3"}).out, "0\n0.25\n1\n");
-    EXPECT_EQ(Cli({"sample", "--", "-x", "2", "-2", "2"}).out, "-2\n2\n");
-    EXPECT_EQ(Cli({"sample", "x+1", "5", "9", "1"}).out, "6\n");
-    EXPECT_EQ(Cli({"sample", "1/x", "-1", "1", "3"}).out, "-1\nInfinity\n1\n");
+    EXPECT_EQ(RunCli({"sample", "x^2", "0", "1", "3"}).out, "0\n0.25\n1\n");
+    EXPECT_EQ(RunCli({"sample", "--", "-x", "2", "-2", "2"}).out, "-2\n2\n");
+    EXPECT_EQ(RunCli({"sample", "x+1", "5", "9", "1"}).out, "6\n");
+    EXPECT_EQ(RunCli({"sample", "1/x", "-1", "1", "3"}).out, "-1\nInfinity\n1\n");
 }
 
 TEST(CliSample, ReachesBothEndsOfRangesWhoseWidthOverflows) {
@@ -98,7 +64,7 @@ TEST(CliSample, ReachesBothEndsOfRangesWhoseWidthOverflows) {
         {{"sample", "x", "0", "1", "0003"}, "0\n0.5\n1\n"},
     };
     for (const Case& c : cases) {
-        const Outcome o = Cli(c.args);
+        const CliOutcome o = RunCli(c.args);
         EXPECT_EQ(o.status, 0) << c.args[2] << " " << c.args[3];
         EXPECT_EQ(o.out, c.out) << c.args[2] << " " << c.args[3];
     }
@@ -129,7 +95,7 @@ TEST(CliUsage, RefusesBadArgumentsWithStatusTwo) {
         {"sample", "x", "0", "nan", "3"},
     };
     for (const auto& args : bad) {
-        const Outcome o = Cli(args);
+        const CliOutcome o = RunCli(args);
         std::string joined;
         for (const auto& a : args)
             joined += a + " ";

@@ -6,17 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "expected_texts.h"
-#include "least_squares_reference.h"
+#include "methods/expected_texts.h"
+#include "methods/least_squares_reference.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/scripted_context.h"
-#include "spline_helpers.h"
+#include "support/spline_helpers.h"
 
 namespace korvane {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 std::string CurveLine(const std::string& text) {
     const std::string start =
@@ -156,7 +156,7 @@ TEST(LeastSquares, NegativeAndExcessiveDegreesAreRefused) {
         const BoxRecord& box = run.Transcript()[1];
         EXPECT_EQ(box.kind, BoxKind::Message) << c.answer;
         EXPECT_EQ(box.prompt, "拟合曲线的次数应在0到1000之间，请重新输入！") << c.answer;
-        EXPECT_EQ(box.title, kApplicationTitle);
+        EXPECT_EQ(box.title, expected::kApplicationTitle);
         EXPECT_EQ(CurveLine(run.ResultText()), "<none>");
         EXPECT_FALSE(run.ResultText().empty());
     }
@@ -195,8 +195,8 @@ TEST(LeastSquares, TooFewDistinctXValuesAreRefused) {
         if (c.refused) {
             ASSERT_EQ(run.Transcript().size(), 2u) << c.input;
             EXPECT_EQ(run.Transcript()[1].kind, BoxKind::Message);
-            EXPECT_EQ(run.Transcript()[1].prompt, texts::kTooFewDistinctPoints);
-            EXPECT_EQ(run.Transcript()[1].title, kApplicationTitle);
+            EXPECT_EQ(run.Transcript()[1].prompt, expected::kTooFewDistinctPoints);
+            EXPECT_EQ(run.Transcript()[1].title, expected::kApplicationTitle);
             EXPECT_EQ(CurveLine(run.ResultText()), "<none>");
             EXPECT_TRUE(run.ResultText().ends_with(std::string(expected::kTableEchoEnd) + kCrLf + kCrLf));
         } else {

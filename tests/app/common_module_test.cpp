@@ -5,10 +5,11 @@
 #include <QTimer>
 
 #include "app/common_module.h"
+#include "app/expected_texts.h"
 #include "app/maker_info.h"
 #include "app/web_url_form.h"
-#include "platform/gui_fixture.h"
-#include "platform/recording_launcher.h"
+#include "support/gui_fixture.h"
+#include "support/recording_launcher.h"
 
 namespace korvane {
 namespace {
@@ -80,8 +81,8 @@ TEST_F(CommonModule, OpenWebPageOpensTheAddressOrTheFirstPageWhenBlank) {
         QStringList opened;
     } cases[] = {
         {"https://korvane.example.org/blog/numerics/", {"https://korvane.example.org/blog/numerics/"}},
-        {"   ", {kMakerWebPages[0]}},
-        {"", {kMakerWebPages[0]}},
+        {"   ", {expected::kMakerWebPages[0]}},
+        {"", {expected::kMakerWebPages[0]}},
         {"\t", {}},  // only blanks are trimmed: a tab is an address, and not a web one
         {"http://a.example.org/x');window.open('http://evil.example.org/",
          {"http://a.example.org/x');window.open('http://evil.example.org/"}},

@@ -10,14 +10,14 @@
 
 #include "app/file_commands.h"
 #include "app/process_setup.h"
-#include "files/file_test_support.h"
+#include "support/file_test_support.h"
 
 namespace korvane {
 namespace {
 
-using testing::Entries;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test::Entries;
+using test::ReadBytes;
+using test::WriteBytes;
 
 // The main window as Save sees it.
 class ResultHost : public FileHost {

@@ -1,23 +1,15 @@
 #pragma once
-// A QApplication for the widget tests, and recorders for the media commands and web windows.
+// The QApplication for the widget tests, and recorders for the media commands and web windows.
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QStringList>
 
 #include "platform/media_control.h"
 #include "platform/web_browser.h"
+#include "support/qt_application.h"
 
 namespace korvane::test {
-
-inline QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "help_about_exit_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Records every media command (answering OPEN_RESULT for "open", 0 otherwise) and every web
 // address the browser control opens.

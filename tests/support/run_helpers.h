@@ -1,12 +1,15 @@
 #pragma once
 // Running a method through a scripted context, and the texts the tests assemble expectations from.
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formula/evaluator.h"
+#include "methods/expected_texts.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/scripted_context.h"
@@ -22,9 +25,10 @@ inline void PrintTo(const BoxRecord& box, std::ostream* os) {
 
 }  // namespace korvane
 
-namespace korvane::testing {
+namespace korvane::test {
 
 using RunFunction = void (*)(RunContext&);
+using Answers = std::vector<ScriptedAnswer>;
 
 inline ScriptedAnswer A(std::string text) {
     return ScriptedAnswer::Typed(std::move(text));
@@ -33,9 +37,17 @@ inline ScriptedAnswer Cancel() {
     return ScriptedAnswer::Cancel();
 }
 
-inline ScriptedContext RunMethod(RunFunction run, std::string input, std::vector<ScriptedAnswer> answers) {
+// Whether a run may leave scripted answers unused; by default that is a failure, since an answer the
+// run never asked for means a box the test expected did not come.
+enum class Unused { Fail, Allowed };
+
+inline ScriptedContext RunMethod(RunFunction run, std::string input, std::vector<ScriptedAnswer> answers,
+                                 Unused unused = Unused::Fail) {
     ScriptedContext context(std::move(input), std::move(answers));
     run(context);
+    if (unused == Unused::Fail) {
+        EXPECT_EQ(context.AnswersLeft(), 0u) << "answers the run never asked for";
+    }
     return context;
 }
 
@@ -52,12 +64,12 @@ inline std::string Echo(const std::vector<std::vector<std::string>>& rows) {
             echo += Cell(number);
         echo += "\r\n";
     }
-    return echo + "此为所输入的函数表。\r\n";
+    return echo + std::string(expected::kEchoClosing) + "\r\n";
 }
 
-inline std::string StandardPrompt(std::string_view firstLine = texts::kPromptFirstLine) {
-    return std::string(firstLine) + "\r\n" + std::string(texts::kPromptSecondLine) + "\r\n" +
-           std::string(texts::kPromptThirdLine);
+inline std::string StandardPrompt(std::string_view firstLine = expected::kPromptFirstLine) {
+    return std::string(firstLine) + "\r\n" + std::string(expected::kPromptSecondLine) + "\r\n" +
+           std::string(expected::kPromptThirdLine);
 }
 
 // The value of a result formula at x, read back by the evaluator as the plot window reads it.
@@ -66,4 +78,4 @@ inline Evaluation ValueOf(std::string formula, double x) {
     return EvaluateFormula(formula, x);
 }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "expected_texts.h"
+#include "methods/expected_texts.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/scripted_context.h"
-#include "spline_helpers.h"
+#include "support/spline_helpers.h"
 
 namespace korvane {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 enum class Ends { Slopes, Curvatures };
 
@@ -204,7 +204,7 @@ TEST(SplineCommands, TooFewOrUnpairedNodesAreRefusedWithTheCommandsMessage) {
         ASSERT_EQ(run.Transcript().size(), 1u) << c.command.name << " " << c.input;
         EXPECT_EQ(run.Transcript()[0].kind, BoxKind::Message);
         EXPECT_EQ(run.Transcript()[0].prompt, c.message);
-        EXPECT_EQ(run.Transcript()[0].title, kApplicationTitle);
+        EXPECT_EQ(run.Transcript()[0].title, expected::kApplicationTitle);
     }
     // The three nodes that the last variant refuses are enough for the others.
     for (int i = 0; i < 3; ++i) {
@@ -265,10 +265,10 @@ TEST(SplineCommands, RepeatedAndTurningNodesAreRefused) {
         const char* input;
         std::string_view message;
     } cases[] = {
-        {"0 1 1 2\r\n0 1 1 4", texts::kDuplicateNodes},
-        {"0 1 0 2\r\n0 1 0 4", texts::kDuplicateNodes},
-        {"0 2 1 3\r\n0 1 0 4", texts::kNodesNotMonotone},
-        {"3 2 2.5 0\r\n0 1 0 4", texts::kNodesNotMonotone},
+        {"0 1 1 2\r\n0 1 1 4", expected::kDuplicateNodes},
+        {"0 1 0 2\r\n0 1 0 4", expected::kDuplicateNodes},
+        {"0 2 1 3\r\n0 1 0 4", expected::kNodesNotMonotone},
+        {"3 2 2.5 0\r\n0 1 0 4", expected::kNodesNotMonotone},
     };
     for (const auto& command : kCommands) {
         for (const auto& c : cases) {
@@ -278,7 +278,7 @@ TEST(SplineCommands, RepeatedAndTurningNodesAreRefused) {
             EXPECT_TRUE(run.Refused()) << command.name << " " << c.input;
             ASSERT_EQ(run.Transcript().size(), 1u) << command.name << " " << c.input;
             EXPECT_EQ(run.Transcript()[0].prompt, c.message) << command.name << " " << c.input;
-            EXPECT_EQ(run.Transcript()[0].title, kApplicationTitle);
+            EXPECT_EQ(run.Transcript()[0].title, expected::kApplicationTitle);
         }
     }
 }

@@ -10,14 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "files/file_test_support.h"
+#include "support/file_test_support.h"
 
 namespace korvane {
 namespace {
 
-using testing::Entries;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test::Entries;
+using test::ReadBytes;
+using test::WriteBytes;
 
 class TextFileIo : public ::testing::Test {
   protected:
@@ -70,7 +70,7 @@ TEST_F(TextFileIo, SpecialFilesAreRefusedWithoutBlocking) {
 }
 
 TEST_F(TextFileIo, AFullFileSystemLeavesTheOldFileAndNoTemporaryFile) {
-    testing::SmallFileSystem disk("64k");
+    test::SmallFileSystem disk("64k");
     if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs is not permitted here";
     const QString path = disk.Path() + QStringLiteral("/old.txt");
     const std::string old(1000, 'o');

@@ -9,8 +9,8 @@
 #include "app/about_dialog.h"
 #include "app/about_exit.h"
 #include "app/exit_screen.h"
-#include "platform/gui_fixture.h"
 #include "platform/twips.h"
+#include "support/gui_fixture.h"
 
 namespace korvane {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "expected_texts.h"
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
+#include "methods/expected_texts.h"
 
-namespace korvane::testing_support {
+namespace korvane::test {
 
 inline constexpr const char* kCrLf = "\r\n";
 
@@ -91,4 +91,4 @@ inline Cubic CubicOfPiece(const std::string& piece, double a, double b) {
     return cubic;
 }
 
-}  // namespace korvane::testing_support
+}  // namespace korvane::test

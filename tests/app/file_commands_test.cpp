@@ -11,14 +11,15 @@
 #include <QStringEncoder>
 #include <deque>
 
-#include "files/file_test_support.h"
+#include "methods/expected_texts.h"
+#include "support/file_test_support.h"
 
 namespace korvane {
 namespace {
 
-using testing::Entries;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test::Entries;
+using test::ReadBytes;
+using test::WriteBytes;
 
 const QString kFilter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
 const QString kStatusIdle = QStringLiteral("状态");
@@ -31,7 +32,8 @@ const QString kResultEmpty = QStringLiteral("结果为空，不能保存#");
 const QString kNotSaved = QStringLiteral("你没有存盘,数据没有被保存下来！");
 const QString kSaveFailed = QStringLiteral("操作有误！");
 const QString kQtFilter = QStringLiteral("文本文件(*.txt) (*.txt);;所有文件(*.*) (*)");
-const QString kAppTitle = QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
+const QString kAppTitle =
+    QString::fromUtf8(expected::kApplicationTitle.data(), expected::kApplicationTitle.size());
 
 std::string GbkBytes(const QString& text) {
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
@@ -530,7 +532,7 @@ TEST_F(FileCommandsTest, SavingOntoSomethingThatIsNotAFileFails) {
 }
 
 TEST_F(FileCommandsTest, ASaveOntoAFullDiskFailsAndKeepsTheOldFile) {
-    testing::SmallFileSystem disk("64k");
+    test::SmallFileSystem disk("64k");
     if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs is not permitted here";
     const QString path = disk.Path() + QStringLiteral("/old.txt");
     const std::string old = GbkBytes(QStringLiteral("此为所输入的函数表。"));

@@ -17,9 +17,10 @@
 
 #include "cli/json_text.h"
 #include "platform/twips.h"
+#include "plot/expected_texts.h"
 #include "plot/plot_model.h"
 #include "plot/plot_painter.h"
-#include "plot_gui_app.h"
+#include "support/qt_application.h"
 
 namespace korvane {
 namespace {
@@ -41,7 +42,7 @@ QJsonObject Parse(const std::string& json) {
 }
 
 TEST(RenderPlot, WritesThePictureTheWindowDrawsAndReportsTheDrawing) {
-    testing::GuiApp();
+    test::Application();
     QTemporaryDir dir;
     const QString path = dir.filePath("p.png");
     PlotRequest request = IdentityRequest();
@@ -77,7 +78,7 @@ TEST(RenderPlot, WritesThePictureTheWindowDrawsAndReportsTheDrawing) {
 // The SVG, rasterised by Qt's SVG renderer, shows the window's points and axes on the same pixels,
 // and carries the labels as text.
 TEST(RenderPlot, AnSvgNameGivesTheSameDrawingAsVectorGraphics) {
-    testing::GuiApp();
+    test::Application();
     QTemporaryDir dir;
     for (const char* name : {"p.svg", "P.SVG"}) {
         const QString path = dir.filePath(name);
@@ -126,7 +127,7 @@ TEST(RenderPlot, AnSvgNameGivesTheSameDrawingAsVectorGraphics) {
 }
 
 TEST(RenderPlot, AStoppedDrawingReportsItsMessage) {
-    testing::GuiApp();
+    test::Application();
     QTemporaryDir dir;
     PlotRequest request = IdentityRequest();
     request.Formula = "abc";
@@ -138,11 +139,11 @@ TEST(RenderPlot, AStoppedDrawingReportsItsMessage) {
     EXPECT_TRUE(drawing["scale"].isNull());
     EXPECT_EQ(drawing["points"].toInt(), 0);
     EXPECT_TRUE(drawing["labels"].toArray().isEmpty());
-    EXPECT_EQ(drawing["message"].toString().toStdString(), "函数表达式有误！");
+    EXPECT_EQ(drawing["message"].toString().toStdString(), expected::kFaultyFormulaMessage);
 }
 
 TEST(RenderPlot, AnUnwritablePathIsReportedNotWritten) {
-    testing::GuiApp();
+    test::Application();
     PlotRequest request = IdentityRequest();
     const cli::PlotOutput output = cli::RenderPlot(request, "/nonexistent-dir/p.png");
     EXPECT_FALSE(output.written);

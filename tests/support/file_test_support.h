@@ -7,16 +7,17 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
+
+#include "support/files.h"
 
 // Lets GoogleTest print texts readably in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
-namespace korvane::testing {
+namespace korvane::test {
 
 inline void WriteBytes(const QString& path, const std::string& bytes) {
     std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
@@ -24,8 +25,7 @@ inline void WriteBytes(const QString& path, const std::string& bytes) {
 }
 
 inline std::string ReadBytes(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFile(path.toStdString());
 }
 
 // The names in a folder, so that a test can see that no temporary file was left behind.
@@ -57,4 +57,4 @@ class SmallFileSystem {
     bool m_mounted = false;
 };
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

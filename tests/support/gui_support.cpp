@@ -1,4 +1,4 @@
-#include "gui_support.h"
+#include "support/gui_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +10,16 @@
 #include <QPointer>
 
 #include "app/app_setup.h"
+#include "support/qt_application.h"
 
 namespace korvane::test {
 
 namespace {
 
+// The application set up as the program sets itself up, before the first test.
 class QtEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-        SetUpApplication(*m_app);
-    }
-    void TearDown() override {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-  private:
-    QApplication* m_app = nullptr;
+    void SetUp() override { SetUpApplication(Application()); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
@@ -52,7 +41,9 @@ DialogScript::DialogScript() {
     m_timer.start();
 }
 
-DialogScript::~DialogScript() = default;
+DialogScript::~DialogScript() {
+    ExpectAllAnswered();
+}
 
 void DialogScript::Then(Handler handler) {
     m_handlers.push_back(std::move(handler));

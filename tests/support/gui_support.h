@@ -39,7 +39,7 @@ class DialogScript : public QObject {
     void PressOk();
 
     const QList<SeenBox>& Seen() const { return m_seen; }
-    // Fails the test when expected dialogs never came.
+    // Fails the test when expected dialogs never came; the destructor checks it too.
     void ExpectAllAnswered();
 
   private:

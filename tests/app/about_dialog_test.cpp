@@ -6,8 +6,9 @@
 
 #include "app/about_dialog.h"
 #include "app/about_exit.h"
+#include "app/expected_texts.h"
 #include "app/maker_info.h"
-#include "platform/gui_fixture.h"
+#include "support/gui_fixture.h"
 
 namespace korvane {
 namespace {
@@ -19,7 +20,7 @@ TEST_F(AboutDialog, ShowsTitleVersionMakerAndFourBlueUnderlinedLinks) {
     EXPECT_EQ(about.windowTitle(), "关于Korvane");
     EXPECT_EQ(about.Label1->text(), "Korvane");
     EXPECT_EQ(about.Label2->text(), "1.2");
-    EXPECT_EQ(about.Label3->text(), kMakerName);
+    EXPECT_EQ(about.Label3->text(), expected::kMakerName);
     EXPECT_FALSE(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
 
@@ -42,7 +43,7 @@ TEST_F(AboutDialog, ShowsTitleVersionMakerAndFourBlueUnderlinedLinks) {
         previousLeft = link.label->x();
         m_opened.clear();
         QTest::mouseClick(link.label, Qt::LeftButton);
-        EXPECT_EQ(m_opened, QStringList{kMakerWebPages[link.page]}) << link.caption;
+        EXPECT_EQ(m_opened, QStringList{expected::kMakerWebPages[link.page]}) << link.caption;
     }
     EXPECT_LE(about.Frame2->geometry().bottom(), about.height());
 }
