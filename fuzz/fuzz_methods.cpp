@@ -1,7 +1,8 @@
 // Any input text and any answers through every method. Each run ends, with a result or a refusal,
 // and leaves a result text the result area can hold: valid UTF-8 (for valid UTF-8 input and answers)
-// with CR LF line ends, empty after a refusal. Every plot request the run files goes through the
-// plot model and ends in a complete drawing or in a drawing that says why it stopped.
+// with CR LF line ends, empty after a refusal (but for the least-squares fit refused for too few
+// distinct x once the degree was asked, which keeps the echoed table). Every plot request the run files goes
+// through the plot model and ends in a complete drawing or in a drawing that says why it stopped.
 //
 // Input: one byte that picks the method, the table text, then after each NUL one answer (at most
 // six); the answer "\x18" is Cancel.
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "methods/method_texts.h"
 #include "methods/registry.h"
 #include "methods/scripted_context.h"
 #include "plot/plot_model.h"
@@ -87,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& text = run.ResultText();
     Require(!validInput || korvane::text::IsValidUtf8(text), "the result text is not valid UTF-8");
     Require(HasCrLfLineEnds(text), "the result text has a line end other than CR LF");
-    Require(!run.Refused() || text.empty(), "a refused table left a result text");
+    const auto& boxes = run.Transcript();
+    const bool refusedAfterTheEcho =
+        !boxes.empty() && boxes.back().prompt == korvane::texts::kTooFewDistinctPoints;
+    Require(!run.Refused() || text.empty() || refusedAfterTheEcho, "a refused table left a result text");
     return 0;
 }

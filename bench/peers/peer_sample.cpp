@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
         parser.DefineVar("x", &x);
         parser.SetExpr(argv[1]);
         for (long i = 0; i < count; ++i) {
-            x = count == 1 ? from : from + static_cast<double>(i) * (to - from) / static_cast<double>(count - 1);
+            x = count == 1 ? from
+                           : from + static_cast<double>(i) * (to - from) / static_cast<double>(count - 1);
             std::printf("%.15g\n", parser.Eval());
         }
     } catch (const mu::Parser::exception_type& e) {

@@ -51,8 +51,9 @@ LinkLabel::LinkLabel(const QString& text, QString address, QWidget* parent)
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         OpenWebPage(m_address);
+    }
     QLabel::mouseReleaseEvent(event);
 }
 

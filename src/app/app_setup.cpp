@@ -43,8 +43,9 @@ class LocalisedFileColumns final : public QIdentityProxyModel {
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || (index.column() != 1 && index.column() != 3))
+        if (role != Qt::DisplayRole || (index.column() != 1 && index.column() != 3)) {
             return QIdentityProxyModel::data(index, role);
+        }
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (files == nullptr) return QIdentityProxyModel::data(index, role);
         const QFileInfo info = files->fileInfo(mapToSource(index));

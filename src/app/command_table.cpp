@@ -28,9 +28,9 @@ struct MenuRow {
         HiddenItem,   // an item that is not shown and has no command
         Accelerator,  // keys of the window outside the menus
     };
-    Kind kind;
-    const char* name;
-    const char* caption;
+    Kind kind = Kind::Menu;
+    const char* name = nullptr;
+    const char* caption = nullptr;
     QList<QKeySequence> shortcuts;
 };
 
@@ -135,8 +135,8 @@ QString ToolbarCommand(const QString& key) {
     return {};
 }
 
-void CommandRunner::Bind(const QString& name, std::function<void()> command) {
-    m_commands.insert(name, std::move(command));
+void CommandRunner::Bind(const QString& name, const std::function<void()>& command) {
+    m_commands.insert(name, command);
 }
 
 void CommandRunner::Run(const QString& name) const {
@@ -229,7 +229,7 @@ void BuildMethodsMenu(QMenu& menu, std::span<const MethodEntry> methods, const C
 }
 
 QHash<QString, QAction*> BuildToolbar(QToolBar& toolbar,
-                                      std::function<void(const QString& key)> buttonClick) {
+                                      const std::function<void(const QString& key)>& buttonClick) {
     QHash<QString, QAction*> buttons;
     for (const ToolbarPosition& position : kToolbarPositions) {
         if (position.picture == 0) {

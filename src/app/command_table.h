@@ -31,7 +31,7 @@ class CommandRunner {
     explicit CommandRunner(QWidget* dialogParent) : m_dialogParent(dialogParent) {}
 
     // Binds `name` to `command`, in place of any command bound to it before.
-    void Bind(const QString& name, std::function<void()> command);
+    void Bind(const QString& name, const std::function<void()>& command);
 
     // Runs the named command; an unknown name does nothing. A failure escaping the command ends it
     // with a message, and the program goes on.
@@ -57,6 +57,7 @@ BuiltMenus BuildMenus(QMainWindow& window, const CommandRunner& runner);
 void BuildMethodsMenu(QMenu& menu, std::span<const MethodEntry> methods, const CommandRunner& runner);
 
 // The toolbar's buttons, each calling `buttonClick` with its key. Returns the buttons by key.
-QHash<QString, QAction*> BuildToolbar(QToolBar& toolbar, std::function<void(const QString& key)> buttonClick);
+QHash<QString, QAction*> BuildToolbar(QToolBar& toolbar,
+                                      const std::function<void(const QString& key)>& buttonClick);
 
 }  // namespace korvane

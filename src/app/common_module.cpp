@@ -45,8 +45,9 @@ void OpenWebPage(const QString& address) {
 
 bool PlayTune(const QString& file, const QString& alias) {
     StopTune(alias);
-    if (platform::SendMediaCommand(QStringLiteral("open ") + file + QStringLiteral(" alias ") + alias) != 0)
+    if (platform::SendMediaCommand(QStringLiteral("open ") + file + QStringLiteral(" alias ") + alias) != 0) {
         return false;
+    }
     return platform::SendMediaCommand(QStringLiteral("play ") + alias + QStringLiteral(" from 0")) == 0;
 }
 

@@ -51,8 +51,9 @@ FrmExit::FrmExit() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::W
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(0, 0, 255));
     setPalette(colours);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());
+    }
 
     PlayTune(ProgramFolder(QStringLiteral("music")) + QStringLiteral("/END.MID"), kTuneAlias);
 

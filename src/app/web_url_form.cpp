@@ -37,8 +37,9 @@ void FrmWebUrl::Form_Activate() {
     platform::WebBrowser& browser = WebBrowser1->Browser();
     browser.Navigate(QStringLiteral("about:blank"));
     browser.OpenDocument();
-    for (const QString& line : WebUrlPageLines(m_targetUrl))
+    for (const QString& line : WebUrlPageLines(m_targetUrl)) {
         browser.WriteLine(line);
+    }
     browser.CloseDocument();
     close();
 }

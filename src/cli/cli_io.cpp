@@ -63,8 +63,9 @@ int CreateTemporary(const std::string& target, std::string& name) {
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::random_device device;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(device() % 1000000) + ".tmp";
+        name = folder;
+        name.append(".").append(base).append(".").append(std::to_string(::getpid())).append("-");
+        name.append(std::to_string(device() % 1000000)).append(".tmp");
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

@@ -91,8 +91,9 @@ Json DrawingJson(const std::optional<Drawing>& drawing) {
     Json labels = Json::array();
     Json scale;
     if (drawing) {
-        for (const PlotLabel& label : drawing->labels)
+        for (const PlotLabel& label : drawing->labels) {
             labels.push_back({{"text", label.text}, {"x", label.x}, {"y", label.y}});
+        }
         if (drawing->scale) {
             const PlotScale& s = *drawing->scale;
             scale = {{"bottom", s.bottom}, {"left", s.left}, {"right", s.right}, {"top", s.top}};

@@ -73,8 +73,9 @@ PlotOutput RenderPlot(PlotRequest& request, const std::string& path) {
     if (render == nullptr) return output;
     const Drawing cleared;
     std::string bytes;
-    if (!render(output.drawing ? *output.drawing : cleared, FormatFor(path), bytes, output.error))
+    if (!render(output.drawing ? *output.drawing : cleared, FormatFor(path), bytes, output.error)) {
         return output;
+    }
     output.written = WriteFileAtomically(path, bytes, output.error);
     return output;
 }

@@ -138,8 +138,9 @@ int RunCommand(const Arguments& args) {
     const std::optional<RunOptions> options = ParseRunOptions(args, error);
     if (!options) return UsageError(error);
     const MethodEntry* method = FindMethod(options->method);
-    if (!method)
+    if (!method) {
         return UsageError("unknown method '" + options->method + "' (korvane-cli methods lists them)");
+    }
 
     const std::optional<std::string> bytes = ReadInput(options->inputFile, error);
     if (!bytes) return InputError(error);

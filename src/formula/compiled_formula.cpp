@@ -319,29 +319,33 @@ void Run(const Instruction* code, const Instruction* end, const std::uint32_t* o
                 acc = r[in.a];
                 [[fallthrough]];
             case kAccRunAdd:
-                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o)
+                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o) {
                     acc = acc + r[*o];
+                }
                 break;
             case kStartRunSub:
                 acc = r[in.a];
                 [[fallthrough]];
             case kAccRunSub:
-                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o)
+                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o) {
                     acc = acc - r[*o];
+                }
                 break;
             case kStartRunMul:
                 acc = r[in.a];
                 [[fallthrough]];
             case kAccRunMul:
-                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o)
+                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o) {
                     acc = acc * r[*o];
+                }
                 break;
             case kStartRunDiv:
                 acc = r[in.a];
                 [[fallthrough]];
             case kAccRunDiv:
-                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o)
+                for (const std::uint32_t* o = operands + in.dst; o != operands + in.dst + in.b; ++o) {
                     acc = acc / r[*o];
+                }
                 break;
             case kAccSSAdd:
                 acc = r[in.a] + r[in.b];

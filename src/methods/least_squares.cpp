@@ -62,8 +62,9 @@ void RunLeastSquares(RunContext& run) {
     }
     if (degree > count - 2) {
         if (run.MessageBox(texts::kFitDegreeTooHighQuestion, texts::kFitDegreeTooHighTitle,
-                           MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes)
+                           MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes) {
             run.FocusInput();
+        }
         return;
     }
     if (degree > kMaxDegree) {
@@ -84,18 +85,22 @@ void RunLeastSquares(RunContext& run) {
     // same numbers as one per addition (and spares the flag handling for every point).
     std::vector<double> S(2 * order - 1, 0.0);
     Step([&] { S.at(0) = count; });
-    for (int k = 1; k <= 2 * m; ++k)
+    for (int k = 1; k <= 2 * m; ++k) {
         Step([&] {
-            for (int i = 0; i <= n; ++i)
+            for (int i = 0; i <= n; ++i) {
                 S.at(k) = S.at(k) + std::pow(x.at(i), k);
+            }
         });
+    }
 
     std::vector<double> b(order, 0.0);
-    for (int r = 0; r <= m; ++r)
+    for (int r = 0; r <= m; ++r) {
         Step([&] {
-            for (int i = 0; i <= n; ++i)
+            for (int i = 0; i <= n; ++i) {
                 b.at(r) = b.at(r) + std::pow(x.at(i), r) * y.at(i);
+            }
         });
+    }
 
     std::string work;
     Step([&] { work = std::string(texts::kNormalEquationsHeading) + std::string(kCrLf); });
@@ -118,8 +123,9 @@ void RunLeastSquares(RunContext& run) {
 
     std::string F;
     Step([&] { F = " " + FormatNumber(X.at(0)); });
-    for (int k = 1; k <= m; ++k)
+    for (int k = 1; k <= m; ++k) {
         Step([&] { F += "+" + FormatNumber(X.at(k)) + std::string(kPowerOfX) + std::to_string(k); });
+    }
     Step([&] { F = CleanSignsDoubledFirst(F); });
     StepThen(
         [&] {

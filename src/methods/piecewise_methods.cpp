@@ -75,8 +75,9 @@ int ParabolicPieceForRising(const std::vector<double>& x, double a) {
 int PieceFor(const std::vector<double>& x, double a, bool parabolic) {
     if (x.front() < x.back()) return parabolic ? ParabolicPieceForRising(x, a) : LinearPieceForRising(x, a);
     std::vector<double> mirrored(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
+    for (std::size_t i = 0; i < x.size(); ++i) {
         mirrored[i] = -x[i];
+    }
     return parabolic ? ParabolicPieceForRising(mirrored, -a) : LinearPieceForRising(mirrored, -a);
 }
 

@@ -79,8 +79,9 @@ DoubleDouble ScaledVariable(double x, const Scaling& s) {
 
 double MaxAbs(const std::vector<double>& v) {
     double m = 0.0;
-    for (double e : v)
+    for (double e : v) {
         m = std::max(m, std::fabs(e));
+    }
     return m;
 }
 
@@ -106,19 +107,22 @@ class GramFactor {
         // Forward: (upper)^T z = g.
         for (std::size_t i = 0; i < p; ++i) {
             double s = g[i];
-            for (std::size_t k = 0; k < i; ++k)
+            for (std::size_t k = 0; k < i; ++k) {
                 s -= u(k, i) * g[k];
+            }
             g[i] = ldl ? s : s / u(i, i);
         }
         if (ldl) {
-            for (std::size_t i = 0; i < p; ++i)
+            for (std::size_t i = 0; i < p; ++i) {
                 g[i] /= m_diagonal[i];
+            }
         }
         // Back: upper d = z.
         for (std::size_t i = p; i-- > 0;) {
             double s = g[i];
-            for (std::size_t k = i + 1; k < p; ++k)
+            for (std::size_t k = i + 1; k < p; ++k) {
                 s -= u(i, k) * g[k];
+            }
             g[i] = ldl ? s : s / u(i, i);
         }
         return g;
@@ -149,43 +153,51 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
 
     auto reflect = [&](const double* v, double f, std::size_t j, double* column) {
         double s = 0.0;
-        for (std::size_t i = j; i < n; ++i)
+        for (std::size_t i = j; i < n; ++i) {
             s += v[i] * column[i];
+        }
         s *= f;
-        for (std::size_t i = j; i < n; ++i)
+        for (std::size_t i = j; i < n; ++i) {
             column[i] -= s * v[i];
+        }
     };
 
     for (std::size_t j = 0; j < p; ++j) {
         double* v = &a[j * n];
         double scale = 0.0;
-        for (std::size_t i = j; i < n; ++i)
+        for (std::size_t i = j; i < n; ++i) {
             scale = std::max(scale, std::fabs(v[i]));
+        }
         if (scale == 0.0) continue;  // a zero column: R(j, j) stays 0
         double sum = 0.0;
-        for (std::size_t i = j; i < n; ++i)
+        for (std::size_t i = j; i < n; ++i) {
             sum += (v[i] / scale) * (v[i] / scale);
+        }
         const double norm = scale * std::sqrt(sum);
         const double alpha = v[j] > 0 ? -norm : norm;
         const double vj = v[j] - alpha;
         // v / vj has a 1 at j and entries of magnitude at most 1; H = I - f v v^T with f = -vj / alpha.
-        for (std::size_t i = j + 1; i < n; ++i)
+        for (std::size_t i = j + 1; i < n; ++i) {
             v[i] /= vj;
+        }
         v[j] = 1.0;
         const double f = -vj / alpha;
-        for (std::size_t k = j + 1; k < p; ++k)
+        for (std::size_t k = j + 1; k < p; ++k) {
             reflect(v, f, j, &a[k * n]);
+        }
         reflect(v, f, j, q.data());
         factor.R(j, j) = alpha;
-        for (std::size_t k = j + 1; k < p; ++k)
+        for (std::size_t k = j + 1; k < p; ++k) {
             factor.R(j, k) = a[k * n + j];
+        }
     }
 
     std::vector<double> b(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(p));
     for (std::size_t i = p; i-- > 0;) {
         double s = b[i];
-        for (std::size_t k = i + 1; k < p; ++k)
+        for (std::size_t k = i + 1; k < p; ++k) {
             s -= factor.R(i, k) * b[k];
+        }
         b[i] = s / factor.R(i, i);
     }
     return b;
@@ -242,8 +254,9 @@ std::vector<DoubleDouble> ToPowersOfX(std::vector<DoubleDouble> b, const Scaling
         b[k] = {std::ldexp(b[k].hi, e), std::ldexp(b[k].lo, e)};
     }
     for (std::size_t i = 0; i + 1 < p; ++i) {
-        for (std::size_t j = p - 1; j-- > i;)
+        for (std::size_t j = p - 1; j-- > i;) {
             b[j] = Add(b[j], Negated(Mul(b[j + 1], s.c)));
+        }
     }
     return b;
 }
@@ -261,8 +274,9 @@ std::vector<double> Projected(const std::vector<DoubleDouble>& t, const std::vec
         }
     }
     std::vector<double> rounded(p);
-    for (std::size_t k = 0; k < p; ++k)
+    for (std::size_t k = 0; k < p; ++k) {
         rounded[k] = g[k].hi + g[k].lo;
+    }
     return rounded;
 }
 
@@ -273,8 +287,9 @@ std::vector<DoubleDouble> ResidualInT(const std::vector<double>& y, const std::v
     std::vector<DoubleDouble> r(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
         DoubleDouble value = b[p - 1];
-        for (std::size_t k = p - 1; k-- > 0;)
+        for (std::size_t k = p - 1; k-- > 0;) {
             value = Add(Mul(value, t[i]), b[k]);
+        }
         r[i] = Add(DoubleDouble{y[i], 0.0}, Negated(value));
     }
     return r;
@@ -287,8 +302,9 @@ std::vector<DoubleDouble> ResidualInX(const std::vector<double>& x, const std::v
     std::vector<DoubleDouble> r(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
         DoubleDouble value{a[p - 1], 0.0};
-        for (std::size_t k = p - 1; k-- > 0;)
+        for (std::size_t k = p - 1; k-- > 0;) {
             value = Add(Mul(value, x[i]), DoubleDouble{a[k], 0.0});
+        }
         r[i] = Add(DoubleDouble{y[i], 0.0}, Negated(value));
     }
     return r;
@@ -306,25 +322,28 @@ constexpr double kRefinementWork = 6e7;
 
 std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m) {
     const auto p = static_cast<std::size_t>(m) + 1;
-    if (x.empty() || x.size() != y.size() || !AllFinite(x) || !AllFinite(y))
+    if (x.empty() || x.size() != y.size() || !AllFinite(x) || !AllFinite(y)) {
         return std::vector<double>(p, std::numeric_limits<double>::quiet_NaN());
+    }
 
     const Scaling scaling = ScalingOf(x);
     std::vector<DoubleDouble> t(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
+    for (std::size_t i = 0; i < x.size(); ++i) {
         t[i] = ScaledVariable(x[i], scaling);
+    }
 
     GramFactor factor(p);
     const double work = static_cast<double>(x.size()) * static_cast<double>(p) * static_cast<double>(p);
-    const std::vector<double> first =
+    std::vector<double> first =
         work <= kQrWork ? SolveByQr(t, y, p, factor) : SolveByNormalEquations(t, y, p, factor);
     if (!AllFinite(first)) return first;
 
     // Refinement of the coefficients in t, carried in double-double: each correction solves for the
     // residual with the factor of the first solve. It stops when the corrections no longer shrink.
     std::vector<DoubleDouble> b(p);
-    for (std::size_t k = 0; k < p; ++k)
+    for (std::size_t k = 0; k < p; ++k) {
         b[k] = {first[k], 0.0};
+    }
     const double size = MaxAbs(first);
     const double stepWork = static_cast<double>(x.size()) * static_cast<double>(p);
     const int steps = std::clamp(static_cast<int>(kRefinementWork / stepWork), 1, kMaxRefinements);
@@ -333,8 +352,9 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
         const std::vector<double> d = factor.Solve(Projected(t, ResidualInT(y, t, b), p));
         const double correction = MaxAbs(d);
         if (!AllFinite(d) || !(correction < previous)) break;
-        for (std::size_t k = 0; k < p; ++k)
+        for (std::size_t k = 0; k < p; ++k) {
             b[k] = Add(b[k], DoubleDouble{d[k], 0.0});
+        }
         // Converged, or converging too slowly for further steps to pay (an ill-conditioned basis).
         if (correction <= std::ldexp(size, -104) || correction > previous / 2) break;
         previous = correction;
@@ -342,8 +362,9 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
 
     const std::vector<DoubleDouble> powers = ToPowersOfX(b, scaling);
     std::vector<double> a(p);
-    for (std::size_t k = 0; k < p; ++k)
+    for (std::size_t k = 0; k < p; ++k) {
         a[k] = powers[k].hi + powers[k].lo;
+    }
     if (!AllFinite(a)) return a;
 
     // Coefficients whose whole contribution over the points is below the resolution of the others are

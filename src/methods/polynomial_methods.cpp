@@ -34,8 +34,9 @@ bool RefusedAsTooLarge(RunContext& run, const FunctionTable& table) {
 std::vector<std::string> FactorTexts(const std::vector<double>& x) {
     const std::size_t n = x.size();
     std::vector<std::string> factors(n);
-    for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t j = 0; j < n; ++j) {
         factors[j] = Concat({"(x-", FormatNumber(x[j]), ")"});
+    }
     return factors;
 }
 
@@ -68,8 +69,9 @@ std::size_t FirstOf(std::size_t a, std::size_t b) {
 // The header line of the difference tables: X(i), Y(i), then "j 阶差商" / "j 阶差分" labels.
 std::string DifferenceHeader(std::size_t n, std::string_view label) {
     std::string header = PadLeft("X(i)", 24) + PadLeft("Y(i)", 24);
-    for (std::size_t j = 1; j <= n; ++j)
+    for (std::size_t j = 1; j <= n; ++j) {
         header += PadLeft(std::to_string(j) + std::string(label), 21);
+    }
     return header;
 }
 
@@ -118,8 +120,9 @@ DifferenceTable ComputeDifferenceTable(const FunctionTable& table, bool divided)
             } else {
                 current[j] = numerator;
             }
-            if (divided ? CoefficientLost(numerator, current[j]) : !std::isfinite(current[j]))
+            if (divided ? CoefficientLost(numerator, current[j]) : !std::isfinite(current[j])) {
                 result.lost = true;
+            }
         }
     }
     return result;
@@ -142,8 +145,9 @@ void WriteDifferenceTable(RunContext& run, const FunctionTable& table, const Dif
 
     for (const std::vector<double>& cells : differences.rows) {
         std::string row;
-        for (double cell : cells)
+        for (double cell : cells) {
             row += FormatTableEntry(cell);
+        }
         row += kCrLf;
         run.AppendResultText(row);
     }
@@ -408,8 +412,9 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     for (std::size_t i = 1; i <= n && !differences.lost; ++i) {
         const double difference = forward ? differences.Diagonal(i) : differences.LastRow(i);
         const int order = static_cast<int>(i);
-        if (CoefficientLost(difference, difference / (std::pow(h, order) * Factorial(order))))
+        if (CoefficientLost(difference, difference / (std::pow(h, order) * Factorial(order)))) {
             differences.lost = true;
+        }
     }
     if (differences.lost) {
         RefuseTable(run, texts::kCoefficientsOutOfRange);

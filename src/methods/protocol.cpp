@@ -121,8 +121,9 @@ std::string FormatTableEntry(double value) {
 
 double Factorial(int k) {
     double product = 1.0;
-    for (int j = 2; j <= k; ++j)
+    for (int j = 2; j <= k; ++j) {
         product = j * product;
+    }
     return product;
 }
 

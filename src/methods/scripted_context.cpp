@@ -8,15 +8,17 @@ namespace {
 
 bool SaysYes(const std::string& text) {
     std::string lower;
-    for (unsigned char c : text)
+    for (unsigned char c : text) {
         lower += static_cast<char>(std::tolower(c));
+    }
     return lower == "yes" || lower == "y";
 }
 
 bool SaysNo(const std::string& text) {
     std::string lower;
-    for (unsigned char c : text)
+    for (unsigned char c : text) {
         lower += static_cast<char>(std::tolower(c));
+    }
     return lower == "no" || lower == "n";
 }
 
@@ -39,8 +41,9 @@ ScriptedContext::ScriptedContext(std::string input, std::vector<ScriptedAnswer> 
 
 ScriptedContext::ScriptedContext(std::string input, std::initializer_list<std::string_view> typedAnswers)
     : m_input(std::move(input)) {
-    for (std::string_view a : typedAnswers)
+    for (std::string_view a : typedAnswers) {
         m_answers.push_back(ScriptedAnswer::Typed(std::string(a)));
+    }
 }
 
 std::optional<ScriptedAnswer> ScriptedContext::NextAnswer() {

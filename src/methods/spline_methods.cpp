@@ -65,8 +65,9 @@ void ComputeCoefficients(Spline& s, bool secondDerivativeForm) {
     s.lambda.assign(size, 0.0);
     s.mu.assign(size, 0.0);
     s.rhs.assign(size, 0.0);
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= n; ++i) {
         Step([&] { s.h.at(i) = s.x.at(i) - s.x.at(i - 1); });
+    }
     for (int i = 1; i <= n - 1; ++i) {
         double t = 0.0;
         Step([&] { t = s.h.at(i) + s.h.at(i + 1); });
@@ -94,21 +95,26 @@ void SolveSlopesEndSlopes(const Spline& s, double vL, double vR, std::vector<dou
     Tridiagonal A(n - 1);
     std::vector<double> r(static_cast<std::size_t>(n - 1), 0.0);
     std::vector<double> z;
-    for (int k = 1; k <= n - 1; ++k)
+    for (int k = 1; k <= n - 1; ++k) {
         Step([&] { A.Diag(k - 1) = 2; });
-    for (int k = 2; k <= n - 1; ++k)
+    }
+    for (int k = 2; k <= n - 1; ++k) {
         Step([&] { A.Sub(k - 1) = s.lambda.at(k); });
-    for (int k = 1; k <= n - 2; ++k)
+    }
+    for (int k = 1; k <= n - 2; ++k) {
         Step([&] { A.Super(k - 1) = s.mu.at(k); });
+    }
     Step([&] { m.at(0) = vL; });
     Step([&] { m.at(n) = vR; });
-    for (int k = 1; k <= n - 1; ++k)
+    for (int k = 1; k <= n - 1; ++k) {
         Step([&] { r.at(k - 1) = s.rhs.at(k); });
+    }
     Step([&] { r.at(0) = r.at(0) - s.lambda.at(1) * m.at(0); });
     Step([&] { r.at(n - 2) = r.at(n - 2) - s.mu.at(n - 1) * m.at(n); });
     Step([&] { SolveTridiagonal(A, r, z); });
-    for (int k = 1; k <= n - 1; ++k)
+    for (int k = 1; k <= n - 1; ++k) {
         Step([&] { m.at(k) = z.at(k - 1); });
+    }
 }
 
 // Slopes with the end second derivatives given: all slopes m(0..n), one row per node.
@@ -117,8 +123,9 @@ void SolveSlopesEndCurvatures(const Spline& s, double vL, double vR, std::vector
     Tridiagonal A(n + 1);
     std::vector<double> r(static_cast<std::size_t>(n) + 1, 0.0);
     std::vector<double> z;
-    for (int k = 1; k <= n + 1; ++k)
+    for (int k = 1; k <= n + 1; ++k) {
         Step([&] { A.Diag(k - 1) = 2; });
+    }
     Step([&] { A.Super(0) = 1; });
     Step([&] { A.Sub(n) = 1; });
     for (int k = 2; k <= n; ++k) {
@@ -126,12 +133,14 @@ void SolveSlopesEndCurvatures(const Spline& s, double vL, double vR, std::vector
         Step([&] { A.Super(k - 1) = s.mu.at(k - 1); });
     }
     Step([&] { r.at(0) = (s.y.at(1) - s.y.at(0)) * 3 / s.h.at(1) - vL * s.h.at(1) / 2; });
-    for (int k = 2; k <= n; ++k)
+    for (int k = 2; k <= n; ++k) {
         Step([&] { r.at(k - 1) = s.rhs.at(k - 1); });
+    }
     Step([&] { r.at(n) = (s.y.at(n) - s.y.at(n - 1)) * 3 / s.h.at(n) + s.h.at(n) * vR / 2; });
     Step([&] { SolveTridiagonal(A, r, z); });
-    for (int i = 0; i <= n; ++i)
+    for (int i = 0; i <= n; ++i) {
         Step([&] { m.at(i) = z.at(i); });
+    }
 }
 
 // Second derivatives with the end slopes given: all M(0..n), one row per node.
@@ -140,8 +149,9 @@ void SolveMomentsEndSlopes(const Spline& s, double vL, double vR, std::vector<do
     Tridiagonal A(n + 1);
     std::vector<double> r(static_cast<std::size_t>(n) + 1, 0.0);
     std::vector<double> z;
-    for (int k = 1; k <= n + 1; ++k)
+    for (int k = 1; k <= n + 1; ++k) {
         Step([&] { A.Diag(k - 1) = 2; });
+    }
     Step([&] { A.Super(0) = 1; });
     Step([&] { A.Sub(n) = 1; });
     for (int k = 2; k <= n; ++k) {
@@ -149,12 +159,14 @@ void SolveMomentsEndSlopes(const Spline& s, double vL, double vR, std::vector<do
         Step([&] { A.Super(k - 1) = s.lambda.at(k - 1); });
     }
     Step([&] { r.at(0) = ((s.y.at(1) - s.y.at(0)) / s.h.at(1) - vL) * 6 / s.h.at(1); });
-    for (int k = 2; k <= n; ++k)
+    for (int k = 2; k <= n; ++k) {
         Step([&] { r.at(k - 1) = s.rhs.at(k - 1); });
+    }
     Step([&] { r.at(n) = (vR - (s.y.at(n) - s.y.at(n - 1)) / s.h.at(n)) * 6 / s.h.at(n); });
     Step([&] { SolveTridiagonal(A, r, z); });
-    for (int i = 0; i <= n; ++i)
+    for (int i = 0; i <= n; ++i) {
         Step([&] { M.at(i) = z.at(i); });
+    }
 }
 
 // Second derivatives with the end second derivatives given: the interior M(1..n-1).
@@ -163,21 +175,26 @@ void SolveMomentsEndCurvatures(const Spline& s, double vL, double vR, std::vecto
     Tridiagonal A(n - 1);
     std::vector<double> r(static_cast<std::size_t>(n - 1), 0.0);
     std::vector<double> z;
-    for (int k = 1; k <= n - 1; ++k)
+    for (int k = 1; k <= n - 1; ++k) {
         Step([&] { A.Diag(k - 1) = 2; });
-    for (int k = 2; k <= n - 1; ++k)
+    }
+    for (int k = 2; k <= n - 1; ++k) {
         Step([&] { A.Sub(k - 1) = s.mu.at(k); });
-    for (int k = 1; k <= n - 2; ++k)
+    }
+    for (int k = 1; k <= n - 2; ++k) {
         Step([&] { A.Super(k - 1) = s.lambda.at(k); });
+    }
     Step([&] { M.at(0) = vL; });
     Step([&] { M.at(n) = vR; });
     Step([&] { r.at(0) = s.rhs.at(1) - s.mu.at(1) * M.at(0); });
-    for (int k = 2; k <= n - 2; ++k)
+    for (int k = 2; k <= n - 2; ++k) {
         Step([&] { r.at(k - 1) = s.rhs.at(k); });
+    }
     Step([&] { r.at(n - 2) = s.rhs.at(n - 1) - s.lambda.at(n - 1) * M.at(n); });
     Step([&] { SolveTridiagonal(A, r, z); });
-    for (int k = 1; k <= n - 1; ++k)
+    for (int k = 1; k <= n - 1; ++k) {
         Step([&] { M.at(k) = z.at(k - 1); });
+    }
 }
 
 // Piece i in Hermite form through the values and slopes at its two ends.

@@ -20,7 +20,7 @@
 namespace korvane {
 
 class StepFailure : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "statement failed"; }
 };
 

@@ -30,13 +30,15 @@ void SolveTridiagonal(const Tridiagonal& A, const std::vector<double>& r, std::v
     }
 
     y[0] = r[0];
-    for (int i = 1; i < n; ++i)
+    for (int i = 1; i < n; ++i) {
         y[i] = r[i] - l[i] * y[i - 1];
+    }
 
     x.assign(size, 0.0);
     x[size - 1] = y[size - 1] / u[size - 1];
-    for (int i = n - 2; i >= 0; --i)
+    for (int i = n - 2; i >= 0; --i) {
         x[i] = (y[i] - A.Super(i) * x[i + 1]) / u[i];
+    }
 }
 
 }  // namespace korvane

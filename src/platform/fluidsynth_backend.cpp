@@ -17,8 +17,9 @@ namespace {
 // the result of "open", so the library stays quiet.
 void SilenceFluidSynthLog() {
     static const bool silenced = [] {
-        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
             fluid_set_log_function(level, nullptr, nullptr);
+        }
         return true;
     }();
     (void)silenced;

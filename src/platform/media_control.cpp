@@ -17,8 +17,9 @@ std::pair<QString, QString> FirstWord(const QString& text) {
 
 // A file name may be written in double quotes, as the media control interface allows.
 QString Unquote(const QString& name) {
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
         return name.mid(1, name.size() - 2);
+    }
     return name;
 }
 
@@ -39,8 +40,9 @@ int MediaControl::Send(const QString& command) {
     const QString lowerVerb = verb.toLower();
     if (lowerVerb == QLatin1String("open")) return Open(arguments);
     if (lowerVerb == QLatin1String("play") || lowerVerb == QLatin1String("stop") ||
-        lowerVerb == QLatin1String("close"))
+        lowerVerb == QLatin1String("close")) {
         return OnAlias(lowerVerb, arguments);
+    }
     return MediaBadCommand;
 }
 

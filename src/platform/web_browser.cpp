@@ -16,10 +16,11 @@ BrowserWindowOpener& Opener() {
 
 void OpenBrowserWindow(const QUrl& url) {
     if (!IsWebAddress(url)) return;
-    if (Opener())
+    if (Opener()) {
         Opener()(url);
-    else
+    } else {
         QDesktopServices::openUrl(url);
+    }
 }
 
 // Reads a JavaScript string literal at text[pos] (which holds the quote); moves pos past it.
@@ -85,8 +86,9 @@ std::optional<QString> ReadStringLiteral(const QString& text, qsizetype& pos) {
 }
 
 void SkipBlanks(const QString& text, qsizetype& pos) {
-    while (pos < text.size() && text[pos].isSpace())
+    while (pos < text.size() && text[pos].isSpace()) {
         ++pos;
+    }
 }
 
 bool Expect(const QString& text, qsizetype& pos, QLatin1String token) {
@@ -119,8 +121,9 @@ void WebBrowser::CloseDocument() {
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QString page = m_lines.join(QLatin1Char('\n'));
     for (auto match = scriptElement.globalMatch(page); match.hasNext();) {
-        for (const QString& address : RunPageScript(match.next().captured(1)))
+        for (const QString& address : RunPageScript(match.next().captured(1))) {
             OpenBrowserWindow(QUrl(address, QUrl::StrictMode));
+        }
     }
 }
 
@@ -154,11 +157,13 @@ QStringList RunPageScript(const QString& script) {
     for (;;) {
         SkipBlanks(script, pos);
         if (pos >= script.size()) break;
-        if (!Expect(script, pos, QLatin1String("window.open")) || !Expect(script, pos, QLatin1String("(")))
+        if (!Expect(script, pos, QLatin1String("window.open")) || !Expect(script, pos, QLatin1String("("))) {
             break;
+        }
         SkipBlanks(script, pos);
-        if (pos >= script.size() || (script[pos] != QLatin1Char('\'') && script[pos] != QLatin1Char('"')))
+        if (pos >= script.size() || (script[pos] != QLatin1Char('\'') && script[pos] != QLatin1Char('"'))) {
             break;
+        }
         const std::optional<QString> address = ReadStringLiteral(script, pos);
         if (!address || !Expect(script, pos, QLatin1String(")"))) break;
         addresses.append(*address);

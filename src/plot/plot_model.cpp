@@ -192,8 +192,9 @@ Drawing DrawPieces(PlotRequest& request, int firstPiece, int lastPiece, int span
     const double h = ((xe - xs) / 100) / 4;
     const PassPlan plan = [&](Walker& walker, const SampleVisit& visit) {
         for (int k = firstPiece; k <= lastPiece; ++k) {
-            if (!HasIndex(nodes, k - spanBefore) || !HasIndex(nodes, k + spanAfter))
+            if (!HasIndex(nodes, k - spanBefore) || !HasIndex(nodes, k + spanAfter)) {
                 return PlotStop::IndexOutside;
+            }
             const Sampler* piece = pieces.Find(k);
             const PlotStop stop =
                 walker.Walk(nodes.At(k - spanBefore), nodes.At(k + spanAfter), piece, visit);

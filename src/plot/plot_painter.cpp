@@ -71,8 +71,9 @@ void PaintDrawing(QPainter& painter, QSize size, const Drawing& drawing, std::ui
     // square of one unit that stays sharp when scaled.
     const QColor pointColour = ColourFromPlotColour(plotColour);
     for (const PlotPoint& point : drawing.points) {
-        if (const std::optional<QPoint> pixel = PixelFor(scale, size, point.x, point.y))
+        if (const std::optional<QPoint> pixel = PixelFor(scale, size, point.x, point.y)) {
             painter.fillRect(QRect(*pixel, QSize(1, 1)), pointColour);
+        }
     }
 
     painter.setPen(Qt::black);

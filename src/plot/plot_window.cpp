@@ -72,11 +72,13 @@ std::vector<std::pair<double, double>> PieceSpans(const PlotRequest& request) {
     std::vector<std::pair<double, double>> spans;
     try {
         if (request.Mode == PlotMode::Pieces && !request.Nodes.Empty()) {
-            for (int k = request.Nodes.Lower() + 1; k <= request.Nodes.Upper(); ++k)
+            for (int k = request.Nodes.Lower() + 1; k <= request.Nodes.Upper(); ++k) {
                 spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k));
+            }
         } else if (request.Mode == PlotMode::ParabolicPieces && !request.Pieces.Empty()) {
-            for (int k = request.Pieces.Lower(); k <= request.Pieces.Upper(); ++k)
+            for (int k = request.Pieces.Lower(); k <= request.Pieces.Upper(); ++k) {
                 spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k + 1));
+            }
         }
     } catch (const std::out_of_range&) {
         spans.clear();
@@ -216,8 +218,9 @@ void FrmFunPicture::CopyPicture() const {
     data->setImageData(m_picture->Image());
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
-    if (WriteDrawingSvg(svg, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle()))
+    if (WriteDrawingSvg(svg, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())) {
         data->setData(QStringLiteral("image/svg+xml"), svg.data());
+    }
     QApplication::clipboard()->setMimeData(data);
 }
 
@@ -249,8 +252,9 @@ bool FrmFunPicture::SavePicture(const PictureFile& file) const {
 QString FrmFunPicture::PointerText(QPoint pixel) const {
     if (!HasCompleteDrawing() || !m_lastDrawing->scale) return {};
     if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= m_drawnSize.width() ||
-        pixel.y() >= m_drawnSize.height())
+        pixel.y() >= m_drawnSize.height()) {
         return {};
+    }
     const PlotScale& scale = *m_lastDrawing->scale;
     const double width = m_drawnSize.width();
     const double height = m_drawnSize.height();
@@ -277,8 +281,9 @@ QMenu* FrmFunPicture::CreatePictureMenu() {
     copy->setObjectName(QStringLiteral("CopyPicture"));
     QAction* save = menu->addAction(QString::fromUtf8(kSavePicture), this, &FrmFunPicture::SavePictureAs);
     save->setObjectName(QStringLiteral("SavePicture"));
-    for (QAction* action : {copy, save})
+    for (QAction* action : {copy, save}) {
         action->setEnabled(HasCompleteDrawing());
+    }
     return menu;
 }
 
@@ -318,8 +323,9 @@ void ShowPlotWindow(PlotRequest& request, const std::uint32_t& plotColour) {
     auto* window = new FrmFunPicture(request, plotColour);
     OpenWindow() = window;
     QRect frame(QPoint(0, 0), WindowSizeInPixels());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         frame.moveCenter(screen->availableGeometry().center());
+    }
     window->move(frame.topLeft());
     window->show();
     window->activateWindow();
@@ -341,8 +347,9 @@ PictureFileChooser SetPictureFileChooser(PictureFileChooser chooser) {
 
 PictureFile PictureFileFor(const QString& chosenName, bool svgFilter) {
     const QString suffix = QFileInfo(chosenName).suffix().toLower();
-    if (suffix == QLatin1String("png") || suffix == QLatin1String("svg"))
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("svg")) {
         return {chosenName, suffix == QLatin1String("svg")};
+    }
     return {chosenName + (svgFilter ? QStringLiteral(".svg") : QStringLiteral(".png")), svgFilter};
 }
 

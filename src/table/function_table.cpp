@@ -61,8 +61,9 @@ std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
 }
 
 void AppendEchoRow(std::string& echo, const std::vector<double>& row) {
-    for (double v : row)
+    for (double v : row) {
         echo += EchoCell(v);
+    }
     echo += kCrLf;
 }
 
@@ -76,8 +77,9 @@ FunctionTable ReadRows(std::string_view text, int rowCount) {
     }
     // A table beyond the limits is refused by every method; it gets no echo.
     if (table.beyondLimits) return table;
-    for (int r = 0; r < rowCount; ++r)
+    for (int r = 0; r < rowCount; ++r) {
         AppendEchoRow(table.echo, *rows[r]);
+    }
     table.echo += kEchoClosing;
     table.echo += kCrLf;
     return table;

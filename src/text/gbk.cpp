@@ -25,7 +25,8 @@ class Converter {
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    // iconv_open reports failure as (iconv_t)-1.
+    bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
 
     // Converts the whole input; on failure returns false and leaves `failedAt` at the byte offset
     // where conversion stopped.
@@ -50,8 +51,9 @@ class Converter {
         std::size_t inLeft = in.size();
         char* outPtr = m_one;
         std::size_t outLeft = sizeof m_one;
-        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
             return {};
+        }
         return {m_one, sizeof m_one - outLeft};
     }
 

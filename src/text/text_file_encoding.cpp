@@ -8,8 +8,9 @@ namespace korvane::text {
 std::optional<DecodedTextFile> DecodeTextFile(std::string_view bytes) {
     if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
     constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-    if (bytes.starts_with(kUtf8Bom) && IsValidUtf8(bytes.substr(kUtf8Bom.size())))
+    if (bytes.starts_with(kUtf8Bom) && IsValidUtf8(bytes.substr(kUtf8Bom.size()))) {
         return DecodedTextFile{std::string(bytes.substr(kUtf8Bom.size())), TextFileEncoding::Utf8};
+    }
     const bool utf8 = IsValidUtf8(bytes);
     std::optional<std::string> gbk = DecodeGbk(bytes);
     if (!gbk) {
@@ -20,8 +21,9 @@ std::optional<DecodedTextFile> DecodeTextFile(std::string_view bytes) {
     // GBK on a tie: GBK text of ASCII and GB2312 characters (all that Save writes for everyday
     // results) thus always reads back as written, while UTF-8 Chinese read as GBK almost always
     // gives pairs with a trail byte below A1.
-    if (utf8 && CountOutsideCommonAreaOfUtf8(bytes) < CountOutsideCommonArea(bytes))
+    if (utf8 && CountOutsideCommonAreaOfUtf8(bytes) < CountOutsideCommonArea(bytes)) {
         return DecodedTextFile{std::string(bytes), TextFileEncoding::Utf8};
+    }
     return DecodedTextFile{std::move(*gbk), TextFileEncoding::Gbk};
 }
 

@@ -32,12 +32,14 @@ void FoldRuns(std::string& text, char c) {
 
 std::string Concat(std::initializer_list<std::string_view> parts) {
     std::size_t size = 0;
-    for (std::string_view part : parts)
+    for (std::string_view part : parts) {
         size += part.size();
+    }
     std::string text;
     text.reserve(size);
-    for (std::string_view part : parts)
+    for (std::string_view part : parts) {
         text.append(part);
+    }
     return text;
 }
 

@@ -17,8 +17,8 @@
 #include <stdexcept>
 
 #include "app/vantrel.h"
-#include "support/gui_support.h"
 #include "methods/registry.h"
+#include "support/gui_support.h"
 #include "support/recording_launcher.h"
 
 namespace korvane {
