@@ -148,7 +148,6 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
 // An operand stack with the evaluator's empty-stack rule: popping an empty stack gives 0.
 class OperandStack {
   public:
-    void Reserve(std::size_t n) { m_values.reserve(n); }
     void Push(double v) { m_values.push_back(v); }
     double Pop() {
         if (m_values.empty()) {
@@ -160,7 +159,6 @@ class OperandStack {
     }
     // The earliest pushed value still there, or 0.
     double Bottom() const { return m_values.empty() ? 0.0 : m_values.front(); }
-    void Clear() { m_values.clear(); }
 
   private:
     std::vector<double> m_values;
