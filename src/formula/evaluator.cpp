@@ -10,6 +10,7 @@
 #include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
 #include "formula/number_text.h"
+#include "text/text_passes.h"
 
 namespace korvane {
 
@@ -402,8 +403,9 @@ void formula_detail::BracketUnarySigns(std::string& canonical) {
 }
 
 void NormaliseFormula(std::string& text) {
-    std::string t = ReplaceAll(text, "f(x)=", "");
-    t = ReplaceAll(t, "f(x)", "");
+    std::string t = text;
+    ReplaceEvery(t, "f(x)=", "");
+    ReplaceEvery(t, "f(x)", "");
     if (const std::size_t eq = t.find('='); eq != std::string::npos) {
         t.resize(eq);
     }
@@ -416,8 +418,9 @@ void NormaliseFormula(std::string& text) {
         }
         lowered.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
-    t = ReplaceAll(lowered, "e+", "E+");
-    t = ReplaceAll(t, "e-", "E-");
+    t = std::move(lowered);
+    ReplaceEvery(t, "e+", "E+");
+    ReplaceEvery(t, "e-", "E-");
     t = RemoveChars(t, "\r\n");
 
     // A sign followed by a number (or by nothing) is an operator unless it opens the text or follows
@@ -445,32 +448,21 @@ void NormaliseFormula(std::string& text) {
         j += 2;
     }
 
-    t = ReplaceAll(marked, "pi", "+3.14159265358979");
+    t = std::move(marked);
+    ReplaceEvery(t, "pi", "+3.14159265358979");
     if (t.size() >= 2 && (t[0] == '+' || t[0] == '-') && ((t[1] >= 'a' && t[1] <= 'z') || t[1] == '(')) {
         t.insert(0, 1, '0');
     }
-    t = ReplaceAll(t, "exp", "eyp");
-    t = ReplaceAll(t, "log10", "lgg");
-    t = ReplaceAll(t, "log2", "lg2");
-    t = ReplaceAll(t, "E-+", "E-");
-    text = ReplaceAll(t, "E++", "E+");
+    ReplaceEvery(t, "exp", "eyp");
+    ReplaceEvery(t, "log10", "lgg");
+    ReplaceEvery(t, "log2", "lg2");
+    ReplaceEvery(t, "E-+", "E-");
+    ReplaceEvery(t, "E++", "E+");
+    text = std::move(t);
     BracketUnarySigns(text);
 }
 
 namespace formula_detail {
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, start)) {
-        out.append(text, start, hit - start);
-        out.append(to);
-        start = hit + from.size();
-    }
-    out.append(text, start, std::string_view::npos);
-    return out;
-}
 
 Relation CodeRelation(std::uint8_t top, char next) {
     std::size_t column = 0;

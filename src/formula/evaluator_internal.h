@@ -52,9 +52,6 @@ bool QuickSubstitutedX(double x, double& value, std::size_t& length);
 double ReadLeadingNumber(std::string_view text);
 std::string NumberText(double value, bool shortForm);
 
-// Every non-overlapping occurrence of from replaced by to, in one left-to-right pass.
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
-
 // The function code of the three letters at the front of text, or 0.
 std::uint8_t FunctionAt(std::string_view text);
 

@@ -8,6 +8,7 @@
 
 #include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
+#include "text/text_passes.h"
 
 namespace korvane {
 
@@ -215,19 +216,21 @@ std::string FormatShortNumber(double value) {
 }
 
 std::string CleanSigns(std::string_view formula) {
-    using formula_detail::ReplaceAll;
-    std::string t = ReplaceAll(formula, "+-", "-");
-    t = ReplaceAll(t, "-+", "-");
-    t = ReplaceAll(t, "--", "+");
-    return ReplaceAll(t, "++", "+");
+    std::string t(formula);
+    ReplaceEvery(t, "+-", "-");
+    ReplaceEvery(t, "-+", "-");
+    ReplaceEvery(t, "--", "+");
+    ReplaceEvery(t, "++", "+");
+    return t;
 }
 
 std::string CleanSignsDoubledFirst(std::string_view formula) {
-    using formula_detail::ReplaceAll;
-    std::string t = ReplaceAll(formula, "++", "+");
-    t = ReplaceAll(t, "--", "+");
-    t = ReplaceAll(t, "+-", "-");
-    return ReplaceAll(t, "-+", "-");
+    std::string t(formula);
+    ReplaceEvery(t, "++", "+");
+    ReplaceEvery(t, "--", "+");
+    ReplaceEvery(t, "+-", "-");
+    ReplaceEvery(t, "-+", "-");
+    return t;
 }
 
 }  // namespace korvane
