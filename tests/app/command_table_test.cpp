@@ -27,28 +27,8 @@ namespace {
 using test::DialogScript;
 using test::SeenBox;
 
-class CommandTableTest : public ::testing::Test {
+class CommandTableTest : public test::MainWindowTest {
   protected:
-    void SetUp() override {
-        m_window = std::make_unique<Vantrel>(MethodRegistry());
-        m_window->SetClosingSequence([this] { ++m_closings; });
-        m_window->show();
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        m_window->Text1()->setFocus();
-    }
-    void TearDown() override {
-        m_dialogs.ExpectAllAnswered();
-        m_window.reset();
-    }
-
-    Vantrel& Window() { return *m_window; }
-    QPlainTextEdit* Text1() { return m_window->Text1(); }
-    QAction* Item(const QString& name) {
-        auto* item = m_window->findChild<QAction*>(name);
-        EXPECT_NE(item, nullptr) << name.toStdString();
-        return item;
-    }
     // The next dialog must be of this class; it is cancelled.
     void CancelDialog(const char* className) {
         m_dialogs.Then([className](QWidget* dialog) {
@@ -65,10 +45,6 @@ class CommandTableTest : public ::testing::Test {
         });
     }
     QString LastText() const { return m_dialogs.Seen().isEmpty() ? QString() : m_dialogs.Seen().last().text; }
-
-    DialogScript m_dialogs;
-    std::unique_ptr<Vantrel> m_window;
-    int m_closings = 0;
 };
 
 // Each case tells its command from the others by what it does, so an item bound to a neighbour's

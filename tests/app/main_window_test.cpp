@@ -31,29 +31,8 @@ namespace {
 
 using test::DialogScript;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::MainWindowTest {
   protected:
-    void SetUp() override {
-        m_window = std::make_unique<Vantrel>(MethodRegistry());
-        m_window->SetClosingSequence([this] { ++m_closings; });
-        m_window->show();
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        m_window->Text1()->setFocus();
-    }
-    void TearDown() override {
-        m_dialogs.ExpectAllAnswered();
-        m_window.reset();
-    }
-
-    Vantrel& Window() { return *m_window; }
-    QPlainTextEdit* Text1() { return m_window->Text1(); }
-    QPlainTextEdit* Text2() { return m_window->Text2(); }
-    QAction* Item(const char* name) {
-        auto* item = m_window->findChild<QAction*>(QString::fromLatin1(name));
-        EXPECT_NE(item, nullptr) << name;
-        return item;
-    }
     // Types a key into the focused control, as the keyboard would.
     void Key(QWidget* control, QKeySequence keys) {
         const QKeyCombination combination = keys[0];
@@ -65,10 +44,6 @@ class MainWindowTest : public ::testing::Test {
         if (anchor >= 0) cursor.setPosition(position, QTextCursor::KeepAnchor);
         Text1()->setTextCursor(cursor);
     }
-
-    DialogScript m_dialogs;
-    std::unique_ptr<Vantrel> m_window;
-    int m_closings = 0;
 };
 
 // depth, name, caption, shortcut, visible
