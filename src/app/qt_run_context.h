@@ -17,11 +17,12 @@ class QtRunContext : public RunContext {
   public:
     // `plotColour` is the colour of plotted points, read by the plot window when a drawing starts;
     // it and `plot` must outlive the plot window the run opens.
-    QtRunContext(InputArea& input, ResultArea& result, PlotRequest& plot, const std::uint32_t& plotColour,
-                 QWidget& dialogParent)
+    QtRunContext(InputArea& input, ResultArea& result, PlotRequest& plot, std::optional<RunResult>& runResult,
+                 const std::uint32_t& plotColour, QWidget& dialogParent)
         : m_input(input),
           m_result(result),
           m_plot(plot),
+          m_runResult(runResult),
           m_plotColour(plotColour),
           m_dialogParent(dialogParent) {}
 
@@ -35,12 +36,14 @@ class QtRunContext : public RunContext {
                              MessageIcon icon) override;
     PlotRequest& Plot() override { return m_plot; }
     void ShowPlotWindow() override;
+    std::optional<RunResult>& Result() override { return m_runResult; }
     void FocusInput() override;
 
   private:
     InputArea& m_input;
     ResultArea& m_result;
     PlotRequest& m_plot;
+    std::optional<RunResult>& m_runResult;
     const std::uint32_t& m_plotColour;
     QWidget& m_dialogParent;
 };

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "app/result_area.h"
 #include "methods/plot_request.h"
 #include "methods/registry.h"
+#include "methods/run_result.h"
 
 class QLabel;
 class QMenu;
@@ -41,6 +43,8 @@ class Vantrel : public QMainWindow, public FileHost {
     QList<QPlainTextEdit*> TextAreas() const { return {m_text1, m_text2}; }
     QString StatusText() const;  // status panel 1
     PlotRequest& Plot() { return m_plotRequest; }
+    // The result of the last method run, kept until the next run or 新建; nothing before the first.
+    const std::optional<RunResult>& LastResult() const { return m_lastResult; }
     // The colour of plotted points, 0x00BBGGRR (red in the low byte); 0 (black) at start. The
     // display settings write it; a plot window reads it when a drawing starts.
     std::uint32_t PlotColour() const { return m_plotColour; }
@@ -129,6 +133,7 @@ class Vantrel : public QMainWindow, public FileHost {
 
     MainLayout m_layout;
     PlotRequest m_plotRequest;
+    std::optional<RunResult> m_lastResult;
     std::uint32_t m_plotColour = 0;
     FileCommands m_files;
     CommandRunner m_commands;

@@ -112,7 +112,8 @@ void Vantrel::RunMethod(const MethodEntry& method) {
         return;
     }
     m_running = true;
-    QtRunContext run(*m_text1, *m_text2, m_plotRequest, m_plotColour, *this);
+    m_lastResult.reset();
+    QtRunContext run(*m_text1, *m_text2, m_plotRequest, m_lastResult, m_plotColour, *this);
     try {
         method.run(run);
     } catch (const std::exception& failure) {

@@ -679,4 +679,10 @@ void CompiledFormula::EvaluateMany(std::span<const double> xs, std::span<Evaluat
     }
 }
 
+// Placeholder until the program is differentiated: the value, both derivatives undefined.
+FormulaJet CompiledFormula::EvaluateJet(double x) const {
+    const double undefined = std::numeric_limits<double>::quiet_NaN();
+    return {Evaluate(x).value, undefined, undefined};
+}
+
 }  // namespace korvane

@@ -38,6 +38,13 @@ struct Instruction {
 };
 }  // namespace formula_detail
 
+// A value with its first and second derivatives with respect to x.
+struct FormulaJet {
+    double value = 0.0;
+    double d1 = 0.0;
+    double d2 = 0.0;
+};
+
 class CompiledFormula {
   public:
     explicit CompiledFormula(std::string_view canonical);  // a canonical (normalised) text
@@ -47,6 +54,10 @@ class CompiledFormula {
 
     // Evaluate for every x of xs into out (out.size() == xs.size()), several x per operation.
     void EvaluateMany(std::span<const double> xs, std::span<Evaluation> out) const;
+
+    // The value (bit for bit Evaluate(x).value) with the first and second derivatives of the operations
+    // the program performs, differentiated exactly (forward mode), never by differences.
+    FormulaJet EvaluateJet(double x) const;
 
   private:
     template <class Block>

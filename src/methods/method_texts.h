@@ -101,4 +101,11 @@ inline constexpr std::string_view kNormalEquationsHeading = "法方程组的各�
 inline constexpr std::string_view kRightSideHeading = "法方程组的右端项为：";
 inline constexpr std::string_view kFittedCurveHeading = "拟合曲线为";
 
+// The accuracy warning of a printed result that does not reproduce its own table (our own message,
+// shown after the result formula and before the x is asked for): lead, the largest deviation, tail.
+inline constexpr std::string_view kAccuracyWarningLead =
+    "按所写出的公式在双精度下计算，结果已失去精度：它在函数表的节点处与所给函数值的最大偏差为 ";
+inline constexpr std::string_view kAccuracyWarningTail =
+    "。\r\n建议减少节点个数或降低拟合次数，或改用分段插值、三次样条插值。";
+
 }  // namespace korvane::texts

@@ -397,4 +397,18 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
     return a;
 }
 
+// Placeholder until the statistics are built: the coefficients only, every statistic undefined.
+FitStatistics ComputeFitStatistics(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    FitStatistics statistics;
+    const double undefined = std::numeric_limits<double>::quiet_NaN();
+    statistics.n = x.size();
+    statistics.degree = m;
+    statistics.df =
+        x.size() > static_cast<std::size_t>(m) + 1 ? x.size() - static_cast<std::size_t>(m) - 1 : 0;
+    statistics.sse = statistics.rsd = statistics.r2 = statistics.r2Adjusted = statistics.f = undefined;
+    statistics.coefficients = FitPolynomial(x, y, m);
+    statistics.sd.assign(statistics.coefficients.size(), undefined);
+    return statistics;
+}
+
 }  // namespace korvane

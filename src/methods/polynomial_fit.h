@@ -30,4 +30,23 @@ std::size_t CountDistinct(const std::vector<double>& xs);
 // Points with an undefined or infinite coordinate give undefined coefficients.
 std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m);
 
+// The statistics of the exact least-squares solution of degree m for the points, each to about 12
+// significant digits of its exact value also on ill-conditioned tables: computed from the stable
+// factorisation, in extended precision where the change of basis needs it, never from the normal
+// equations. Needs what FitPolynomial needs.
+struct FitStatistics {
+    std::size_t n = 0;   // points
+    int degree = 0;      // m
+    std::size_t df = 0;  // degrees of freedom n - m - 1
+    double sse = 0.0;    // residual sum of squares
+    double rsd = 0.0;    // residual standard deviation sqrt(sse / df)
+    double r2 = 0.0;     // 1 - sse / sst, sst about the mean of y
+    double r2Adjusted = 0.0;
+    double f = 0.0;                    // ((sst - sse) / m) / (sse / df)
+    std::vector<double> coefficients;  // a(0..m), a(k) belonging to x^k, unrounded
+    std::vector<double> sd;            // standard deviation of each coefficient, a(0) first
+};
+
+FitStatistics ComputeFitStatistics(const std::vector<double>& x, const std::vector<double>& y, int m);
+
 }  // namespace korvane

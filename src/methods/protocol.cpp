@@ -115,6 +115,12 @@ bool AskPlotPieces(RunContext& run, const std::vector<double>& nodes, BoundedArr
     return true;
 }
 
+void WarnInaccurateResult(RunContext& run, double largestDeviation) {
+    const std::string text =
+        Concat({texts::kAccuracyWarningLead, FormatNumber(largestDeviation), texts::kAccuracyWarningTail});
+    run.MessageBox(text, kApplicationTitle, MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
 std::string FormatTableEntry(double value) {
     return PadLeft(FormatShortNumber(value), 24);
 }

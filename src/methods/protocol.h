@@ -74,6 +74,10 @@ bool AskPlot(RunContext& run, const std::string& formula, double xStart, double 
 bool AskPlotPieces(RunContext& run, const std::vector<double>& nodes, BoundedArray<std::string> pieces,
                    PlotMode mode);
 
+// The accuracy warning: the printed result misses its own table by up to `largestDeviation` in double
+// precision. A message box of our own (OK, application title, exclamation icon); the run goes on.
+void WarnInaccurateResult(RunContext& run, double largestDeviation);
+
 // A number cell of the difference tables: FormatShortNumber right-aligned in 24 characters.
 std::string FormatTableEntry(double value);
 

@@ -2,11 +2,13 @@
 // RunContext: everything a method run may touch. The app implements it with the real text areas and
 // Qt's modal boxes; the CLI and the tests with a scripted context.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "methods/application_title.h"
 #include "methods/plot_request.h"
+#include "methods/run_result.h"
 
 namespace korvane {
 
@@ -37,6 +39,10 @@ class RunContext {
     // The program's single plot request, and the plot window that draws it.
     virtual PlotRequest& Plot() = 0;
     virtual void ShowPlotWindow() = 0;
+
+    // The result of the run, kept as data: a method that writes its result formula stores it here.
+    // Emptied by whoever starts a run; kept until the next run (or 新建 in the window).
+    virtual std::optional<RunResult>& Result() = 0;
 
     // Gives Text1 the focus.
     virtual void FocusInput() = 0;

@@ -63,6 +63,7 @@ class ScriptedContext : public RunContext {
 
     PlotRequest& Plot() override { return m_plot; }
     void ShowPlotWindow() override;
+    std::optional<RunResult>& Result() override { return m_resultData; }
     void FocusInput() override { ++m_focusCount; }
     void TableRefused() override { m_refused = true; }
 
@@ -87,6 +88,7 @@ class ScriptedContext : public RunContext {
     std::size_t m_next = 0;
     std::vector<BoxRecord> m_transcript;
     PlotRequest m_plot;
+    std::optional<RunResult> m_resultData;
     std::optional<PlotRequest> m_filedPlot;
     int m_plotShown = 0;
     int m_focusCount = 0;

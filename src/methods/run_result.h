@@ -1,0 +1,45 @@
+#pragma once
+// The result of the last method run, kept as data: the table it was computed from and the result
+// formulas exactly as printed, with the x interval each covers. The analysis works on it, so nothing
+// has to read the result text back.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// How the pieces of a result cover the x axis, as the plot window draws them.
+enum class ResultShape {
+    Single,           // one formula over the nodes' range
+    Pieces,           // piece k over nodes(k-1)..nodes(k)
+    ParabolicPieces,  // piece k over nodes(k-1)..nodes(k+1): neighbouring pieces overlap
+};
+
+struct ResultPiece {
+    std::string formula;  // the formula text exactly as printed in the result text
+    double from = 0.0;    // the x interval the piece covers (Single: the nodes' range)
+    double to = 0.0;
+    int degree = 0;  // the degree of the polynomial the formula writes
+};
+
+// The least-squares fit itself: the data, the degree and the coefficients before rounding to text.
+struct LeastSquaresFit {
+    std::vector<double> x;
+    std::vector<double> y;
+    int degree = 0;
+    std::vector<double> coefficients;  // a(0..m), a(k) belonging to x^k
+};
+
+struct RunResult {
+    std::string_view method;  // the method's CLI name (MethodEntry::cliName)
+    std::vector<double> x;    // the table's nodes, values and (Hermite) derivatives, as typed
+    std::vector<double> y;
+    std::vector<double> dy;
+    ResultShape shape = ResultShape::Single;
+    std::vector<ResultPiece> pieces;
+    std::optional<LeastSquaresFit> fit;  // least squares only
+};
+
+}  // namespace korvane
