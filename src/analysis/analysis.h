@@ -1,0 +1,53 @@
+#pragma once
+// The result of a method run examined as the user asks: the printed result's value and derivatives at
+// an x, its integral over an interval, its residuals at the table's nodes and, for a least-squares
+// fit, the fit statistics. Everything works on the RunResult; nothing reads the result text.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "methods/polynomial_fit.h"
+#include "methods/run_result.h"
+
+namespace korvane {
+
+// F, F' and F'' of the printed result at x.
+struct PointAnalysis {
+    double x = 0.0;
+    double value = 0.0;         // bit for bit what the evaluation dialogue prints for this x
+    double d1 = 0.0;            // F'(x)
+    double d2 = 0.0;            // F''(x)
+    std::optional<int> piece;   // the piece used at x, counted from 1; nothing for single formulas
+    bool outside = false;       // x lies outside the nodes' range (extrapolation)
+};
+
+PointAnalysis AnalysePoint(const RunResult& result, double x);
+
+// The definite integral of F from a to b (across the pieces of a piecewise result).
+struct IntegralAnalysis {
+    double from = 0.0;
+    double to = 0.0;
+    double value = 0.0;
+    bool outside = false;  // a or b lies outside the nodes' range
+};
+
+IntegralAnalysis Integrate(const RunResult& result, double from, double to);
+
+// One table node: y, F(x) as printed and y - F(x).
+struct ResidualRow {
+    double x = 0.0;
+    double y = 0.0;
+    double value = 0.0;
+    double residual = 0.0;
+};
+
+struct ResidualAnalysis {
+    std::vector<ResidualRow> rows;
+    double maxResidual = 0.0;         // the largest |residual|
+    std::optional<FitStatistics> fit;  // least squares only
+};
+
+ResidualAnalysis AnalyseResiduals(const RunResult& result);
+
+}  // namespace korvane
