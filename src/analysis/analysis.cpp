@@ -15,6 +15,8 @@ IntegralAnalysis Integrate(const RunResult&, double from, double to) {
     return {from, to, std::numeric_limits<double>::quiet_NaN(), false};
 }
 
-ResidualAnalysis AnalyseResiduals(const RunResult&) { return {}; }
+ResidualAnalysis AnalyseResiduals(const RunResult&) {
+    return {};
+}
 
 }  // namespace korvane

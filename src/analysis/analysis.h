@@ -15,11 +15,11 @@ namespace korvane {
 // F, F' and F'' of the printed result at x.
 struct PointAnalysis {
     double x = 0.0;
-    double value = 0.0;         // bit for bit what the evaluation dialogue prints for this x
-    double d1 = 0.0;            // F'(x)
-    double d2 = 0.0;            // F''(x)
-    std::optional<int> piece;   // the piece used at x, counted from 1; nothing for single formulas
-    bool outside = false;       // x lies outside the nodes' range (extrapolation)
+    double value = 0.0;        // bit for bit what the evaluation dialogue prints for this x
+    double d1 = 0.0;           // F'(x)
+    double d2 = 0.0;           // F''(x)
+    std::optional<int> piece;  // the piece used at x, counted from 1; nothing for single formulas
+    bool outside = false;      // x lies outside the nodes' range (extrapolation)
 };
 
 PointAnalysis AnalysePoint(const RunResult& result, double x);
@@ -44,7 +44,7 @@ struct ResidualRow {
 
 struct ResidualAnalysis {
     std::vector<ResidualRow> rows;
-    double maxResidual = 0.0;         // the largest |residual|
+    double maxResidual = 0.0;          // the largest |residual|
     std::optional<FitStatistics> fit;  // least squares only
 };
 

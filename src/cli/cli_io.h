@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "text/size_limits.h"
+
 namespace korvane::cli {
 
-// Input beyond this many bytes is refused; it is far more than any table a method accepts.
-inline constexpr std::size_t kInputLimit = std::size_t{64} * 1024 * 1024;
+using korvane::kInputLimit;
 
 // Called first in main: a write beyond the file-size limit then fails with EFBIG instead of ending
 // the process, and closed standard streams are held by descriptors that refuse every transfer, so
