@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "methods/polynomial_fit.h"
@@ -49,5 +51,24 @@ struct ResidualAnalysis {
 };
 
 ResidualAnalysis AnalyseResiduals(const RunResult& result);
+
+// What the user asks to examine of one result, and the answers in the order asked.
+struct AnalysisRequest {
+    std::vector<double> at;
+    std::vector<std::pair<double, double>> integrals;
+    bool residuals = false;
+};
+
+struct AnalysisReport {
+    std::vector<PointAnalysis> at;
+    std::vector<IntegralAnalysis> integrals;
+    std::optional<ResidualAnalysis> residuals;  // when asked for
+};
+
+AnalysisReport Analyse(const RunResult& result, const AnalysisRequest& request);
+
+// The report as a short block of Chinese lines (CR LF line ends), as the analysis window shows its
+// rows; numbers as FormatNumber writes them. The command line prints it after the result text.
+std::string AnalysisReportText(const AnalysisReport& report);
 
 }  // namespace korvane
