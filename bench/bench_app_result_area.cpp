@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <cmath>
 #include <string>
 
 #include "app/result_rows.h"
 #include "app/vantrel.h"
+#include "formula/number_text.h"
 #include "methods/methods.h"
 #include "methods/scripted_context.h"
 
@@ -30,21 +32,24 @@ void BM_RunWritingMegabytes(benchmark::State& state) {
         window.RunMethod(kMethods[0]);
         benchmark::DoNotOptimize(window.Text2()->document()->blockCount());
     }
+    if (window.ResultText().size() < 1000000) state.SkipWithError("the run wrote less than a megabyte");
     state.counters["bytes"] = static_cast<double>(window.ResultText().size());
 }
 BENCHMARK(BM_RunWritingMegabytes)->Unit(benchmark::kMillisecond);
 
-// The Text2 text of a 1000-node Lagrange run: the echoed table and a formula line of megabytes.
+// The Text2 text of a 1000-node Lagrange run through nodes in [0, 3): the echoed table and a formula
+// line of megabytes. Empty when the method refused the table, which the benchmarks report.
 const QString& LagrangeResult() {
     static const QString text = [] {
         std::string x, y;
         for (int i = 0; i < 1000; ++i) {
-            x += std::to_string(i) + " ";
-            y += std::to_string((i * 7) % 13) + ".5 ";
+            x += korvane::FormatNumber(3.0 * i / 1000) + " ";
+            y += korvane::FormatNumber(std::sin(3.0 * i / 1000)) + " ";
         }
         korvane::ScriptedContext run(
             x + "\r\n" + y, {korvane::ScriptedAnswer::Cancel(), korvane::ScriptedAnswer::Typed("no")});
         korvane::RunLagrange(run);
+        if (run.Refused() || run.ResultText().find(" L(x)=") == std::string::npos) return QString();
         QString shown = QString::fromStdString(run.ResultText());
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         return shown;
@@ -56,6 +61,10 @@ const QString& LagrangeResult() {
 // the given length (0: lines unbroken); with `paintOnly` the time of setting the text is left out.
 void FirstPaint(benchmark::State& state, bool paintOnly) {
     const QString& text = LagrangeResult();
+    if (text.isEmpty()) {
+        state.SkipWithError("the 1000-node Lagrange run wrote no formula");
+        return;
+    }
     const qsizetype rowLength = state.range(0) > 0 ? state.range(0) : text.size();
     for (auto _ : state) {
         if (paintOnly) state.PauseTiming();

@@ -1,5 +1,6 @@
 // Whole method runs where the skip rule's statements and the plot's sampling carry the time: a spline
-// through 8000 nodes, run and then drawn (8000 piece formulas), and a 300-node Lagrange run.
+// through 8000 nodes, run and then drawn (8000 piece formulas), and a 300-node Lagrange run. Each
+// fails when its run did not produce what it is meant to measure.
 
 #include <benchmark/benchmark.h>
 
@@ -14,10 +15,11 @@
 namespace korvane {
 namespace {
 
-std::string Table(int nodes, bool shortEntries) {
+// Short entries: x = i, y = 7i mod 10; otherwise x = first + i * step, y = sin x in 15 digits.
+std::string Table(int nodes, bool shortEntries, double first = 1.0, double step = 1 / 7.0) {
     std::string xs, ys;
     for (int i = 0; i < nodes; ++i) {
-        const double v = 1 + i / 7.0;
+        const double v = first + i * step;
         xs += (shortEntries ? std::to_string(i) : FormatNumber(v)) + " ";
         ys += (shortEntries ? std::to_string(i * 7 % 10) : FormatNumber(std::sin(v))) + " ";
     }
@@ -29,6 +31,10 @@ void BM_SplineRun8000(benchmark::State& state) {
     for (auto _ : state) {
         ScriptedContext run(table, {"1", "1", "no"});
         RunSplineSlopesD1(run);
+        if (run.Refused() || run.ResultText().find("]  时") == std::string::npos) {
+            state.SkipWithError("the spline run wrote no pieces");
+            return;
+        }
         benchmark::DoNotOptimize(run.ResultText().size());
     }
 }
@@ -45,16 +51,25 @@ void BM_SplinePlot8000(benchmark::State& state) {
     for (auto _ : state) {
         PlotRequest request = *run.FiledPlot();
         const std::optional<Drawing> drawing = DrawPlotRequest(request);
+        if (!drawing || !drawing->Complete()) {
+            state.SkipWithError("the spline's drawing did not complete");
+            return;
+        }
         benchmark::DoNotOptimize(drawing->points.size());
     }
 }
 BENCHMARK(BM_SplinePlot8000)->Unit(benchmark::kMillisecond);
 
 void BM_LagrangeRun300(benchmark::State& state) {
-    const std::string table = Table(300, false);
+    // Nodes in [0, 3): farther apart, the products of the node differences leave the double range.
+    const std::string table = Table(300, false, 0.0, 0.01);
     for (auto _ : state) {
         ScriptedContext run(table, {ScriptedAnswer::Cancel(), ScriptedAnswer::Typed("no")});
         RunLagrange(run);
+        if (run.Refused() || run.ResultText().find(" L(x)=") == std::string::npos) {
+            state.SkipWithError("the Lagrange run wrote no formula");
+            return;
+        }
         benchmark::DoNotOptimize(run.ResultText().size());
     }
 }
