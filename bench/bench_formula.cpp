@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
+#include "methods/methods.h"
+#include "methods/scripted_context.h"
 
 namespace {
 
@@ -182,5 +185,58 @@ void BM_CompiledLagrange300(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompiledLagrange300)->Unit(benchmark::kMillisecond);
+
+// The formula a method run hands to the plot through 1000 nodes in [0, 3): y = sin x, and for
+// Hermite y' = cos x. Empty when the run did not get as far as the plot.
+std::string PlottedFormula(void (*method)(korvane::RunContext&), bool derivatives) {
+    std::string x, y, dy;
+    for (int i = 0; i < 1000; ++i) {
+        const double v = 3.0 * i / 1000;
+        x += korvane::FormatNumber(v) + " ";
+        y += korvane::FormatNumber(std::sin(v)) + " ";
+        dy += korvane::FormatNumber(std::cos(v)) + " ";
+    }
+    korvane::ScriptedContext run(x + "\r\n" + y + (derivatives ? "\r\n" + dy : ""),
+                                 {korvane::ScriptedAnswer::Cancel(), korvane::ScriptedAnswer::Typed("yes")});
+    method(run);
+    const auto& plot = run.FiledPlot();
+    return plot && plot->Mode == korvane::PlotMode::Formula ? plot->Formula : std::string();
+}
+
+// Compiling the result of a 1000-node run (about 1e6 operations for Lagrange), against its first
+// sampling: the plot evaluates it at some 500 x.
+void CompileResult(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives) {
+    const std::string text = Canonical(PlottedFormula(method, derivatives));
+    if (text.size() < 100000) {
+        state.SkipWithError("the run wrote no 1000-node result formula");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(korvane::CompiledFormula(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+void BM_CompileLagrange1000(benchmark::State& state) {
+    CompileResult(state, korvane::RunLagrange, false);
+}
+void BM_CompileHermite1000(benchmark::State& state) {
+    CompileResult(state, korvane::RunHermite, true);
+}
+BENCHMARK(BM_CompileLagrange1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileHermite1000)->Unit(benchmark::kMillisecond);
+
+void BM_SampleLagrange1000(benchmark::State& state) {
+    const std::string text = Canonical(PlottedFormula(korvane::RunLagrange, false));
+    const korvane::CompiledFormula compiled(text);
+    std::vector<double> xs(500);
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        xs[i] = 3.0 * static_cast<double>(i) / 499;
+    std::vector<korvane::Evaluation> out(xs.size());
+    for (auto _ : state) {
+        compiled.EvaluateMany(xs, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (out.front().Faulty()) state.SkipWithError("the compiled result is faulty");
+}
+BENCHMARK(BM_SampleLagrange1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

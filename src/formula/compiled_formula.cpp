@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -114,23 +115,32 @@ struct Node {
     double value;  // a constant's value
 };
 
-// Memory reused from one compilation to the next, so that compiling many short formulas (a plot of
-// thousands of spline pieces) allocates little beyond the program itself.
+// The intermediate form of a compilation, pass by pass, in memory reused from one compilation to the
+// next, so that compiling many short formulas (a plot of thousands of spline pieces) allocates little
+// beyond the program itself.
 struct Scratch {
+    // The reduction recorded as values (Lowering); operands always precede their operations.
     std::string text;
     std::vector<std::size_t> xStarts;
     std::vector<Node> nodes;
     std::vector<std::int32_t> stack;
     std::vector<std::int32_t> table;  // open-addressing index of nodes, for sharing in long formulas
+    // CountUses: the uses of each value by the operations that reach the result; 0 drops it.
     std::vector<std::int32_t> uses;
-    std::vector<std::int32_t> reg;
+    // Schedule: the values formed in the accumulator, and the order of the operations.
+    std::vector<std::uint8_t> viaAcc;
     std::vector<std::uint8_t> independent;
     std::vector<std::int32_t> order;
+    // AllocateRegisters: each value's register, and the register the accumulator is stored to before
+    // each operation of the order (one more entry: after the last).
+    std::vector<std::int32_t> reg;
+    std::vector<std::uint32_t> storeBefore;
     std::vector<std::uint32_t> freeRegisters;
+    std::vector<double> constants;
+    // Emit and FuseRuns.
     std::vector<Instruction> code;
     std::vector<Instruction> fused;
     std::vector<std::uint32_t> operands;
-    std::vector<double> constants;
 };
 
 // Below this many values a linear search finds a repeated operation faster than a table.
@@ -593,33 +603,14 @@ class Registers {
     std::unique_ptr<V[]> m_heap;
 };
 
-}  // namespace
+constexpr std::uint32_t kNoStore = UINT32_MAX;
 
-CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canonical) {
-    FpFlagsGuard keepFlags;
-    thread_local Scratch s;
-    s.xStarts.clear();
-    s.nodes.clear();
-    s.stack.clear();
-    s.table.clear();
-    s.code.clear();
-    s.operands.clear();
-    s.constants.clear();
-    s.text = WorkingText(canonical, "(0)", &s.xStarts);
-    m_xCount = s.xStarts.size();
-    m_fixedLength = s.text.size() - 3 * m_xCount;
-    Lowering lowering(s);
-    const int steps = Reduce(s.text, kCompileLimit, lowering);
-    m_stuck = steps > kCompileLimit;
-    m_steps = steps;
-    const std::int32_t result = lowering.Result();
-
-    // Uses by the operations that reach the result (plus one for the result itself); the others
-    // are dropped. Operands always precede their operations.
-    const std::size_t count = s.nodes.size();
-    s.uses.assign(count, 0);
+// Marks the uses of each value by the operations that reach the result (plus one for the result
+// itself); the others keep 0 and are dropped. Operands always precede their operations.
+void CountUses(Scratch& s, std::int32_t result) {
+    s.uses.assign(s.nodes.size(), 0);
     s.uses[static_cast<std::size_t>(result)] = 1;
-    for (std::size_t n = count; n-- > 0;) {
+    for (std::size_t n = s.nodes.size(); n-- > 0;) {
         const Node& node = s.nodes[n];
         if (s.uses[n] == 0) {
             continue;
@@ -631,57 +622,15 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
             ++s.uses[static_cast<std::size_t>(node.a)];
         }
     }
+}
 
-    // Register 0 is x, then the constants, then the temporaries, reused once their last use is done.
-    s.reg.assign(count, -1);
-    for (std::size_t n = 0; n < count; ++n) {
-        const Node& node = s.nodes[n];
-        if (s.uses[n] == 0) {
-            continue;
-        }
-        if (node.kind == kXNode) {
-            s.reg[n] = 0;
-        } else if (node.kind == kConstantNode) {
-            s.constants.push_back(node.value);
-            s.reg[n] = static_cast<std::int32_t>(s.constants.size());
-        }
-    }
-    const std::uint32_t firstTemporary = static_cast<std::uint32_t>(s.constants.size() + 1);
-    std::uint32_t nextRegister = firstTemporary;
-    s.freeRegisters.clear();
-    const auto allocate = [&]() -> std::uint32_t {
-        if (!s.freeRegisters.empty()) {
-            const std::uint32_t r = s.freeRegisters.back();
-            s.freeRegisters.pop_back();
-            return r;
-        }
-        return nextRegister++;
-    };
-    const auto release = [&](std::int32_t node) {
-        const std::size_t n = static_cast<std::size_t>(node);
-        if (--s.uses[n] == 0 && s.reg[n] >= static_cast<std::int32_t>(firstTemporary)) {
-            s.freeRegisters.push_back(static_cast<std::uint32_t>(s.reg[n]));
-        }
-    };
-    const auto reg = [&](std::int32_t node) {
-        return static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(node)]);
-    };
-    std::int32_t acc = -1;  // the node whose value is in the accumulator only
-    const auto storeAcc = [&] {
-        const std::uint32_t r = allocate();
-        s.code.push_back({kStore, 0, r, 0, 0});
-        s.reg[static_cast<std::size_t>(acc)] = static_cast<std::int32_t>(r);
-        acc = -1;
-    };
-
-    // The operations that go to registers and need no accumulator value, directly or through their
-    // operands (the factors (x - c) of a product), come first, so that the runs in the accumulator are
-    // not interrupted; operations are pure, so only their operands constrain the order.
-    const auto toAccumulator = [&](std::size_t n) {
-        const Node& node = s.nodes[n];
-        return node.kind == kOperatorNode && ArithmeticIndex(static_cast<char>(node.code)) >= 0 &&
-               s.uses[n] == 1;
-    };
+// A single-use + - * / (its one consumer comes later) is formed in the accumulator; a left-deep run
+// of them stays there. The operations that go to registers and need no accumulator value, directly
+// or through their operands (the factors (x - c) of a product), come first, so that the runs in the
+// accumulator are not interrupted; operations are pure, so only their operands constrain the order.
+void Schedule(Scratch& s) {
+    const std::size_t count = s.nodes.size();
+    s.viaAcc.assign(count, 0);
     s.independent.assign(count, 0);
     s.order.clear();
     for (std::size_t n = 0; n < count; ++n) {
@@ -693,79 +642,164 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
             s.independent[n] = 1;
             continue;
         }
+        s.viaAcc[n] = node.kind == kOperatorNode && ArithmeticIndex(static_cast<char>(node.code)) >= 0 &&
+                      s.uses[n] == 1;
         const bool operandsIndependent =
             s.independent[static_cast<std::size_t>(node.a)] != 0 &&
             (node.kind == kFunctionNode || s.independent[static_cast<std::size_t>(node.b)] != 0);
-        if (operandsIndependent && !toAccumulator(n)) {
+        if (operandsIndependent && s.viaAcc[n] == 0) {
             s.independent[n] = 1;
             s.order.push_back(static_cast<std::int32_t>(n));
         }
     }
     for (std::size_t n = 0; n < count; ++n) {
-        const Node& node = s.nodes[n];
-        if (s.uses[n] != 0 && s.independent[n] == 0 &&
-            (node.kind == kOperatorNode || node.kind == kFunctionNode)) {
+        const NodeKind kind = s.nodes[n].kind;
+        if (s.uses[n] != 0 && s.independent[n] == 0 && (kind == kOperatorNode || kind == kFunctionNode)) {
             s.order.push_back(static_cast<std::int32_t>(n));
         }
     }
+}
 
-    for (const std::int32_t self : s.order) {
-        const std::size_t n = static_cast<std::size_t>(self);
+// Register 0 is x, then the constants in the order of their values; returns the first register of
+// the temporaries.
+std::uint32_t AssignFixedRegisters(Scratch& s) {
+    s.reg.assign(s.nodes.size(), -1);
+    s.constants.clear();
+    for (std::size_t n = 0; n < s.nodes.size(); ++n) {
         const Node& node = s.nodes[n];
+        if (s.uses[n] == 0) {
+            continue;
+        }
+        if (node.kind == kXNode) {
+            s.reg[n] = 0;
+        } else if (node.kind == kConstantNode) {
+            s.constants.push_back(node.value);
+            s.reg[n] = static_cast<std::int32_t>(s.constants.size());
+        }
+    }
+    return static_cast<std::uint32_t>(s.constants.size() + 1);
+}
+
+// Gives every value outside the accumulator a register, reused once its last use is done. The
+// accumulator's value is stored to a register before an operation that needs it in one, or that forms
+// another accumulator value. Returns the number of registers. Consumes the use counts.
+std::uint32_t AllocateRegisters(Scratch& s, std::int32_t result) {
+    const std::uint32_t firstTemporary = AssignFixedRegisters(s);
+    std::uint32_t next = firstTemporary;
+    s.freeRegisters.clear();
+    s.storeBefore.assign(s.order.size() + 1, kNoStore);
+    const auto allocate = [&]() -> std::uint32_t {
+        if (s.freeRegisters.empty()) {
+            return next++;
+        }
+        const std::uint32_t r = s.freeRegisters.back();
+        s.freeRegisters.pop_back();
+        return r;
+    };
+    const auto release = [&](std::int32_t node) {
+        const std::size_t n = static_cast<std::size_t>(node);
+        if (--s.uses[n] == 0 && s.reg[n] >= static_cast<std::int32_t>(firstTemporary)) {
+            s.freeRegisters.push_back(static_cast<std::uint32_t>(s.reg[n]));
+        }
+    };
+    std::int32_t acc = -1;  // the value held in the accumulator only
+    const auto storeAcc = [&](std::size_t before) {
+        const std::uint32_t r = allocate();
+        s.storeBefore[before] = r;
+        s.reg[static_cast<std::size_t>(acc)] = static_cast<std::int32_t>(r);
+        acc = -1;
+    };
+    for (std::size_t i = 0; i < s.order.size(); ++i) {
+        const std::int32_t self = s.order[i];
+        const Node& node = s.nodes[static_cast<std::size_t>(self)];
+        const bool binary = node.kind == kOperatorNode;
+        const bool readsAcc = acc >= 0 && (node.a == acc || (binary && node.b == acc));
+        const bool toAcc = s.viaAcc[static_cast<std::size_t>(self)] != 0;
+        if (toAcc ? acc >= 0 && !readsAcc : readsAcc) {
+            storeAcc(i);
+        }
+        release(node.a);
+        if (binary) {
+            release(node.b);
+        }
+        if (toAcc) {
+            acc = self;  // its operands are never the same value: that value would have two uses
+        } else {
+            s.reg[static_cast<std::size_t>(self)] = static_cast<std::int32_t>(allocate());
+        }
+    }
+    if (result == acc) {
+        storeAcc(s.order.size());
+    }
+    return next;
+}
+
+// The instructions of the order, with the registers and stores the allocation chose.
+void Emit(Scratch& s) {
+    s.code.clear();
+    const auto reg = [&](std::int32_t node) {
+        return static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(node)]);
+    };
+    std::int32_t acc = -1;
+    for (std::size_t i = 0; i <= s.order.size(); ++i) {
+        if (s.storeBefore[i] != kNoStore) {
+            s.code.push_back({kStore, 0, s.storeBefore[i], 0, 0});
+            acc = -1;
+        }
+        if (i == s.order.size()) {
+            break;
+        }
+        const std::int32_t self = s.order[i];
+        const Node& node = s.nodes[static_cast<std::size_t>(self)];
         const int arithmetic =
             node.kind == kOperatorNode ? ArithmeticIndex(static_cast<char>(node.code)) : -1;
-        // A single-use + - * / (its one consumer comes later) goes to the accumulator; a left-deep
-        // run of them stays there. Its operands are never the same node: that node would have two uses.
-        if (arithmetic >= 0 && s.uses[n] == 1) {
-            std::uint8_t op = 0;
-            std::uint32_t ra = 0;
-            std::uint32_t rb = 0;
+        if (s.viaAcc[static_cast<std::size_t>(self)] != 0) {
             if (node.a == acc) {
-                op = static_cast<std::uint8_t>(kAccASAdd + arithmetic);
-                rb = reg(node.b);
+                s.code.push_back({static_cast<std::uint8_t>(kAccASAdd + arithmetic), 0, 0, 0, reg(node.b)});
             } else if (node.b == acc) {
-                op = static_cast<std::uint8_t>(kAccSAAdd + arithmetic);
-                ra = reg(node.a);
+                s.code.push_back({static_cast<std::uint8_t>(kAccSAAdd + arithmetic), 0, 0, reg(node.a), 0});
             } else {
-                if (acc >= 0) {
-                    storeAcc();
-                }
-                op = static_cast<std::uint8_t>(kAccSSAdd + arithmetic);
-                ra = reg(node.a);
-                rb = reg(node.b);
+                s.code.push_back(
+                    {static_cast<std::uint8_t>(kAccSSAdd + arithmetic), 0, 0, reg(node.a), reg(node.b)});
             }
-            s.code.push_back({op, 0, 0, ra, rb});
-            release(node.a);
-            release(node.b);
             acc = self;
             continue;
         }
-        if (acc >= 0 && (node.a == acc || (node.kind == kOperatorNode && node.b == acc))) {
-            storeAcc();
-        }
-        const std::uint32_t ra = reg(node.a);
-        const std::uint32_t rb = node.kind == kOperatorNode ? reg(node.b) : ra;
-        release(node.a);
-        if (node.kind == kOperatorNode) {
-            release(node.b);
-        }
-        const std::uint32_t dst = allocate();
-        s.reg[n] = static_cast<std::int32_t>(dst);
-        std::uint8_t op = kFunction;
+        std::uint8_t op = kFunction;  // also for an operator the reduction cannot give: it yields 0
         if (arithmetic >= 0) {
             op = static_cast<std::uint8_t>(kRegAdd + arithmetic);
         } else if (node.kind == kOperatorNode) {
             op = node.code == '\\' ? kIntDiv : node.code == '^' ? kPow : kFunction;
         }
-        // Any other operator cannot come out of the reduction; ApplyFunctionCode gives 0 for it, as
-        // the interpreter's operator code does.
-        s.code.push_back({op, node.kind == kFunctionNode ? node.code : std::uint8_t{0}, dst, ra, rb});
+        const std::uint8_t code = node.kind == kFunctionNode ? node.code : std::uint8_t{0};
+        const std::uint32_t rb = node.kind == kOperatorNode ? reg(node.b) : reg(node.a);
+        s.code.push_back({op, code, reg(self), reg(node.a), rb});
     }
-    if (result == acc) {
-        storeAcc();
-    }
-    m_result = reg(result);
-    m_registers = nextRegister;
+}
+
+}  // namespace
+
+CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canonical) {
+    FpFlagsGuard keepFlags;
+    thread_local Scratch s;
+    s.xStarts.clear();
+    s.nodes.clear();
+    s.stack.clear();
+    s.table.clear();
+    s.text = WorkingText(canonical, "(0)", &s.xStarts);
+    m_xCount = s.xStarts.size();
+    m_fixedLength = s.text.size() - 3 * m_xCount;
+    Lowering lowering(s);
+    m_steps = Reduce(s.text, kCompileLimit, lowering);
+    m_stuck = m_steps > kCompileLimit;
+    const std::int32_t result = lowering.Result();
+
+    CountUses(s, result);
+    Schedule(s);
+    m_registers = AllocateRegisters(s, result);
+    Emit(s);
+    m_result = static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(result)]);
+    s.operands.clear();
     FuseRuns(s.code, s.fused, s.operands);
     m_code.assign(s.fused.begin(), s.fused.end());
     m_operands.assign(s.operands.begin(), s.operands.end());
@@ -869,6 +903,69 @@ FormulaJet CompiledFormula::EvaluateJet(double x) const {
     Run(m_code.data(), m_code.data() + m_code.size(), m_operands.data(), r);
     const Jet& result = r[m_result];
     return {result.v, result.d1, result.d2};
+}
+
+namespace {
+
+// The names of the function codes, for the dump.
+constexpr std::string_view kFunctionNames[] = {"?",   "sin", "cos", "tan", "exp", "sqr",
+                                               "abs", "log", "atn", "lgg", "lg2"};
+
+std::string RegisterText(std::uint32_t r) {
+    return "r" + std::to_string(r);
+}
+
+// One instruction as "destination = operation"; a run lists its operands in order.
+std::string InstructionText(const Instruction& in, const std::vector<std::uint32_t>& operands) {
+    static constexpr char kArithmetic[] = "+-*/";
+    const auto binary = [](const std::string& a, int op, const std::string& b) {
+        return a + ' ' + kArithmetic[op] + ' ' + b;
+    };
+    const std::string a = RegisterText(in.a);
+    const std::string b = RegisterText(in.b);
+    const std::string dst = RegisterText(in.dst);
+    if (in.op <= kAccSSDiv) return "acc = " + binary(a, in.op - kAccSSAdd, b);
+    if (in.op <= kAccASDiv) return "acc = " + binary("acc", in.op - kAccASAdd, b);
+    if (in.op <= kAccSADiv) return "acc = " + binary(a, in.op - kAccSAAdd, "acc");
+    if (in.op <= kRegDiv) return dst + " = " + binary(a, in.op - kRegAdd, b);
+    switch (in.op) {
+        case kStore:
+            return dst + " = acc";
+        case kIntDiv:
+            return dst + " = " + a + " \\ " + b;
+        case kPow:
+            return dst + " = " + a + " ^ " + b;
+        case kFunction:
+            return dst + " = " +
+                   std::string(kFunctionNames[in.code < std::size(kFunctionNames) ? in.code : 0]) + "(" + a +
+                   ")";
+        default:
+            break;
+    }
+    const bool start = in.op <= kStartRunDiv;
+    const int op = start ? in.op - kStartRunAdd : in.op - kAccRunAdd;
+    std::string text = "acc = " + (start ? a : std::string("acc"));
+    for (std::uint32_t k = 0; k < in.b; ++k) {
+        text += std::string(" ") + kArithmetic[op] + ' ' + RegisterText(operands[in.dst + k]);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string CompiledFormula::Dump() const {
+    std::string text = std::to_string(m_code.size()) + " instructions, " + std::to_string(m_registers) +
+                       " registers, result " + RegisterText(m_result) + ", StepCount " +
+                       (m_stuck ? "limit + 1" : std::to_string(m_steps)) + "\nr0 = x\n";
+    for (std::size_t c = 0; c < m_constants.size(); ++c) {
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, m_constants[c]).ptr;
+        text += RegisterText(static_cast<std::uint32_t>(c + 1)) + " = " + std::string(number, end) + '\n';
+    }
+    for (const Instruction& in : m_code) {
+        text += InstructionText(in, m_operands) + '\n';
+    }
+    return text;
 }
 
 }  // namespace korvane

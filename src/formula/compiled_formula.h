@@ -59,6 +59,10 @@ class CompiledFormula {
     // the program performs, differentiated exactly (forward mode), never by differences.
     FormulaJet EvaluateJet(double x) const;
 
+    // The register program as text, one instruction a line after the constants, for a test that finds
+    // the program and the interpreter disagreeing.
+    std::string Dump() const;
+
   private:
     template <class Block>
     void EvaluateBlocks(std::span<const double> xs, std::span<Evaluation> out) const;

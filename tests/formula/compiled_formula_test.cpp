@@ -67,10 +67,13 @@ std::string Describe(const std::string& canonical, double x) {
     return '"' + canonical + "\" at " + FormatNumber(x);
 }
 
-void ExpectSame(const Evaluation& expected, const Evaluation& actual, const std::string& what) {
+// On a disagreement the message shows the program (built only then).
+void ExpectSame(const Evaluation& expected, const Evaluation& actual, const std::string& what,
+                const CompiledFormula& compiled) {
     ASSERT_EQ(std::bit_cast<std::uint64_t>(actual.value), std::bit_cast<std::uint64_t>(expected.value))
-        << what << ": " << actual.value << " vs " << expected.value;
-    ASSERT_EQ(actual.StepCount, expected.StepCount) << what;
+        << what << ": " << actual.value << " vs " << expected.value << "\n"
+        << compiled.Dump();
+    ASSERT_EQ(actual.StepCount, expected.StepCount) << what << "\n" << compiled.Dump();
     ASSERT_EQ(actual.limit, expected.limit) << what;
 }
 
@@ -81,7 +84,7 @@ void ExpectAllRoutesAgree(const std::string& canonical, const std::vector<double
     std::vector<Evaluation> expected;
     for (const double x : xs) {
         expected.push_back(EvaluateFormula(canonical, x));
-        ExpectSame(expected.back(), compiled.Evaluate(x), "single, " + Describe(canonical, x));
+        ExpectSame(expected.back(), compiled.Evaluate(x), "single, " + Describe(canonical, x), compiled);
     }
     for (const std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{19}}) {
         for (std::size_t start = 0; start < xs.size(); start += batch) {
@@ -90,7 +93,8 @@ void ExpectAllRoutesAgree(const std::string& canonical, const std::vector<double
             compiled.EvaluateMany(std::span(xs).subspan(start, n), out);
             for (std::size_t i = 0; i < n; ++i) {
                 ExpectSame(expected[start + i], out[i],
-                           "batch of " + std::to_string(batch) + ", " + Describe(canonical, xs[start + i]));
+                           "batch of " + std::to_string(batch) + ", " + Describe(canonical, xs[start + i]),
+                           compiled);
             }
         }
     }
@@ -176,6 +180,19 @@ TEST(CompiledFormula, AgreesWithTheInterpreterWhenTheLimitDependsOnTheLengthOfX)
     const Evaluation longX = CompiledFormula(stuck).Evaluate(-1.23456789012345e-100);
     EXPECT_LT(shortX.limit, longX.limit);
     EXPECT_EQ(longX.StepCount, longX.limit + 1);
+}
+
+// The dump names every instruction with its registers: the accumulator runs, the store of a value
+// needed twice, the registers reused, the function call and the power.
+TEST(CompiledFormula, DumpsItsProgram) {
+    EXPECT_EQ(CompiledFormula(Canonical("(x-1)*(x-2)*(x-3)+sin(x)^2")).Dump(),
+              "11 instructions, 6 registers, result r4, StepCount 41\n"
+              "r0 = x\nr1 = 1\nr2 = 2\nr3 = 3\n"
+              "r4 = sin(r0)\nr4 = r4 ^ r2\nacc = r0 - r1\nr5 = acc\nacc = r0 - r2\nacc = r5 * acc\n"
+              "r5 = acc\nacc = r0 - r3\nacc = r5 * acc\nacc = acc + r4\nr4 = acc\n");
+    EXPECT_EQ(CompiledFormula(Canonical("2.5*x*x*x\\3+x,")).Dump(),
+              "3 instructions, 4 registers, result r3, StepCount limit + 1\n"
+              "r0 = x\nr1 = 2.5\nr2 = 3\nacc = r1 * r0 * r0 * r0\nr3 = acc\nr3 = r3 \\ r2\n");
 }
 
 // Random texts from the pieces of the language, with x next to digits, exponent letters, &H, tabs
