@@ -115,6 +115,59 @@ struct Node {
     double value;  // a constant's value
 };
 
+// Open addressing over node numbers, each slot with the node's hash, so that a probe reads the nodes
+// themselves only on a matching hash and growing needs no hashing.
+class NodeIndex {
+  public:
+    void Reset() {
+        m_slots.assign(64, {0, -1});
+        m_count = 0;
+    }
+    template <class Equal>
+    std::int32_t Find(std::uint32_t hash, Equal equal) const {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.node < 0) {
+                return -1;
+            }
+            if (slot.hash == hash && equal(slot.node)) {
+                return slot.node;
+            }
+        }
+    }
+    void Insert(std::uint32_t hash, std::int32_t node) {
+        if (2 * (m_count + 1) > m_slots.size()) {
+            std::vector<Slot> old(2 * m_slots.size(), Slot{0, -1});
+            old.swap(m_slots);
+            for (const Slot& slot : old) {
+                if (slot.node >= 0) {
+                    Place(slot);
+                }
+            }
+        }
+        Place({hash, node});
+        ++m_count;
+    }
+
+  private:
+    struct Slot {
+        std::uint32_t hash;
+        std::int32_t node;
+    };
+    void Place(Slot slot) {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = slot.hash & mask;
+        while (m_slots[i].node >= 0) {
+            i = (i + 1) & mask;
+        }
+        m_slots[i] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
 // The intermediate form of a compilation, pass by pass, in memory reused from one compilation to the
 // next, so that compiling many short formulas (a plot of thousands of spline pieces) allocates little
 // beyond the program itself.
@@ -124,7 +177,10 @@ struct Scratch {
     std::vector<std::size_t> xStarts;
     std::vector<Node> nodes;
     std::vector<std::int32_t> stack;
-    std::vector<std::int32_t> table;  // open-addressing index of nodes, for sharing in long formulas
+    std::vector<std::int32_t> firstUser;  // the first operation on each value, or -1
+    std::vector<std::uint8_t> inIndex;    // whether an operation is in operationIndex
+    NodeIndex constantIndex;
+    NodeIndex operationIndex;
     // CountUses: the uses of each value by the operations that reach the result; 0 drops it.
     std::vector<std::int32_t> uses;
     // Schedule: the values formed in the accumulator, and the order of the operations.
@@ -143,7 +199,7 @@ struct Scratch {
     std::vector<std::uint32_t> operands;
 };
 
-// Below this many values a linear search finds a repeated operation faster than a table.
+// Below this many values a linear search finds a repeated value faster than a table.
 constexpr std::size_t kLinearSharing = 8;
 
 bool SameNode(const Node& n, NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
@@ -156,18 +212,26 @@ bool SameNode(const Node& n, NodeKind kind, std::uint8_t code, std::int32_t a, s
     return n.code == code && n.a == a && n.b == b;
 }
 
-std::uint64_t NodeHash(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
+std::uint32_t NodeHash(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
     std::uint64_t h = kind == kConstantNode
                           ? std::bit_cast<std::uint64_t>(value)
                           : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
                                 static_cast<std::uint32_t>(b) ^ (static_cast<std::uint64_t>(code) << 56);
     h ^= static_cast<std::uint64_t>(kind) << 60;
     h *= 0x9E3779B97F4A7C15ULL;
-    return h ^ (h >> 29);
+    return static_cast<std::uint32_t>(h >> 32);
 }
 
 // Records the reduction as values: folds operations on constants with the evaluator's own operator
-// and function code, and gives an operation repeated on the same operands the same value.
+// and function code, and gives a repeated constant, or an operation repeated on the same operands,
+// the same value.
+//
+// Sharing costs little where nothing repeats: an operation can repeat only if each of its operands
+// already has a user, so the operations on a fresh value (every factor of a product after the first,
+// every term of a sum) are neither looked up nor indexed. Such an operation is the first user of that
+// operand; it enters the index when a later operation on the same operand is looked up, which keeps
+// the lookups complete. Long products and sums thus leave the index small: the factors x - c and the
+// constants.
 class Lowering {
   public:
     explicit Lowering(Scratch& s) : m_s(s) {}
@@ -178,7 +242,7 @@ class Lowering {
             ++m_nextX;
         }
         const bool isX = m_nextX < xs.size() && xs[m_nextX] + 1 == pos;
-        m_s.stack.push_back(isX ? Find(kXNode, 0, -1, -1, 0.0) : Find(kConstantNode, 0, -1, -1, v));
+        m_s.stack.push_back(isX ? X() : Constant(v));
     }
     void Operator(char op) {
         const std::int32_t b = Pop();
@@ -186,87 +250,149 @@ class Lowering {
         const Node na = m_s.nodes[static_cast<std::size_t>(a)];
         const Node nb = m_s.nodes[static_cast<std::size_t>(b)];
         if (na.kind == kConstantNode && nb.kind == kConstantNode) {
-            m_s.stack.push_back(Find(kConstantNode, 0, -1, -1, OperateUnguarded(na.value, op, nb.value)));
+            m_s.stack.push_back(Constant(OperateUnguarded(na.value, op, nb.value)));
         } else {
-            m_s.stack.push_back(Find(kOperatorNode, static_cast<std::uint8_t>(op), a, b, 0.0));
+            m_s.stack.push_back(Operation(kOperatorNode, static_cast<std::uint8_t>(op), a, b));
         }
     }
     void Function(std::uint8_t code) {
         const std::int32_t a = Pop();
         const Node na = m_s.nodes[static_cast<std::size_t>(a)];
         if (na.kind == kConstantNode) {
-            m_s.stack.push_back(Find(kConstantNode, 0, -1, -1, ApplyFunctionCode(code, na.value)));
+            m_s.stack.push_back(Constant(ApplyFunctionCode(code, na.value)));
         } else {
-            m_s.stack.push_back(Find(kFunctionNode, code, a, -1, 0.0));
+            m_s.stack.push_back(Operation(kFunctionNode, code, a, -1));
         }
     }
 
     // The value at the bottom of the stack: the evaluator's result.
-    std::int32_t Result() {
-        return m_s.stack.empty() ? Find(kConstantNode, 0, -1, -1, 0.0) : m_s.stack.front();
-    }
+    std::int32_t Result() { return m_s.stack.empty() ? Constant(0.0) : m_s.stack.front(); }
 
   private:
     // The empty-stack rule at compile time: a missing operand is the constant 0.
     std::int32_t Pop() {
         if (m_s.stack.empty()) {
-            return Find(kConstantNode, 0, -1, -1, 0.0);
+            return Constant(0.0);
         }
         const std::int32_t v = m_s.stack.back();
         m_s.stack.pop_back();
         return v;
     }
 
-    std::int32_t Find(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
-        std::vector<Node>& nodes = m_s.nodes;
-        if (nodes.size() < kLinearSharing) {
-            for (std::size_t i = nodes.size(); i-- > 0;) {
-                if (SameNode(nodes[i], kind, code, a, b, value)) {
-                    return static_cast<std::int32_t>(i);
-                }
-            }
-        } else {
-            if (m_s.table.size() < 2 * nodes.size() + 2) {
-                Rehash();
-            }
-            const std::size_t mask = m_s.table.size() - 1;
-            for (std::size_t i = NodeHash(kind, code, a, b, value) & mask;; i = (i + 1) & mask) {
-                const std::int32_t at = m_s.table[i];
-                if (at < 0) {
-                    m_s.table[i] = static_cast<std::int32_t>(nodes.size());
-                    break;
-                }
-                if (SameNode(nodes[static_cast<std::size_t>(at)], kind, code, a, b, value)) {
-                    return at;
-                }
-            }
+    std::int32_t X() {
+        if (m_x < 0) {
+            m_x = Add({kXNode, 0, -1, -1, 0.0});
         }
-        nodes.push_back({kind, code, a, b, value});
-        return static_cast<std::int32_t>(nodes.size() - 1);
+        return m_x;
     }
 
-    void Rehash() {
-        std::size_t size = 64;
-        while (size < 4 * m_s.nodes.size()) {
-            size *= 2;
+    std::int32_t Constant(double value) {
+        const std::uint32_t hash = NodeHash(kConstantNode, 0, -1, -1, value);
+        const std::int32_t found = Search(m_s.constantIndex, hash, {kConstantNode, 0, -1, -1, value});
+        if (found >= 0) {
+            return found;
         }
-        m_s.table.assign(size, -1);
-        const std::size_t mask = size - 1;
+        const std::int32_t n = Add({kConstantNode, 0, -1, -1, value});
+        if (m_indexed) {
+            m_s.constantIndex.Insert(hash, n);
+        }
+        return n;
+    }
+
+    std::int32_t Operation(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b) {
+        const bool mayRepeat = HasUser(a) && (b < 0 || HasUser(b));
+        const std::uint32_t hash = NodeHash(kind, code, a, b, 0.0);
+        if (mayRepeat) {
+            if (m_indexed) {
+                IndexFirstUser(a);
+                IndexFirstUser(b);
+            }
+            const std::int32_t found = Search(m_s.operationIndex, hash, {kind, code, a, b, 0.0});
+            if (found >= 0) {
+                return found;
+            }
+        }
+        const std::int32_t n = Add({kind, code, a, b, 0.0});
+        if (m_indexed && mayRepeat) {
+            m_s.operationIndex.Insert(hash, n);
+            m_s.inIndex[static_cast<std::size_t>(n)] = 1;
+        }
+        NoteUser(a, n);
+        NoteUser(b, n);
+        return n;
+    }
+
+    // A node like key among the few nodes so far, or through the index.
+    std::int32_t Search(const NodeIndex& index, std::uint32_t hash, const Node& key) {
+        const std::vector<Node>& nodes = m_s.nodes;
+        const auto same = [&](std::int32_t n) {
+            return SameNode(nodes[static_cast<std::size_t>(n)], key.kind, key.code, key.a, key.b, key.value);
+        };
+        if (!m_indexed && nodes.size() >= kLinearSharing) {
+            IndexAll();
+        }
+        if (m_indexed) {
+            return index.Find(hash, same);
+        }
+        for (std::size_t i = nodes.size(); i-- > 0;) {
+            if (same(static_cast<std::int32_t>(i))) {
+                return static_cast<std::int32_t>(i);
+            }
+        }
+        return -1;
+    }
+
+    // From the linear search to the indexes: every node so far enters its index.
+    void IndexAll() {
+        m_indexed = true;
+        m_s.constantIndex.Reset();
+        m_s.operationIndex.Reset();
         for (std::size_t n = 0; n < m_s.nodes.size(); ++n) {
             const Node& node = m_s.nodes[n];
-            std::size_t i = NodeHash(node.kind, node.code, node.a, node.b, node.value) & mask;
-            while (m_s.table[i] >= 0) {
-                i = (i + 1) & mask;
+            const std::uint32_t hash = NodeHash(node.kind, node.code, node.a, node.b, node.value);
+            if (node.kind == kConstantNode) {
+                m_s.constantIndex.Insert(hash, static_cast<std::int32_t>(n));
+            } else if (node.kind != kXNode) {
+                m_s.operationIndex.Insert(hash, static_cast<std::int32_t>(n));
+                m_s.inIndex[n] = 1;
             }
-            m_s.table[i] = static_cast<std::int32_t>(n);
+        }
+    }
+
+    std::int32_t Add(const Node& node) {
+        m_s.nodes.push_back(node);
+        m_s.firstUser.push_back(-1);
+        m_s.inIndex.push_back(0);
+        return static_cast<std::int32_t>(m_s.nodes.size() - 1);
+    }
+    bool HasUser(std::int32_t operand) const { return m_s.firstUser[static_cast<std::size_t>(operand)] >= 0; }
+    void NoteUser(std::int32_t operand, std::int32_t user) {
+        if (operand >= 0 && m_s.firstUser[static_cast<std::size_t>(operand)] < 0) {
+            m_s.firstUser[static_cast<std::size_t>(operand)] = user;
+        }
+    }
+    void IndexFirstUser(std::int32_t operand) {
+        if (operand < 0) {
+            return;
+        }
+        const std::int32_t user = m_s.firstUser[static_cast<std::size_t>(operand)];
+        if (m_s.inIndex[static_cast<std::size_t>(user)] == 0) {
+            const Node& node = m_s.nodes[static_cast<std::size_t>(user)];
+            m_s.operationIndex.Insert(NodeHash(node.kind, node.code, node.a, node.b, 0.0), user);
+            m_s.inIndex[static_cast<std::size_t>(user)] = 1;
         }
     }
 
     Scratch& m_s;
     std::size_t m_nextX = 0;
+    std::int32_t m_x = -1;
+    bool m_indexed = false;  // the node counts reached kLinearSharing: the indexes are in use
 };
 
 constexpr int kCompileLimit = INT_MAX / 2;
+
+// The scratch memory kept between compilations: enough for the formulas of everyday size.
+constexpr std::size_t kKeptScratchNodes = std::size_t{1} << 16;
 
 // Blocks of x evaluated together: each register holds one value per lane. The vector operations
 // give the IEEE result of the scalar operation in every lane.
@@ -785,7 +911,8 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
     s.xStarts.clear();
     s.nodes.clear();
     s.stack.clear();
-    s.table.clear();
+    s.firstUser.clear();
+    s.inIndex.clear();
     s.text = WorkingText(canonical, "(0)", &s.xStarts);
     m_xCount = s.xStarts.size();
     m_fixedLength = s.text.size() - 3 * m_xCount;
@@ -804,6 +931,9 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
     m_code.assign(s.fused.begin(), s.fused.end());
     m_operands.assign(s.operands.begin(), s.operands.end());
     m_constants.assign(s.constants.begin(), s.constants.end());
+    if (s.nodes.capacity() > kKeptScratchNodes) {
+        s = Scratch{};  // the memory of a huge formula is not kept for the next
+    }
 }
 
 bool CompiledFormula::PrepareX(double x, double& xValue, int& limit) const {

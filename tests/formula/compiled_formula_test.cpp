@@ -195,6 +195,32 @@ TEST(CompiledFormula, DumpsItsProgram) {
               "r0 = x\nr1 = 2.5\nr2 = 3\nacc = r1 * r0 * r0 * r0\nr3 = acc\nr3 = r3 \\ r2\n");
 }
 
+// The operations the program performs, counted in its dump (a run counts each of its operators).
+std::size_t OperationCount(const CompiledFormula& compiled) {
+    const std::string dump = compiled.Dump();
+    std::size_t count = 0;
+    for (const char* op : {" + ", " - ", " * ", " / ", " \\ ", " ^ ", "("}) {
+        for (std::size_t at = dump.find(op); at != std::string::npos; at = dump.find(op, at + 1))
+            ++count;
+    }
+    return count;
+}
+
+// A repeated product, function call or factor is computed once, in short formulas and in long ones,
+// also where its first occurrence was an operation on a fresh value (a product's second factor): each
+// further copy costs its addition only.
+TEST(CompiledFormula, SharesRepeatedOperations) {
+    for (const char* piece : {"2.5*(x-1)*(x-2)*(x-3)*(x-4)", "sin(x-1)^2", "(x-1)*(x-2)\\(x+3)"}) {
+        for (const char* prefix : {"", "3*x+4*x^2+5*x^3+6*x^4-7/x+"}) {
+            std::string text = prefix + std::string(piece);
+            const std::size_t once = OperationCount(CompiledFormula(Canonical(text)));
+            for (int k = 1; k < 10; ++k)
+                text += "+" + std::string(piece);
+            EXPECT_EQ(OperationCount(CompiledFormula(Canonical(text))), once + 9) << text;
+        }
+    }
+}
+
 // Random texts from the pieces of the language, with x next to digits, exponent letters, &H, tabs
 // and signs, and a few pieces that fit nowhere.
 std::string RandomText(std::mt19937& random) {
