@@ -9,6 +9,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formula/compiled_formula.h"
@@ -215,18 +216,38 @@ void CompileResult(benchmark::State& state, void (*method)(korvane::RunContext&)
         benchmark::DoNotOptimize(korvane::CompiledFormula(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+// The same, each compilation on a thread of its own, as the first compilation of a process finds
+// its memory: no scratch kept from an earlier one.
+void CompileResultCold(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives) {
+    const std::string text = Canonical(PlottedFormula(method, derivatives));
+    if (text.size() < 100000) {
+        state.SkipWithError("the run wrote no 1000-node result formula");
+        return;
+    }
+    for (auto _ : state) {
+        std::thread([&] { benchmark::DoNotOptimize(korvane::CompiledFormula(text)); }).join();
+    }
+}
 void BM_CompileLagrange1000(benchmark::State& state) {
     CompileResult(state, korvane::RunLagrange, false);
 }
 void BM_CompileHermite1000(benchmark::State& state) {
     CompileResult(state, korvane::RunHermite, true);
 }
+void BM_CompileLagrange1000Cold(benchmark::State& state) {
+    CompileResultCold(state, korvane::RunLagrange, false);
+}
+void BM_CompileHermite1000Cold(benchmark::State& state) {
+    CompileResultCold(state, korvane::RunHermite, true);
+}
 BENCHMARK(BM_CompileLagrange1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileHermite1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileLagrange1000Cold)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompileHermite1000Cold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SampleLagrange1000(benchmark::State& state) {
-    const std::string text = Canonical(PlottedFormula(korvane::RunLagrange, false));
-    const korvane::CompiledFormula compiled(text);
+// The first sampling of the plot that the compilation precedes: 500 x over the nodes' range.
+void SampleResult(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives) {
+    const korvane::CompiledFormula compiled(Canonical(PlottedFormula(method, derivatives)));
     std::vector<double> xs(500);
     for (std::size_t i = 0; i < xs.size(); ++i)
         xs[i] = 3.0 * static_cast<double>(i) / 499;
@@ -235,8 +256,16 @@ void BM_SampleLagrange1000(benchmark::State& state) {
         compiled.EvaluateMany(xs, out);
         benchmark::DoNotOptimize(out.data());
     }
-    if (out.front().Faulty()) state.SkipWithError("the compiled result is faulty");
+    if (out.front().Faulty() || out.front().StepCount < 1000)
+        state.SkipWithError("no 1000-node result sampled");
+}
+void BM_SampleLagrange1000(benchmark::State& state) {
+    SampleResult(state, korvane::RunLagrange, false);
+}
+void BM_SampleHermite1000(benchmark::State& state) {
+    SampleResult(state, korvane::RunHermite, true);
 }
 BENCHMARK(BM_SampleLagrange1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleHermite1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

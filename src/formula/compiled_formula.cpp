@@ -52,27 +52,23 @@ enum Opcode : std::uint8_t {
 };
 
 // A left-deep run of one operator (a product of factors) as one instruction, so that a long run
-// costs one dispatch; the operations and their order stay those of the run.
-void FuseRuns(const std::vector<Instruction>& code, std::vector<Instruction>& fused,
-              std::vector<std::uint32_t>& operands) {
-    fused.clear();
+// costs one dispatch; the operations and their order stay those of the run. In place: a run is
+// written where its first instruction stood.
+void FuseRuns(std::vector<Instruction>& code, std::vector<std::uint32_t>& operands) {
+    operands.clear();
+    std::size_t out = 0;
     for (std::size_t i = 0; i < code.size();) {
-        const Instruction& in = code[i];
+        const Instruction in = code[i];
         const bool start = in.op >= kAccSSAdd && in.op <= kAccSSDiv;
         const bool continued = in.op >= kAccASAdd && in.op <= kAccASDiv;
-        if (!start && !continued) {
-            fused.push_back(in);
-            ++i;
-            continue;
-        }
         const int arithmetic = start ? in.op - kAccSSAdd : in.op - kAccASAdd;
         std::size_t end = i + 1;
-        while (end < code.size() && code[end].op == kAccASAdd + arithmetic) {
+        while ((start || continued) && end < code.size() && code[end].op == kAccASAdd + arithmetic) {
             ++end;
         }
         const std::size_t applied = (start ? 1 : 0) + (end - i - 1) + (continued ? 1 : 0);
         if (applied < 2) {
-            fused.push_back(in);
+            code[out++] = in;
             ++i;
             continue;
         }
@@ -85,9 +81,10 @@ void FuseRuns(const std::vector<Instruction>& code, std::vector<Instruction>& fu
             operands.push_back(code[k].b);
         }
         run.b = static_cast<std::uint32_t>(operands.size() - run.dst);
-        fused.push_back(run);
+        code[out++] = run;
         i = end;
     }
+    code.resize(out);
 }
 
 int ArithmeticIndex(char op) {
@@ -109,11 +106,17 @@ int ArithmeticIndex(char op) {
 enum NodeKind : std::uint8_t { kConstantNode, kXNode, kOperatorNode, kFunctionNode };
 struct Node {
     NodeKind kind;
-    std::uint8_t code;  // operator character or function code
+    std::uint8_t code;         // operator character or function code
+    std::uint8_t inIndex = 0;  // whether an operation is in the operation index
     std::int32_t a;
     std::int32_t b;
-    double value;  // a constant's value
+    std::int32_t firstUser = -1;  // the first operation on this value, or -1
+    double value;                 // a constant's value
 };
+
+Node NewNode(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
+    return {kind, code, 0, a, b, -1, value};
+}
 
 // Open addressing over node numbers, each slot with the node's hash, so that a probe reads the nodes
 // themselves only on a matching hash and growing needs no hashing.
@@ -177,8 +180,6 @@ struct Scratch {
     std::vector<std::size_t> xStarts;
     std::vector<Node> nodes;
     std::vector<std::int32_t> stack;
-    std::vector<std::int32_t> firstUser;  // the first operation on each value, or -1
-    std::vector<std::uint8_t> inIndex;    // whether an operation is in operationIndex
     NodeIndex constantIndex;
     NodeIndex operationIndex;
     // CountUses: the uses of each value by the operations that reach the result; 0 drops it.
@@ -195,7 +196,6 @@ struct Scratch {
     std::vector<double> constants;
     // Emit and FuseRuns.
     std::vector<Instruction> code;
-    std::vector<Instruction> fused;
     std::vector<std::uint32_t> operands;
 };
 
@@ -218,8 +218,11 @@ std::uint32_t NodeHash(NodeKind kind, std::uint8_t code, std::int32_t a, std::in
                           : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
                                 static_cast<std::uint32_t>(b) ^ (static_cast<std::uint64_t>(code) << 56);
     h ^= static_cast<std::uint64_t>(kind) << 60;
-    h *= 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::uint32_t>(h >> 32);
+    // Every bit of the key reaches the low bits the index uses: numbers such as 2 or 0.5 differ in a
+    // few high bits only.
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>(h ^ (h >> 31));
 }
 
 // Records the reduction as values: folds operations on constants with the evaluator's own operator
@@ -281,18 +284,18 @@ class Lowering {
 
     std::int32_t X() {
         if (m_x < 0) {
-            m_x = Add({kXNode, 0, -1, -1, 0.0});
+            m_x = Add(NewNode(kXNode, 0, -1, -1, 0.0));
         }
         return m_x;
     }
 
     std::int32_t Constant(double value) {
         const std::uint32_t hash = NodeHash(kConstantNode, 0, -1, -1, value);
-        const std::int32_t found = Search(m_s.constantIndex, hash, {kConstantNode, 0, -1, -1, value});
+        const std::int32_t found = Search(m_s.constantIndex, hash, NewNode(kConstantNode, 0, -1, -1, value));
         if (found >= 0) {
             return found;
         }
-        const std::int32_t n = Add({kConstantNode, 0, -1, -1, value});
+        const std::int32_t n = Add(NewNode(kConstantNode, 0, -1, -1, value));
         if (m_indexed) {
             m_s.constantIndex.Insert(hash, n);
         }
@@ -307,15 +310,15 @@ class Lowering {
                 IndexFirstUser(a);
                 IndexFirstUser(b);
             }
-            const std::int32_t found = Search(m_s.operationIndex, hash, {kind, code, a, b, 0.0});
+            const std::int32_t found = Search(m_s.operationIndex, hash, NewNode(kind, code, a, b, 0.0));
             if (found >= 0) {
                 return found;
             }
         }
-        const std::int32_t n = Add({kind, code, a, b, 0.0});
+        const std::int32_t n = Add(NewNode(kind, code, a, b, 0.0));
         if (m_indexed && mayRepeat) {
             m_s.operationIndex.Insert(hash, n);
-            m_s.inIndex[static_cast<std::size_t>(n)] = 1;
+            m_s.nodes[static_cast<std::size_t>(n)].inIndex = 1;
         }
         NoteUser(a, n);
         NoteUser(b, n);
@@ -354,32 +357,32 @@ class Lowering {
                 m_s.constantIndex.Insert(hash, static_cast<std::int32_t>(n));
             } else if (node.kind != kXNode) {
                 m_s.operationIndex.Insert(hash, static_cast<std::int32_t>(n));
-                m_s.inIndex[n] = 1;
+                m_s.nodes[n].inIndex = 1;
             }
         }
     }
 
     std::int32_t Add(const Node& node) {
         m_s.nodes.push_back(node);
-        m_s.firstUser.push_back(-1);
-        m_s.inIndex.push_back(0);
         return static_cast<std::int32_t>(m_s.nodes.size() - 1);
     }
-    bool HasUser(std::int32_t operand) const { return m_s.firstUser[static_cast<std::size_t>(operand)] >= 0; }
+    bool HasUser(std::int32_t operand) const {
+        return m_s.nodes[static_cast<std::size_t>(operand)].firstUser >= 0;
+    }
     void NoteUser(std::int32_t operand, std::int32_t user) {
-        if (operand >= 0 && m_s.firstUser[static_cast<std::size_t>(operand)] < 0) {
-            m_s.firstUser[static_cast<std::size_t>(operand)] = user;
+        if (operand >= 0 && m_s.nodes[static_cast<std::size_t>(operand)].firstUser < 0) {
+            m_s.nodes[static_cast<std::size_t>(operand)].firstUser = user;
         }
     }
     void IndexFirstUser(std::int32_t operand) {
         if (operand < 0) {
             return;
         }
-        const std::int32_t user = m_s.firstUser[static_cast<std::size_t>(operand)];
-        if (m_s.inIndex[static_cast<std::size_t>(user)] == 0) {
-            const Node& node = m_s.nodes[static_cast<std::size_t>(user)];
+        const std::int32_t user = m_s.nodes[static_cast<std::size_t>(operand)].firstUser;
+        Node& node = m_s.nodes[static_cast<std::size_t>(user)];
+        if (node.inIndex == 0) {
             m_s.operationIndex.Insert(NodeHash(node.kind, node.code, node.a, node.b, 0.0), user);
-            m_s.inIndex[static_cast<std::size_t>(user)] = 1;
+            node.inIndex = 1;
         }
     }
 
@@ -759,6 +762,7 @@ void Schedule(Scratch& s) {
     s.viaAcc.assign(count, 0);
     s.independent.assign(count, 0);
     s.order.clear();
+    s.order.reserve(count);
     for (std::size_t n = 0; n < count; ++n) {
         const Node& node = s.nodes[n];
         if (s.uses[n] == 0) {
@@ -863,6 +867,7 @@ std::uint32_t AllocateRegisters(Scratch& s, std::int32_t result) {
 // The instructions of the order, with the registers and stores the allocation chose.
 void Emit(Scratch& s) {
     s.code.clear();
+    s.code.reserve(s.order.size() + s.order.size() / 2 + 1);
     const auto reg = [&](std::int32_t node) {
         return static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(node)]);
     };
@@ -911,9 +916,8 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
     s.xStarts.clear();
     s.nodes.clear();
     s.stack.clear();
-    s.firstUser.clear();
-    s.inIndex.clear();
     s.text = WorkingText(canonical, "(0)", &s.xStarts);
+    s.nodes.reserve(s.text.size() / 8);  // a long formula's values come without copying on growth
     m_xCount = s.xStarts.size();
     m_fixedLength = s.text.size() - 3 * m_xCount;
     Lowering lowering(s);
@@ -926,14 +930,18 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
     m_registers = AllocateRegisters(s, result);
     Emit(s);
     m_result = static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(result)]);
-    s.operands.clear();
-    FuseRuns(s.code, s.fused, s.operands);
-    m_code.assign(s.fused.begin(), s.fused.end());
-    m_operands.assign(s.operands.begin(), s.operands.end());
+    FuseRuns(s.code, s.operands);
     m_constants.assign(s.constants.begin(), s.constants.end());
-    if (s.nodes.capacity() > kKeptScratchNodes) {
-        s = Scratch{};  // the memory of a huge formula is not kept for the next
+    if (s.nodes.capacity() <= kKeptScratchNodes) {
+        m_code.assign(s.code.begin(), s.code.end());
+        m_operands.assign(s.operands.begin(), s.operands.end());
+        return;
     }
+    // The memory of a huge formula is not kept for the next.
+    m_code = std::move(s.code);
+    m_code.shrink_to_fit();
+    m_operands = std::move(s.operands);
+    s = Scratch{};
 }
 
 bool CompiledFormula::PrepareX(double x, double& xValue, int& limit) const {
