@@ -205,45 +205,35 @@ std::string PlottedFormula(void (*method)(korvane::RunContext&), bool derivative
 }
 
 // Compiling the result of a 1000-node run (about 1e6 operations for Lagrange), against its first
-// sampling: the plot evaluates it at some 500 x.
-void CompileResult(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives) {
+// sampling: the plot evaluates it at some 500 x. Cold: each compilation on a thread of its own, as the
+// first compilation of a process finds its memory, no scratch kept from an earlier one.
+void CompileResult(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives,
+                   bool cold) {
     const std::string text = Canonical(PlottedFormula(method, derivatives));
     if (text.size() < 100000) {
         state.SkipWithError("the run wrote no 1000-node result formula");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(korvane::CompiledFormula(text));
+    const auto compile = [&] { benchmark::DoNotOptimize(korvane::CompiledFormula(text)); };
+    for (auto _ : state) {
+        if (cold) {
+            std::thread(compile).join();
+        } else {
+            compile();
+        }
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-// The same, each compilation on a thread of its own, as the first compilation of a process finds
-// its memory: no scratch kept from an earlier one.
-void CompileResultCold(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives) {
-    const std::string text = Canonical(PlottedFormula(method, derivatives));
-    if (text.size() < 100000) {
-        state.SkipWithError("the run wrote no 1000-node result formula");
-        return;
-    }
-    for (auto _ : state) {
-        std::thread([&] { benchmark::DoNotOptimize(korvane::CompiledFormula(text)); }).join();
-    }
-}
-void BM_CompileLagrange1000(benchmark::State& state) {
-    CompileResult(state, korvane::RunLagrange, false);
-}
-void BM_CompileHermite1000(benchmark::State& state) {
-    CompileResult(state, korvane::RunHermite, true);
-}
-void BM_CompileLagrange1000Cold(benchmark::State& state) {
-    CompileResultCold(state, korvane::RunLagrange, false);
-}
-void BM_CompileHermite1000Cold(benchmark::State& state) {
-    CompileResultCold(state, korvane::RunHermite, true);
-}
-BENCHMARK(BM_CompileLagrange1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompileHermite1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompileLagrange1000Cold)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompileHermite1000Cold)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(CompileResult, Lagrange1000, korvane::RunLagrange, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompileResult, Hermite1000, korvane::RunHermite, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompileResult, Lagrange1000Cold, korvane::RunLagrange, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CompileResult, Hermite1000Cold, korvane::RunHermite, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The first sampling of the plot that the compilation precedes: 500 x over the nodes' range.
 void SampleResult(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives) {
@@ -259,13 +249,7 @@ void SampleResult(benchmark::State& state, void (*method)(korvane::RunContext&),
     if (out.front().Faulty() || out.front().StepCount < 1000)
         state.SkipWithError("no 1000-node result sampled");
 }
-void BM_SampleLagrange1000(benchmark::State& state) {
-    SampleResult(state, korvane::RunLagrange, false);
-}
-void BM_SampleHermite1000(benchmark::State& state) {
-    SampleResult(state, korvane::RunHermite, true);
-}
-BENCHMARK(BM_SampleLagrange1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SampleHermite1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SampleResult, Lagrange1000, korvane::RunLagrange, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SampleResult, Hermite1000, korvane::RunHermite, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -237,12 +237,18 @@ std::string RandomText(std::mt19937& random) {
     return text;
 }
 
+// The i-th generated text: every other one normalised, the others as they are.
+std::string GeneratedText(std::mt19937& random, int i) {
+    std::string text = RandomText(random);
+    if (i % 2 == 0) NormaliseFormula(text);
+    return text;
+}
+
 TEST(CompiledFormula, AgreesWithTheInterpreterOnGeneratedTexts) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> spread(-10, 10);
     for (int i = 0; i < 1500; ++i) {
-        std::string text = RandomText(random);
-        if (i % 2 == 0) NormaliseFormula(text);
+        const std::string text = GeneratedText(random, i);
         std::vector<double> xs = {spread(random), spread(random), 0.0};
         for (int k = 0; k < 6; ++k)
             xs.push_back(kEdgeXs[static_cast<std::size_t>(i * 6 + k) % kEdgeXs.size()]);
@@ -257,8 +263,7 @@ TEST(CompiledFormula, AgreesWithTheInterpreterOnGeneratedTexts) {
 TEST(CompiledFormula, StepCountDoesNotDependOnAFiniteX) {
     std::mt19937 random(11);
     for (int i = 0; i < 600; ++i) {
-        std::string text = RandomText(random);
-        if (i % 2 == 0) NormaliseFormula(text);
+        const std::string text = GeneratedText(random, i);
         const Evaluation atZero = EvaluateFormula(text, 0.0);
         for (const double x : kEdgeXs) {
             if (!std::isfinite(x)) continue;
@@ -522,8 +527,7 @@ TEST(CompiledFormulaJet, KeepsTheValueBitsOfTheProgramOnGeneratedTexts) {
     std::mt19937 random(13);
     std::uniform_real_distribution<double> spread(-10, 10);
     for (int i = 0; i < 1500; ++i) {
-        std::string text = RandomText(random);
-        if (i % 2 == 0) NormaliseFormula(text);
+        const std::string text = GeneratedText(random, i);
         const CompiledFormula compiled(text);
         std::vector<double> xs = {spread(random), 0.0};
         xs.insert(xs.end(), kEdgeXs.begin(), kEdgeXs.end());
