@@ -141,9 +141,9 @@ class NodeIndex {
     }
     void Insert(std::uint32_t hash, std::int32_t node) {
         if (2 * (m_count + 1) > m_slots.size()) {
-            std::vector<Slot> old(2 * m_slots.size(), Slot{0, -1});
-            old.swap(m_slots);
-            for (const Slot& slot : old) {
+            const std::vector<Slot> previous = std::move(m_slots);
+            m_slots.assign(2 * previous.size(), Slot{0, -1});
+            for (const Slot& slot : previous) {
                 if (slot.node >= 0) {
                     Place(slot);
                 }
