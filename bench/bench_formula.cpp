@@ -1,22 +1,22 @@
 // The evaluator on the formulas a plot samples, with muparser on the same formula texts as the peer:
 // Lagrange-shaped formulas through 3, 12, 20 and 50 nodes swept over 800 x in [0, 1] one x at a time
-// and as one batch, parsing and compiling against muparser's parse, and the 300-node formula.
+// and as one batch, parsing and compiling against muparser's parse, the 300-node formula, and the
+// compilation of the 1000-node Lagrange and Hermite results against their first sampling.
 // muparser refuses the 50-node text as too long; those runs report its message.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
-#include <cmath>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "filed_plot.h"
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
 #include "methods/methods.h"
-#include "methods/scripted_context.h"
 
 namespace {
 
@@ -187,23 +187,11 @@ void BM_CompiledLagrange300(benchmark::State& state) {
 }
 BENCHMARK(BM_CompiledLagrange300)->Unit(benchmark::kMillisecond);
 
-// The formula a method run hands to the plot through 1000 nodes in [0, 3): y = sin x, and for
-// Hermite y' = cos x. Empty when the run did not get as far as the plot.
+// The formula a 1000-node method run hands to the plot; empty when the run did not get as far.
 std::string PlottedFormula(void (*method)(korvane::RunContext&), bool derivatives) {
-    std::string x, y, dy;
-    for (int i = 0; i < 1000; ++i) {
-        const double v = 3.0 * i / 1000;
-        x += korvane::FormatNumber(v) + " ";
-        y += korvane::FormatNumber(std::sin(v)) + " ";
-        dy += korvane::FormatNumber(std::cos(v)) + " ";
-    }
-    korvane::ScriptedContext run(x + "\r\n" + y + (derivatives ? "\r\n" + dy : ""),
-                                 {korvane::ScriptedAnswer::Cancel(), korvane::ScriptedAnswer::Typed("yes")});
-    method(run);
-    const auto& plot = run.FiledPlot();
-    return plot && plot->Mode == korvane::PlotMode::Formula ? plot->Formula : std::string();
+    const korvane::PlotRequest plot = korvane_bench::FiledPlotOf1000Nodes(method, derivatives);
+    return plot.Mode == korvane::PlotMode::Formula ? plot.Formula : std::string();
 }
-
 // Compiling the result of a 1000-node run (about 1e6 operations for Lagrange), against its first
 // sampling: the plot evaluates it at some 500 x. Cold: each compilation on a thread of its own, as the
 // first compilation of a process finds its memory, no scratch kept from an earlier one.

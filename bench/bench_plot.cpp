@@ -1,13 +1,11 @@
 // The cost of one drawing: two passes of sampling through the plot model.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "formula/number_text.h"
+#include "filed_plot.h"
 #include "methods/methods.h"
-#include "methods/scripted_context.h"
 #include "plot/plot_model.h"
 
 namespace {
@@ -42,25 +40,10 @@ void BM_PlotPiecesTwentyLines(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotPiecesTwentyLines);
 
-// The plot request a 1000-node run files when the plot is asked for: nodes in [0, 3), y = sin x and,
-// for Hermite, y' = cos x. A drawing of it normalises and compiles the formula (about 1e6 operations
-// for Lagrange), then samples it.
-korvane::PlotRequest FiledRequest(void (*method)(korvane::RunContext&), bool derivatives) {
-    std::string x, y, dy;
-    for (int i = 0; i < 1000; ++i) {
-        const double v = 3.0 * i / 1000;
-        x += korvane::FormatNumber(v) + " ";
-        y += korvane::FormatNumber(std::sin(v)) + " ";
-        dy += korvane::FormatNumber(std::cos(v)) + " ";
-    }
-    korvane::ScriptedContext run(x + "\r\n" + y + (derivatives ? "\r\n" + dy : ""),
-                                 {korvane::ScriptedAnswer::Cancel(), korvane::ScriptedAnswer::Typed("yes")});
-    method(run);
-    return run.FiledPlot().value_or(korvane::PlotRequest{});
-}
-
+// A drawing of a 1000-node result normalises and compiles the formula (about 1e6 operations for
+// Lagrange), then samples it.
 void PlotResult(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives) {
-    const korvane::PlotRequest filed = FiledRequest(method, derivatives);
+    const korvane::PlotRequest filed = korvane_bench::FiledPlotOf1000Nodes(method, derivatives);
     if (filed.Mode != korvane::PlotMode::Formula || filed.Formula.size() < 100000) {
         state.SkipWithError("the run filed no 1000-node formula");
         return;
