@@ -1,6 +1,7 @@
 // The evaluator on the formulas a plot samples, with muparser on the same formula texts as the peer:
 // Lagrange-shaped formulas through 3, 12, 20 and 50 nodes swept over 800 x in [0, 1] one x at a time
-// and as one batch, parsing and compiling against muparser's parse, and the 300-node formula.
+// and as one batch, parsing and compiling against muparser's parse, the 300-node formula, and the
+// compilation of the 1000-node Lagrange and Hermite results against their first sampling.
 // muparser refuses the 50-node text as too long; those runs report its message.
 
 #include <benchmark/benchmark.h>
@@ -8,11 +9,14 @@
 
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "filed_plot.h"
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
+#include "methods/methods.h"
 
 namespace {
 
@@ -182,5 +186,58 @@ void BM_CompiledLagrange300(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompiledLagrange300)->Unit(benchmark::kMillisecond);
+
+// The formula a 1000-node method run hands to the plot; empty when the run did not get as far.
+std::string PlottedFormula(void (*method)(korvane::RunContext&), bool derivatives) {
+    const korvane::PlotRequest plot = korvane_bench::FiledPlotOf1000Nodes(method, derivatives);
+    return plot.Mode == korvane::PlotMode::Formula ? plot.Formula : std::string();
+}
+// Compiling the result of a 1000-node run (about 1e6 operations for Lagrange), against its first
+// sampling: the plot evaluates it at some 500 x. Cold: each compilation on a thread of its own, as the
+// first compilation of a process finds its memory, no scratch kept from an earlier one.
+void CompileResult(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives,
+                   bool cold) {
+    const std::string text = Canonical(PlottedFormula(method, derivatives));
+    if (text.size() < 100000) {
+        state.SkipWithError("the run wrote no 1000-node result formula");
+        return;
+    }
+    const auto compile = [&] { benchmark::DoNotOptimize(korvane::CompiledFormula(text)); };
+    for (auto _ : state) {
+        if (cold) {
+            std::thread(compile).join();
+        } else {
+            compile();
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(CompileResult, Lagrange1000, korvane::RunLagrange, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompileResult, Hermite1000, korvane::RunHermite, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompileResult, Lagrange1000Cold, korvane::RunLagrange, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(CompileResult, Hermite1000Cold, korvane::RunHermite, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first sampling of the plot that the compilation precedes: 500 x over the nodes' range.
+void SampleResult(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives) {
+    const korvane::CompiledFormula compiled(Canonical(PlottedFormula(method, derivatives)));
+    std::vector<double> xs(500);
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        xs[i] = 3.0 * static_cast<double>(i) / 499;
+    std::vector<korvane::Evaluation> out(xs.size());
+    for (auto _ : state) {
+        compiled.EvaluateMany(xs, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (out.front().Faulty() || out.front().StepCount < 1000)
+        state.SkipWithError("no 1000-node result sampled");
+}
+BENCHMARK_CAPTURE(SampleResult, Lagrange1000, korvane::RunLagrange, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SampleResult, Hermite1000, korvane::RunHermite, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "filed_plot.h"
+#include "methods/methods.h"
 #include "plot/plot_model.h"
 
 namespace {
@@ -37,5 +39,26 @@ void BM_PlotPiecesTwentyLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlotPiecesTwentyLines);
+
+// A drawing of a 1000-node result normalises and compiles the formula (about 1e6 operations for
+// Lagrange), then samples it.
+void PlotResult(benchmark::State& state, void (*method)(korvane::RunContext&), bool derivatives) {
+    const korvane::PlotRequest filed = korvane_bench::FiledPlotOf1000Nodes(method, derivatives);
+    if (filed.Mode != korvane::PlotMode::Formula || filed.Formula.size() < 100000) {
+        state.SkipWithError("the run filed no 1000-node formula");
+        return;
+    }
+    int samples = 0;
+    for (auto _ : state) {
+        korvane::PlotRequest request = filed;
+        const korvane::Drawing drawing = korvane::PlotFormula(request);
+        samples = drawing.rangeSamples;
+        benchmark::DoNotOptimize(drawing.points.data());
+    }
+    if (samples == 0) state.SkipWithError("the drawing sampled nothing");
+    state.counters["range_samples"] = samples;
+}
+BENCHMARK_CAPTURE(PlotResult, Lagrange1000, korvane::RunLagrange, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlotResult, Hermite1000, korvane::RunHermite, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

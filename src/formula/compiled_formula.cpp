@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "formula/evaluator_internal.h"
@@ -50,27 +52,23 @@ enum Opcode : std::uint8_t {
 };
 
 // A left-deep run of one operator (a product of factors) as one instruction, so that a long run
-// costs one dispatch; the operations and their order stay those of the run.
-void FuseRuns(const std::vector<Instruction>& code, std::vector<Instruction>& fused,
-              std::vector<std::uint32_t>& operands) {
-    fused.clear();
+// costs one dispatch; the operations and their order stay those of the run. In place: a run is
+// written where its first instruction stood.
+void FuseRuns(std::vector<Instruction>& code, std::vector<std::uint32_t>& operands) {
+    operands.clear();
+    std::size_t out = 0;
     for (std::size_t i = 0; i < code.size();) {
-        const Instruction& in = code[i];
+        const Instruction in = code[i];
         const bool start = in.op >= kAccSSAdd && in.op <= kAccSSDiv;
         const bool continued = in.op >= kAccASAdd && in.op <= kAccASDiv;
-        if (!start && !continued) {
-            fused.push_back(in);
-            ++i;
-            continue;
-        }
         const int arithmetic = start ? in.op - kAccSSAdd : in.op - kAccASAdd;
         std::size_t end = i + 1;
-        while (end < code.size() && code[end].op == kAccASAdd + arithmetic) {
+        while ((start || continued) && end < code.size() && code[end].op == kAccASAdd + arithmetic) {
             ++end;
         }
         const std::size_t applied = (start ? 1 : 0) + (end - i - 1) + (continued ? 1 : 0);
         if (applied < 2) {
-            fused.push_back(in);
+            code[out++] = in;
             ++i;
             continue;
         }
@@ -83,9 +81,10 @@ void FuseRuns(const std::vector<Instruction>& code, std::vector<Instruction>& fu
             operands.push_back(code[k].b);
         }
         run.b = static_cast<std::uint32_t>(operands.size() - run.dst);
-        fused.push_back(run);
+        code[out++] = run;
         i = end;
     }
+    code.resize(out);
 }
 
 int ArithmeticIndex(char op) {
@@ -107,32 +106,100 @@ int ArithmeticIndex(char op) {
 enum NodeKind : std::uint8_t { kConstantNode, kXNode, kOperatorNode, kFunctionNode };
 struct Node {
     NodeKind kind;
-    std::uint8_t code;  // operator character or function code
+    std::uint8_t code;         // operator character or function code
+    std::uint8_t inIndex = 0;  // whether an operation is in the operation index
     std::int32_t a;
     std::int32_t b;
-    double value;  // a constant's value
+    std::int32_t firstUser = -1;  // the first operation on this value, or -1
+    double value;                 // a constant's value
 };
 
-// Memory reused from one compilation to the next, so that compiling many short formulas (a plot of
-// thousands of spline pieces) allocates little beyond the program itself.
+Node NewNode(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
+    return {kind, code, 0, a, b, -1, value};
+}
+
+// Open addressing over node numbers, each slot with the node's hash, so that a probe reads the nodes
+// themselves only on a matching hash and growing needs no hashing.
+class NodeIndex {
+  public:
+    void Reset() {
+        m_slots.assign(64, {0, -1});
+        m_count = 0;
+    }
+    template <class Equal>
+    std::int32_t Find(std::uint32_t hash, Equal equal) const {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.node < 0) {
+                return -1;
+            }
+            if (slot.hash == hash && equal(slot.node)) {
+                return slot.node;
+            }
+        }
+    }
+    void Insert(std::uint32_t hash, std::int32_t node) {
+        if (2 * (m_count + 1) > m_slots.size()) {
+            const std::vector<Slot> previous = std::move(m_slots);
+            m_slots.assign(2 * previous.size(), Slot{0, -1});
+            for (const Slot& slot : previous) {
+                if (slot.node >= 0) {
+                    Place(slot);
+                }
+            }
+        }
+        Place({hash, node});
+        ++m_count;
+    }
+
+  private:
+    struct Slot {
+        std::uint32_t hash;
+        std::int32_t node;
+    };
+    void Place(Slot slot) {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = slot.hash & mask;
+        while (m_slots[i].node >= 0) {
+            i = (i + 1) & mask;
+        }
+        m_slots[i] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
+// The intermediate form of a compilation, pass by pass, in memory reused from one compilation to the
+// next, so that compiling many short formulas (a plot of thousands of spline pieces) allocates little
+// beyond the program itself.
 struct Scratch {
+    // The reduction recorded as values (Lowering); operands always precede their operations.
     std::string text;
     std::vector<std::size_t> xStarts;
     std::vector<Node> nodes;
     std::vector<std::int32_t> stack;
-    std::vector<std::int32_t> table;  // open-addressing index of nodes, for sharing in long formulas
+    NodeIndex constantIndex;
+    NodeIndex operationIndex;
+    // CountUses: the uses of each value by the operations that reach the result; 0 drops it.
     std::vector<std::int32_t> uses;
-    std::vector<std::int32_t> reg;
+    // Schedule: the values formed in the accumulator, and the order of the operations.
+    std::vector<std::uint8_t> viaAcc;
     std::vector<std::uint8_t> independent;
     std::vector<std::int32_t> order;
+    // AllocateRegisters: each value's register, and the register the accumulator is stored to before
+    // each operation of the order (one more entry: after the last).
+    std::vector<std::int32_t> reg;
+    std::vector<std::uint32_t> storeBefore;
     std::vector<std::uint32_t> freeRegisters;
-    std::vector<Instruction> code;
-    std::vector<Instruction> fused;
-    std::vector<std::uint32_t> operands;
     std::vector<double> constants;
+    // Emit and FuseRuns.
+    std::vector<Instruction> code;
+    std::vector<std::uint32_t> operands;
 };
 
-// Below this many values a linear search finds a repeated operation faster than a table.
+// Below this many values a linear search finds a repeated value faster than a table.
 constexpr std::size_t kLinearSharing = 8;
 
 bool SameNode(const Node& n, NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
@@ -145,18 +212,29 @@ bool SameNode(const Node& n, NodeKind kind, std::uint8_t code, std::int32_t a, s
     return n.code == code && n.a == a && n.b == b;
 }
 
-std::uint64_t NodeHash(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
+std::uint32_t NodeHash(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
     std::uint64_t h = kind == kConstantNode
                           ? std::bit_cast<std::uint64_t>(value)
                           : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
                                 static_cast<std::uint32_t>(b) ^ (static_cast<std::uint64_t>(code) << 56);
     h ^= static_cast<std::uint64_t>(kind) << 60;
-    h *= 0x9E3779B97F4A7C15ULL;
-    return h ^ (h >> 29);
+    // Every bit of the key reaches the low bits the index uses: numbers such as 2 or 0.5 differ in a
+    // few high bits only.
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>(h ^ (h >> 31));
 }
 
 // Records the reduction as values: folds operations on constants with the evaluator's own operator
-// and function code, and gives an operation repeated on the same operands the same value.
+// and function code, and gives a repeated constant, or an operation repeated on the same operands,
+// the same value.
+//
+// Sharing costs little where nothing repeats: an operation can repeat only if each of its operands
+// already has a user, so the operations on a fresh value (every factor of a product after the first,
+// every term of a sum) are neither looked up nor indexed. Such an operation is the first user of that
+// operand; it enters the index when a later operation on the same operand is looked up, which keeps
+// the lookups complete. Long products and sums thus leave the index small: the factors x - c and the
+// constants.
 class Lowering {
   public:
     explicit Lowering(Scratch& s) : m_s(s) {}
@@ -167,7 +245,7 @@ class Lowering {
             ++m_nextX;
         }
         const bool isX = m_nextX < xs.size() && xs[m_nextX] + 1 == pos;
-        m_s.stack.push_back(isX ? Find(kXNode, 0, -1, -1, 0.0) : Find(kConstantNode, 0, -1, -1, v));
+        m_s.stack.push_back(isX ? X() : Constant(v));
     }
     void Operator(char op) {
         const std::int32_t b = Pop();
@@ -175,87 +253,149 @@ class Lowering {
         const Node na = m_s.nodes[static_cast<std::size_t>(a)];
         const Node nb = m_s.nodes[static_cast<std::size_t>(b)];
         if (na.kind == kConstantNode && nb.kind == kConstantNode) {
-            m_s.stack.push_back(Find(kConstantNode, 0, -1, -1, OperateUnguarded(na.value, op, nb.value)));
+            m_s.stack.push_back(Constant(OperateUnguarded(na.value, op, nb.value)));
         } else {
-            m_s.stack.push_back(Find(kOperatorNode, static_cast<std::uint8_t>(op), a, b, 0.0));
+            m_s.stack.push_back(Operation(kOperatorNode, static_cast<std::uint8_t>(op), a, b));
         }
     }
     void Function(std::uint8_t code) {
         const std::int32_t a = Pop();
         const Node na = m_s.nodes[static_cast<std::size_t>(a)];
         if (na.kind == kConstantNode) {
-            m_s.stack.push_back(Find(kConstantNode, 0, -1, -1, ApplyFunctionCode(code, na.value)));
+            m_s.stack.push_back(Constant(ApplyFunctionCode(code, na.value)));
         } else {
-            m_s.stack.push_back(Find(kFunctionNode, code, a, -1, 0.0));
+            m_s.stack.push_back(Operation(kFunctionNode, code, a, -1));
         }
     }
 
     // The value at the bottom of the stack: the evaluator's result.
-    std::int32_t Result() {
-        return m_s.stack.empty() ? Find(kConstantNode, 0, -1, -1, 0.0) : m_s.stack.front();
-    }
+    std::int32_t Result() { return m_s.stack.empty() ? Constant(0.0) : m_s.stack.front(); }
 
   private:
     // The empty-stack rule at compile time: a missing operand is the constant 0.
     std::int32_t Pop() {
         if (m_s.stack.empty()) {
-            return Find(kConstantNode, 0, -1, -1, 0.0);
+            return Constant(0.0);
         }
         const std::int32_t v = m_s.stack.back();
         m_s.stack.pop_back();
         return v;
     }
 
-    std::int32_t Find(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
-        std::vector<Node>& nodes = m_s.nodes;
-        if (nodes.size() < kLinearSharing) {
-            for (std::size_t i = nodes.size(); i-- > 0;) {
-                if (SameNode(nodes[i], kind, code, a, b, value)) {
-                    return static_cast<std::int32_t>(i);
-                }
-            }
-        } else {
-            if (m_s.table.size() < 2 * nodes.size() + 2) {
-                Rehash();
-            }
-            const std::size_t mask = m_s.table.size() - 1;
-            for (std::size_t i = NodeHash(kind, code, a, b, value) & mask;; i = (i + 1) & mask) {
-                const std::int32_t at = m_s.table[i];
-                if (at < 0) {
-                    m_s.table[i] = static_cast<std::int32_t>(nodes.size());
-                    break;
-                }
-                if (SameNode(nodes[static_cast<std::size_t>(at)], kind, code, a, b, value)) {
-                    return at;
-                }
-            }
+    std::int32_t X() {
+        if (m_x < 0) {
+            m_x = Add(NewNode(kXNode, 0, -1, -1, 0.0));
         }
-        nodes.push_back({kind, code, a, b, value});
-        return static_cast<std::int32_t>(nodes.size() - 1);
+        return m_x;
     }
 
-    void Rehash() {
-        std::size_t size = 64;
-        while (size < 4 * m_s.nodes.size()) {
-            size *= 2;
+    std::int32_t Constant(double value) {
+        const std::uint32_t hash = NodeHash(kConstantNode, 0, -1, -1, value);
+        const std::int32_t found = Search(m_s.constantIndex, hash, NewNode(kConstantNode, 0, -1, -1, value));
+        if (found >= 0) {
+            return found;
         }
-        m_s.table.assign(size, -1);
-        const std::size_t mask = size - 1;
+        const std::int32_t n = Add(NewNode(kConstantNode, 0, -1, -1, value));
+        if (m_indexed) {
+            m_s.constantIndex.Insert(hash, n);
+        }
+        return n;
+    }
+
+    std::int32_t Operation(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b) {
+        const bool mayRepeat = HasUser(a) && (b < 0 || HasUser(b));
+        const std::uint32_t hash = NodeHash(kind, code, a, b, 0.0);
+        if (mayRepeat) {
+            if (m_indexed) {
+                IndexFirstUser(a);
+                IndexFirstUser(b);
+            }
+            const std::int32_t found = Search(m_s.operationIndex, hash, NewNode(kind, code, a, b, 0.0));
+            if (found >= 0) {
+                return found;
+            }
+        }
+        const std::int32_t n = Add(NewNode(kind, code, a, b, 0.0));
+        if (m_indexed && mayRepeat) {
+            m_s.operationIndex.Insert(hash, n);
+            m_s.nodes[static_cast<std::size_t>(n)].inIndex = 1;
+        }
+        NoteUser(a, n);
+        NoteUser(b, n);
+        return n;
+    }
+
+    // A node like key among the few nodes so far, or through the index.
+    std::int32_t Search(const NodeIndex& index, std::uint32_t hash, const Node& key) {
+        const std::vector<Node>& nodes = m_s.nodes;
+        const auto same = [&](std::int32_t n) {
+            return SameNode(nodes[static_cast<std::size_t>(n)], key.kind, key.code, key.a, key.b, key.value);
+        };
+        if (!m_indexed && nodes.size() >= kLinearSharing) {
+            IndexAll();
+        }
+        if (m_indexed) {
+            return index.Find(hash, same);
+        }
+        for (std::size_t i = nodes.size(); i-- > 0;) {
+            if (same(static_cast<std::int32_t>(i))) {
+                return static_cast<std::int32_t>(i);
+            }
+        }
+        return -1;
+    }
+
+    // From the linear search to the indexes: every node so far enters its index.
+    void IndexAll() {
+        m_indexed = true;
+        m_s.constantIndex.Reset();
+        m_s.operationIndex.Reset();
         for (std::size_t n = 0; n < m_s.nodes.size(); ++n) {
             const Node& node = m_s.nodes[n];
-            std::size_t i = NodeHash(node.kind, node.code, node.a, node.b, node.value) & mask;
-            while (m_s.table[i] >= 0) {
-                i = (i + 1) & mask;
+            const std::uint32_t hash = NodeHash(node.kind, node.code, node.a, node.b, node.value);
+            if (node.kind == kConstantNode) {
+                m_s.constantIndex.Insert(hash, static_cast<std::int32_t>(n));
+            } else if (node.kind != kXNode) {
+                m_s.operationIndex.Insert(hash, static_cast<std::int32_t>(n));
+                m_s.nodes[n].inIndex = 1;
             }
-            m_s.table[i] = static_cast<std::int32_t>(n);
+        }
+    }
+
+    std::int32_t Add(const Node& node) {
+        m_s.nodes.push_back(node);
+        return static_cast<std::int32_t>(m_s.nodes.size() - 1);
+    }
+    bool HasUser(std::int32_t operand) const {
+        return m_s.nodes[static_cast<std::size_t>(operand)].firstUser >= 0;
+    }
+    void NoteUser(std::int32_t operand, std::int32_t user) {
+        if (operand >= 0 && m_s.nodes[static_cast<std::size_t>(operand)].firstUser < 0) {
+            m_s.nodes[static_cast<std::size_t>(operand)].firstUser = user;
+        }
+    }
+    void IndexFirstUser(std::int32_t operand) {
+        if (operand < 0) {
+            return;
+        }
+        const std::int32_t user = m_s.nodes[static_cast<std::size_t>(operand)].firstUser;
+        Node& node = m_s.nodes[static_cast<std::size_t>(user)];
+        if (node.inIndex == 0) {
+            m_s.operationIndex.Insert(NodeHash(node.kind, node.code, node.a, node.b, 0.0), user);
+            node.inIndex = 1;
         }
     }
 
     Scratch& m_s;
     std::size_t m_nextX = 0;
+    std::int32_t m_x = -1;
+    bool m_indexed = false;  // the node counts reached kLinearSharing: the indexes are in use
 };
 
 constexpr int kCompileLimit = INT_MAX / 2;
+
+// The scratch memory kept between compilations: enough for the formulas of everyday size.
+constexpr std::size_t kKeptScratchNodes = std::size_t{1} << 16;
 
 // Blocks of x evaluated together: each register holds one value per lane. The vector operations
 // give the IEEE result of the scalar operation in every lane.
@@ -279,6 +419,177 @@ inline void SetLane(double& v, std::size_t, double value) {
 }
 inline void SetLane(Block& v, std::size_t k, double value) {
     v[k] = value;
+}
+
+// A value with its first and second derivatives in x. The value is formed by the very operation the
+// other register types perform on their values, so its bits are theirs; the derivatives follow the
+// product and quotient rules.
+struct Jet {
+    double v;
+    double d1;
+    double d2;
+};
+
+inline Jet operator+(const Jet& a, const Jet& b) {
+    return {a.v + b.v, a.d1 + b.d1, a.d2 + b.d2};
+}
+inline Jet operator-(const Jet& a, const Jet& b) {
+    return {a.v - b.v, a.d1 - b.d1, a.d2 - b.d2};
+}
+inline Jet operator*(const Jet& a, const Jet& b) {
+    return {a.v * b.v, a.d1 * b.v + a.v * b.d1, a.d2 * b.v + 2 * a.d1 * b.d1 + a.v * b.d2};
+}
+inline Jet operator/(const Jet& a, const Jet& b) {
+    const double q = a.v / b.v;
+    const double q1 = (a.d1 - q * b.d1) / b.v;
+    return {q, q1, (a.d2 - 2 * q1 * b.d1 - q * b.d2) / b.v};
+}
+
+constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
+
+bool Moves(const Jet& a) {
+    return a.d1 != 0 || a.d2 != 0;
+}
+
+// f(a) from f's own derivatives f1 = f'(a), f2 = f''(a) by the chain rule. The term f'(a) a'' is 0
+// where a'' is (a linear a), also where f' is infinite: sqr(x) has the second derivative -inf at 0.
+Jet Chain(double value, const Jet& a, double f1, double f2) {
+    return {value, f1 * a.d1, f2 * a.d1 * a.d1 + (a.d2 == 0 ? 0.0 : f1 * a.d2)};
+}
+
+// The derivatives of a logarithm divided by k: undefined at 0, where it jumps from the 0 that
+// replaces the logarithm of a negative number to minus infinity; 0 where that 0 stands.
+Jet LogarithmJet(double value, const Jet& a, double k) {
+    if (a.v == 0) {
+        return {value, kUndefined, kUndefined};
+    }
+    if (a.v < 0) {
+        return {value, 0.0, 0.0};
+    }
+    return Chain(value, a, 1 / a.v / k, -1 / (a.v * a.v) / k);
+}
+
+// A function of a jet. Where the evaluator replaces a result that cannot be formed by 0 (square root
+// and logarithms of negative numbers, exp overflowing) the function is 0 around a, so are its
+// derivatives; at a point where the function has no derivative they are undefined or infinite.
+Jet FunctionJet(std::uint8_t code, const Jet& a) {
+    const double value = ApplyFunctionCode(code, a.v);
+    if (!std::isfinite(a.v)) {
+        return {value, kUndefined, kUndefined};
+    }
+    switch (code) {
+        case kSin:
+            return Chain(value, a, std::cos(a.v), -value);
+        case kCos:
+            return Chain(value, a, -std::sin(a.v), -value);
+        case kTan:
+            return Chain(value, a, 1 + value * value, 2 * value * (1 + value * value));
+        case kExp:
+            return Chain(value, a, value, value);
+        case kSqr:
+            if (a.v < 0) {
+                return {value, 0.0, 0.0};
+            }
+            return Chain(value, a, 0.5 / std::fabs(value), -0.25 / (value * a.v));  // sqr(-0) is -0
+        case kAbs:
+            if (a.v == 0) {  // a kink where a' != 0; |a''| t^2 / 2 near the point where a' = 0
+                return a.d1 != 0 ? Jet{value, kUndefined, kUndefined} : Jet{value, 0.0, std::fabs(a.d2)};
+            }
+            return Chain(value, a, a.v < 0 ? -1.0 : 1.0, 0.0);
+        case kLog:
+            return LogarithmJet(value, a, 1.0);
+        case kLgg:
+            return LogarithmJet(value, a, 2.30258509299405);
+        case kLg2:
+            return LogarithmJet(value, a, 0.693147180559945);
+        case kAtn: {
+            const double s = 1 / (1 + a.v * a.v);
+            return Chain(value, a, s, -2 * a.v * s * s);
+        }
+        default:
+            return {value, 0.0, 0.0};
+    }
+}
+
+// a ^ b. x^k with a constant k by the power rule; a varying exponent through a^b = exp(b ln a), which
+// needs a > 0: a negative base has a power only at integer exponents, so a moving exponent makes it
+// jump, and a zero base with a moving exponent has no derivative unless it stays 0. Where the
+// evaluator's 0 replaces a power that cannot be formed (negative base and non-integer exponent,
+// overflow) the power is 0 around the point; 0 ^ negative is that 0 only while the base stays 0.
+Jet PowerJet(const Jet& a, const Jet& b) {
+    const double value = OperateUnguarded(a.v, '^', b.v);
+    if (!std::isfinite(a.v) || !std::isfinite(b.v)) {
+        return {value, kUndefined, kUndefined};
+    }
+    const bool formed = (a.v == 0 && b.v == 0) || std::isfinite(std::pow(a.v, b.v));
+    if (!formed) {
+        return a.v == 0 && Moves(a) ? Jet{value, kUndefined, kUndefined} : Jet{value, 0.0, 0.0};
+    }
+    if (!Moves(b)) {
+        if (b.v == 0) {
+            return {value, 0.0, 0.0};  // a^0 is 1 for every a
+        }
+        const double p1 = b.v * std::pow(a.v, b.v - 1);
+        const double p2 = b.v == 1 ? 0.0 : b.v * (b.v - 1) * std::pow(a.v, b.v - 2);
+        return Chain(value, a, p1, p2);
+    }
+    if (a.v < 0 || (a.v == 0 && Moves(a))) {
+        return {value, kUndefined, kUndefined};
+    }
+    if (a.v == 0) {
+        return {value, 0.0, 0.0};
+    }
+    const double log = std::log(a.v);
+    const double r = a.d1 / a.v;
+    const double g1 = b.d1 * log + b.v * r;
+    const double g2 = b.d2 * log + 2 * b.d1 * r + b.v * (a.d2 / a.v - r * r);
+    return {value, value * g1, value * (g1 * g1 + g2)};
+}
+
+// a \ b is constant between the points where an operand's rounding to an integer jumps (its half
+// integers), so its derivatives are 0; at such a point of a moving operand they are 0 only if the
+// quotient is the same on both sides, and undefined otherwise.
+Jet IntegerDivisionJet(const Jet& a, const Jet& b) {
+    const double value = OperateUnguarded(a.v, '\\', b.v);
+    if (!std::isfinite(a.v) || !std::isfinite(b.v)) {
+        return {value, kUndefined, kUndefined};
+    }
+    const auto sides = [](const Jet& o, double side[2]) {
+        const double floor = std::floor(o.v);
+        const bool jump = Moves(o) && o.v - floor == 0.5;
+        side[0] = jump ? floor : o.v;
+        side[1] = jump ? floor + 1 : o.v;
+    };
+    double as[2];
+    double bs[2];
+    sides(a, as);
+    sides(b, bs);
+    for (const double sa : as) {
+        for (const double sb : bs) {
+            if (OperateUnguarded(sa, '\\', sb) != value) {
+                return {value, kUndefined, kUndefined};
+            }
+        }
+    }
+    return {value, 0.0, 0.0};
+}
+
+// The library functions, the integer division and the power of jets. The operands are copied first:
+// the destination may be an operand's register.
+void PerLane(const Instruction& in, Jet* r) {
+    const Jet a = r[in.a];
+    const Jet b = r[in.b];
+    switch (in.op) {
+        case kIntDiv:
+            r[in.dst] = IntegerDivisionJet(a, b);
+            break;
+        case kPow:
+            r[in.dst] = PowerJet(a, b);
+            break;
+        default:
+            r[in.dst] = FunctionJet(in.code, a);
+            break;
+    }
 }
 
 // The library functions, the integer division and the power: one scalar call per lane.
@@ -421,33 +732,14 @@ class Registers {
     std::unique_ptr<V[]> m_heap;
 };
 
-}  // namespace
+constexpr std::uint32_t kNoStore = UINT32_MAX;
 
-CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canonical) {
-    FpFlagsGuard keepFlags;
-    thread_local Scratch s;
-    s.xStarts.clear();
-    s.nodes.clear();
-    s.stack.clear();
-    s.table.clear();
-    s.code.clear();
-    s.operands.clear();
-    s.constants.clear();
-    s.text = WorkingText(canonical, "(0)", &s.xStarts);
-    m_xCount = s.xStarts.size();
-    m_fixedLength = s.text.size() - 3 * m_xCount;
-    Lowering lowering(s);
-    const int steps = Reduce(s.text, kCompileLimit, lowering);
-    m_stuck = steps > kCompileLimit;
-    m_steps = steps;
-    const std::int32_t result = lowering.Result();
-
-    // Uses by the operations that reach the result (plus one for the result itself); the others
-    // are dropped. Operands always precede their operations.
-    const std::size_t count = s.nodes.size();
-    s.uses.assign(count, 0);
+// Marks the uses of each value by the operations that reach the result (plus one for the result
+// itself); the others keep 0 and are dropped. Operands always precede their operations.
+void CountUses(Scratch& s, std::int32_t result) {
+    s.uses.assign(s.nodes.size(), 0);
     s.uses[static_cast<std::size_t>(result)] = 1;
-    for (std::size_t n = count; n-- > 0;) {
+    for (std::size_t n = s.nodes.size(); n-- > 0;) {
         const Node& node = s.nodes[n];
         if (s.uses[n] == 0) {
             continue;
@@ -459,10 +751,51 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
             ++s.uses[static_cast<std::size_t>(node.a)];
         }
     }
+}
 
-    // Register 0 is x, then the constants, then the temporaries, reused once their last use is done.
-    s.reg.assign(count, -1);
+// A single-use + - * / (its one consumer comes later) is formed in the accumulator; a left-deep run
+// of them stays there. The operations that go to registers and need no accumulator value, directly
+// or through their operands (the factors (x - c) of a product), come first, so that the runs in the
+// accumulator are not interrupted; operations are pure, so only their operands constrain the order.
+void Schedule(Scratch& s) {
+    const std::size_t count = s.nodes.size();
+    s.viaAcc.assign(count, 0);
+    s.independent.assign(count, 0);
+    s.order.clear();
+    s.order.reserve(count);
     for (std::size_t n = 0; n < count; ++n) {
+        const Node& node = s.nodes[n];
+        if (s.uses[n] == 0) {
+            continue;
+        }
+        if (node.kind == kXNode || node.kind == kConstantNode) {
+            s.independent[n] = 1;
+            continue;
+        }
+        s.viaAcc[n] = node.kind == kOperatorNode && ArithmeticIndex(static_cast<char>(node.code)) >= 0 &&
+                      s.uses[n] == 1;
+        const bool operandsIndependent =
+            s.independent[static_cast<std::size_t>(node.a)] != 0 &&
+            (node.kind == kFunctionNode || s.independent[static_cast<std::size_t>(node.b)] != 0);
+        if (operandsIndependent && s.viaAcc[n] == 0) {
+            s.independent[n] = 1;
+            s.order.push_back(static_cast<std::int32_t>(n));
+        }
+    }
+    for (std::size_t n = 0; n < count; ++n) {
+        const NodeKind kind = s.nodes[n].kind;
+        if (s.uses[n] != 0 && s.independent[n] == 0 && (kind == kOperatorNode || kind == kFunctionNode)) {
+            s.order.push_back(static_cast<std::int32_t>(n));
+        }
+    }
+}
+
+// Register 0 is x, then the constants in the order of their values; returns the first register of
+// the temporaries.
+std::uint32_t AssignFixedRegisters(Scratch& s) {
+    s.reg.assign(s.nodes.size(), -1);
+    s.constants.clear();
+    for (std::size_t n = 0; n < s.nodes.size(); ++n) {
         const Node& node = s.nodes[n];
         if (s.uses[n] == 0) {
             continue;
@@ -474,16 +807,24 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
             s.reg[n] = static_cast<std::int32_t>(s.constants.size());
         }
     }
-    const std::uint32_t firstTemporary = static_cast<std::uint32_t>(s.constants.size() + 1);
-    std::uint32_t nextRegister = firstTemporary;
+    return static_cast<std::uint32_t>(s.constants.size() + 1);
+}
+
+// Gives every value outside the accumulator a register, reused once its last use is done. The
+// accumulator's value is stored to a register before an operation that needs it in one, or that forms
+// another accumulator value. Returns the number of registers. Consumes the use counts.
+std::uint32_t AllocateRegisters(Scratch& s, std::int32_t result) {
+    const std::uint32_t firstTemporary = AssignFixedRegisters(s);
+    std::uint32_t next = firstTemporary;
     s.freeRegisters.clear();
+    s.storeBefore.assign(s.order.size() + 1, kNoStore);
     const auto allocate = [&]() -> std::uint32_t {
-        if (!s.freeRegisters.empty()) {
-            const std::uint32_t r = s.freeRegisters.back();
-            s.freeRegisters.pop_back();
-            return r;
+        if (s.freeRegisters.empty()) {
+            return next++;
         }
-        return nextRegister++;
+        const std::uint32_t r = s.freeRegisters.back();
+        s.freeRegisters.pop_back();
+        return r;
     };
     const auto release = [&](std::int32_t node) {
         const std::size_t n = static_cast<std::size_t>(node);
@@ -491,113 +832,116 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
             s.freeRegisters.push_back(static_cast<std::uint32_t>(s.reg[n]));
         }
     };
-    const auto reg = [&](std::int32_t node) {
-        return static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(node)]);
-    };
-    std::int32_t acc = -1;  // the node whose value is in the accumulator only
-    const auto storeAcc = [&] {
+    std::int32_t acc = -1;  // the value held in the accumulator only
+    const auto storeAcc = [&](std::size_t before) {
         const std::uint32_t r = allocate();
-        s.code.push_back({kStore, 0, r, 0, 0});
+        s.storeBefore[before] = r;
         s.reg[static_cast<std::size_t>(acc)] = static_cast<std::int32_t>(r);
         acc = -1;
     };
+    for (std::size_t i = 0; i < s.order.size(); ++i) {
+        const std::int32_t self = s.order[i];
+        const Node& node = s.nodes[static_cast<std::size_t>(self)];
+        const bool binary = node.kind == kOperatorNode;
+        const bool readsAcc = acc >= 0 && (node.a == acc || (binary && node.b == acc));
+        const bool toAcc = s.viaAcc[static_cast<std::size_t>(self)] != 0;
+        if (toAcc ? acc >= 0 && !readsAcc : readsAcc) {
+            storeAcc(i);
+        }
+        release(node.a);
+        if (binary) {
+            release(node.b);
+        }
+        if (toAcc) {
+            acc = self;  // its operands are never the same value: that value would have two uses
+        } else {
+            s.reg[static_cast<std::size_t>(self)] = static_cast<std::int32_t>(allocate());
+        }
+    }
+    if (result == acc) {
+        storeAcc(s.order.size());
+    }
+    return next;
+}
 
-    // The operations that go to registers and need no accumulator value, directly or through their
-    // operands (the factors (x - c) of a product), come first, so that the runs in the accumulator are
-    // not interrupted; operations are pure, so only their operands constrain the order.
-    const auto toAccumulator = [&](std::size_t n) {
-        const Node& node = s.nodes[n];
-        return node.kind == kOperatorNode && ArithmeticIndex(static_cast<char>(node.code)) >= 0 &&
-               s.uses[n] == 1;
+// The instructions of the order, with the registers and stores the allocation chose.
+void Emit(Scratch& s) {
+    s.code.clear();
+    s.code.reserve(s.order.size() + s.order.size() / 2 + 1);
+    const auto reg = [&](std::int32_t node) {
+        return static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(node)]);
     };
-    s.independent.assign(count, 0);
-    s.order.clear();
-    for (std::size_t n = 0; n < count; ++n) {
-        const Node& node = s.nodes[n];
-        if (s.uses[n] == 0) {
-            continue;
+    std::int32_t acc = -1;
+    for (std::size_t i = 0; i <= s.order.size(); ++i) {
+        if (s.storeBefore[i] != kNoStore) {
+            s.code.push_back({kStore, 0, s.storeBefore[i], 0, 0});
+            acc = -1;
         }
-        if (node.kind == kXNode || node.kind == kConstantNode) {
-            s.independent[n] = 1;
-            continue;
+        if (i == s.order.size()) {
+            break;
         }
-        const bool operandsIndependent =
-            s.independent[static_cast<std::size_t>(node.a)] != 0 &&
-            (node.kind == kFunctionNode || s.independent[static_cast<std::size_t>(node.b)] != 0);
-        if (operandsIndependent && !toAccumulator(n)) {
-            s.independent[n] = 1;
-            s.order.push_back(static_cast<std::int32_t>(n));
-        }
-    }
-    for (std::size_t n = 0; n < count; ++n) {
-        const Node& node = s.nodes[n];
-        if (s.uses[n] != 0 && s.independent[n] == 0 &&
-            (node.kind == kOperatorNode || node.kind == kFunctionNode)) {
-            s.order.push_back(static_cast<std::int32_t>(n));
-        }
-    }
-
-    for (const std::int32_t self : s.order) {
-        const std::size_t n = static_cast<std::size_t>(self);
-        const Node& node = s.nodes[n];
+        const std::int32_t self = s.order[i];
+        const Node& node = s.nodes[static_cast<std::size_t>(self)];
         const int arithmetic =
             node.kind == kOperatorNode ? ArithmeticIndex(static_cast<char>(node.code)) : -1;
-        // A single-use + - * / (its one consumer comes later) goes to the accumulator; a left-deep
-        // run of them stays there. Its operands are never the same node: that node would have two uses.
-        if (arithmetic >= 0 && s.uses[n] == 1) {
-            std::uint8_t op = 0;
-            std::uint32_t ra = 0;
-            std::uint32_t rb = 0;
+        if (s.viaAcc[static_cast<std::size_t>(self)] != 0) {
             if (node.a == acc) {
-                op = static_cast<std::uint8_t>(kAccASAdd + arithmetic);
-                rb = reg(node.b);
+                s.code.push_back({static_cast<std::uint8_t>(kAccASAdd + arithmetic), 0, 0, 0, reg(node.b)});
             } else if (node.b == acc) {
-                op = static_cast<std::uint8_t>(kAccSAAdd + arithmetic);
-                ra = reg(node.a);
+                s.code.push_back({static_cast<std::uint8_t>(kAccSAAdd + arithmetic), 0, 0, reg(node.a), 0});
             } else {
-                if (acc >= 0) {
-                    storeAcc();
-                }
-                op = static_cast<std::uint8_t>(kAccSSAdd + arithmetic);
-                ra = reg(node.a);
-                rb = reg(node.b);
+                s.code.push_back(
+                    {static_cast<std::uint8_t>(kAccSSAdd + arithmetic), 0, 0, reg(node.a), reg(node.b)});
             }
-            s.code.push_back({op, 0, 0, ra, rb});
-            release(node.a);
-            release(node.b);
             acc = self;
             continue;
         }
-        if (acc >= 0 && (node.a == acc || (node.kind == kOperatorNode && node.b == acc))) {
-            storeAcc();
-        }
-        const std::uint32_t ra = reg(node.a);
-        const std::uint32_t rb = node.kind == kOperatorNode ? reg(node.b) : ra;
-        release(node.a);
-        if (node.kind == kOperatorNode) {
-            release(node.b);
-        }
-        const std::uint32_t dst = allocate();
-        s.reg[n] = static_cast<std::int32_t>(dst);
-        std::uint8_t op = kFunction;
+        std::uint8_t op = kFunction;  // also for an operator the reduction cannot give: it yields 0
         if (arithmetic >= 0) {
             op = static_cast<std::uint8_t>(kRegAdd + arithmetic);
         } else if (node.kind == kOperatorNode) {
             op = node.code == '\\' ? kIntDiv : node.code == '^' ? kPow : kFunction;
         }
-        // Any other operator cannot come out of the reduction; ApplyFunctionCode gives 0 for it, as
-        // the interpreter's operator code does.
-        s.code.push_back({op, node.kind == kFunctionNode ? node.code : std::uint8_t{0}, dst, ra, rb});
+        const std::uint8_t code = node.kind == kFunctionNode ? node.code : std::uint8_t{0};
+        const std::uint32_t rb = node.kind == kOperatorNode ? reg(node.b) : reg(node.a);
+        s.code.push_back({op, code, reg(self), reg(node.a), rb});
     }
-    if (result == acc) {
-        storeAcc();
-    }
-    m_result = reg(result);
-    m_registers = nextRegister;
-    FuseRuns(s.code, s.fused, s.operands);
-    m_code.assign(s.fused.begin(), s.fused.end());
-    m_operands.assign(s.operands.begin(), s.operands.end());
+}
+
+}  // namespace
+
+CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canonical) {
+    FpFlagsGuard keepFlags;
+    thread_local Scratch s;
+    s.xStarts.clear();
+    s.nodes.clear();
+    s.stack.clear();
+    s.text = WorkingText(canonical, "(0)", &s.xStarts);
+    s.nodes.reserve(s.text.size() / 8);  // a long formula's values come without copying on growth
+    m_xCount = s.xStarts.size();
+    m_fixedLength = s.text.size() - 3 * m_xCount;
+    Lowering lowering(s);
+    m_steps = Reduce(s.text, kCompileLimit, lowering);
+    m_stuck = m_steps > kCompileLimit;
+    const std::int32_t result = lowering.Result();
+
+    CountUses(s, result);
+    Schedule(s);
+    m_registers = AllocateRegisters(s, result);
+    Emit(s);
+    m_result = static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(result)]);
+    FuseRuns(s.code, s.operands);
     m_constants.assign(s.constants.begin(), s.constants.end());
+    if (s.nodes.capacity() <= kKeptScratchNodes) {
+        m_code.assign(s.code.begin(), s.code.end());
+        m_operands.assign(s.operands.begin(), s.operands.end());
+        return;
+    }
+    // The memory of a huge formula is not kept for the next.
+    m_code = std::move(s.code);
+    m_code.shrink_to_fit();
+    m_operands = std::move(s.operands);
+    s = Scratch{};
 }
 
 bool CompiledFormula::PrepareX(double x, double& xValue, int& limit) const {
@@ -679,10 +1023,87 @@ void CompiledFormula::EvaluateMany(std::span<const double> xs, std::span<Evaluat
     }
 }
 
-// Placeholder until the program is differentiated: the value, both derivatives undefined.
+// The derivatives of the operations the program performs at the value x reads as (x rounded to 15
+// digits), with dx/dx = 1. A non-finite x leaves the program: its derivatives are undefined.
 FormulaJet CompiledFormula::EvaluateJet(double x) const {
-    const double undefined = std::numeric_limits<double>::quiet_NaN();
-    return {Evaluate(x).value, undefined, undefined};
+    FpFlagsGuard keepFlags;
+    double xValue = 0.0;
+    int limit = 0;
+    if (!std::isfinite(x) || !PrepareX(x, xValue, limit)) {
+        return {Evaluate(x).value, kUndefined, kUndefined};
+    }
+    Registers<Jet, 128> registers(m_registers);
+    Jet* const r = registers.data();
+    r[0] = {xValue, 1.0, 0.0};
+    for (std::size_t c = 0; c < m_constants.size(); ++c) {
+        r[c + 1] = {m_constants[c], 0.0, 0.0};
+    }
+    Run(m_code.data(), m_code.data() + m_code.size(), m_operands.data(), r);
+    const Jet& result = r[m_result];
+    return {result.v, result.d1, result.d2};
+}
+
+namespace {
+
+// The names of the function codes, for the dump.
+constexpr std::string_view kFunctionNames[] = {"?",   "sin", "cos", "tan", "exp", "sqr",
+                                               "abs", "log", "atn", "lgg", "lg2"};
+
+std::string RegisterText(std::uint32_t r) {
+    return "r" + std::to_string(r);
+}
+
+// One instruction as "destination = operation"; a run lists its operands in order.
+std::string InstructionText(const Instruction& in, const std::vector<std::uint32_t>& operands) {
+    static constexpr char kArithmetic[] = "+-*/";
+    const auto binary = [](const std::string& a, int op, const std::string& b) {
+        return a + ' ' + kArithmetic[op] + ' ' + b;
+    };
+    const std::string a = RegisterText(in.a);
+    const std::string b = RegisterText(in.b);
+    const std::string dst = RegisterText(in.dst);
+    if (in.op <= kAccSSDiv) return "acc = " + binary(a, in.op - kAccSSAdd, b);
+    if (in.op <= kAccASDiv) return "acc = " + binary("acc", in.op - kAccASAdd, b);
+    if (in.op <= kAccSADiv) return "acc = " + binary(a, in.op - kAccSAAdd, "acc");
+    if (in.op <= kRegDiv) return dst + " = " + binary(a, in.op - kRegAdd, b);
+    switch (in.op) {
+        case kStore:
+            return dst + " = acc";
+        case kIntDiv:
+            return dst + " = " + a + " \\ " + b;
+        case kPow:
+            return dst + " = " + a + " ^ " + b;
+        case kFunction:
+            return dst + " = " +
+                   std::string(kFunctionNames[in.code < std::size(kFunctionNames) ? in.code : 0]) + "(" + a +
+                   ")";
+        default:
+            break;
+    }
+    const bool start = in.op <= kStartRunDiv;
+    const int op = start ? in.op - kStartRunAdd : in.op - kAccRunAdd;
+    std::string text = "acc = " + (start ? a : std::string("acc"));
+    for (std::uint32_t k = 0; k < in.b; ++k) {
+        text += std::string(" ") + kArithmetic[op] + ' ' + RegisterText(operands[in.dst + k]);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string CompiledFormula::Dump() const {
+    std::string text = std::to_string(m_code.size()) + " instructions, " + std::to_string(m_registers) +
+                       " registers, result " + RegisterText(m_result) + ", StepCount " +
+                       (m_stuck ? "limit + 1" : std::to_string(m_steps)) + "\nr0 = x\n";
+    for (std::size_t c = 0; c < m_constants.size(); ++c) {
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, m_constants[c]).ptr;
+        text += RegisterText(static_cast<std::uint32_t>(c + 1)) + " = " + std::string(number, end) + '\n';
+    }
+    for (const Instruction& in : m_code) {
+        text += InstructionText(in, m_operands) + '\n';
+    }
+    return text;
 }
 
 }  // namespace korvane

@@ -56,8 +56,18 @@ class CompiledFormula {
     void EvaluateMany(std::span<const double> xs, std::span<Evaluation> out) const;
 
     // The value (bit for bit Evaluate(x).value) with the first and second derivatives of the operations
-    // the program performs, differentiated exactly (forward mode), never by differences.
+    // the program performs, differentiated exactly (forward mode), never by differences, at the value
+    // x reads as (rounded to 15 digits). Where the evaluator's 0 replaces a result that cannot be formed
+    // (a function or power out of its domain, an overflow) and for the integer division, which is
+    // constant between its jumps, the derivatives are those of that locally constant value, 0; where
+    // an operation jumps or has a kink at x (a \ b at a half integer, abs at 0, log at 0, a moving
+    // exponent of a negative base) they are NaN; infinite slopes (sqr at 0) are infinite. A non-finite
+    // x, which only the interpreter reads, gives NaN derivatives.
     FormulaJet EvaluateJet(double x) const;
+
+    // The register program as text, one instruction a line after the constants, for a test that finds
+    // the program and the interpreter disagreeing.
+    std::string Dump() const;
 
   private:
     template <class Block>
