@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
 #include <span>
+#include <system_error>
+#include <thread>
 
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
@@ -12,6 +16,9 @@
 namespace korvane {
 
 namespace {
+
+// Below this many pieces a thread of its own costs more than it saves.
+constexpr std::size_t kPiecesPerThread = 256;
 
 // The nodes a single formula is checked at: all of them, or kCheckedNodes spread evenly.
 std::vector<std::size_t> SpreadNodes(std::size_t count) {
@@ -44,7 +51,22 @@ double FormulaDeviation(std::string formula, const RunResult& result, std::span<
         const double y = result.y[nodes[k]];
         if (!std::isfinite(y) || values[k].Faulty()) continue;
         const double deviation = std::fabs(values[k].value - y);
-        largest = std::isfinite(deviation) ? std::max(largest, deviation) : std::numeric_limits<double>::infinity();
+        largest =
+            std::isfinite(deviation) ? std::max(largest, deviation) : std::numeric_limits<double>::infinity();
+    }
+    return largest;
+}
+
+// The largest deviation of the pieces first..last-1 (from 0), each at the nodes of its interval.
+double PiecesDeviation(const RunResult& result, std::size_t span, std::size_t first, std::size_t last) {
+    double largest = 0.0;
+    std::vector<std::size_t> nodes(span + 1);
+    for (std::size_t k = first; k < last; ++k) {
+        if (result.pieces[k].formula.empty()) continue;
+        for (std::size_t i = 0; i <= span; ++i) {
+            nodes[i] = k + i;
+        }
+        largest = std::max(largest, FormulaDeviation(result.pieces[k].formula, result, nodes));
     }
     return largest;
 }
@@ -81,15 +103,24 @@ double LargestDeviation(const RunResult& result) {
         return FormulaDeviation(result.pieces.front().formula, result, SpreadNodes(count));
     }
     const std::size_t span = result.shape == ResultShape::ParabolicPieces ? 2 : 1;
+    const std::size_t pieces = std::min(result.pieces.size(), count > span ? count - span : 0);
+    // Every piece is read, compiled and evaluated on its own: long tables share the work among threads.
+    const std::size_t threads = std::clamp<std::size_t>(pieces / kPiecesPerThread, 1,
+                                                        std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::future<double>> parts;
     double largest = 0.0;
-    std::vector<std::size_t> nodes;
-    for (std::size_t k = 0; k < result.pieces.size() && k + span < count; ++k) {
-        if (result.pieces[k].formula.empty()) continue;
-        nodes.clear();
-        for (std::size_t i = k; i <= k + span; ++i) {
-            nodes.push_back(i);
+    for (std::size_t t = 1; t < threads; ++t) {
+        const std::size_t first = t * pieces / threads, last = (t + 1) * pieces / threads;
+        try {
+            parts.push_back(
+                std::async(std::launch::async, PiecesDeviation, std::cref(result), span, first, last));
+        } catch (const std::system_error&) {  // no thread to be had: this one does the share
+            largest = std::max(largest, PiecesDeviation(result, span, first, last));
         }
-        largest = std::max(largest, FormulaDeviation(result.pieces[k].formula, result, nodes));
+    }
+    largest = std::max(largest, PiecesDeviation(result, span, 0, pieces / threads));
+    for (std::future<double>& part : parts) {
+        largest = std::max(largest, part.get());
     }
     return largest;
 }
