@@ -25,7 +25,8 @@ using test::RunFunction;
 class ObservedRun : public ScriptedContext {
   public:
     using ScriptedContext::ScriptedContext;
-    std::string InputBox(std::string_view prompt, std::string_view title, std::string_view defaultAnswer) override {
+    std::string InputBox(std::string_view prompt, std::string_view title,
+                         std::string_view defaultAnswer) override {
         keptAtInput.push_back(Result().has_value());
         return ScriptedContext::InputBox(prompt, title, defaultAnswer);
     }
@@ -70,28 +71,105 @@ TEST(KeptResult, EveryMethodKeepsItsPrintedResultBeforeAskingAndDoesNotWarnOnIts
          ResultShape::Single,
          2,
          0},
-        {"lagrange", RunLagrange, "1 2 3\r\n1 4 9", {Cancel(), A("yes")}, {1, 2, 3}, {1, 4, 9}, ResultShape::Single,
-         2, 0},
-        {"newton, falling nodes", RunNewton, "3 2 1\r\n9 4 1", {Cancel(), A("yes")}, {3, 2, 1}, {9, 4, 1},
-         ResultShape::Single, 2, 0},
-        {"forward", RunNewtonForward, "0 1 2 3\r\n1 2 4 8", {Cancel(), A("yes")}, {0, 1, 2, 3}, {1, 2, 4, 8},
-         ResultShape::Single, 3, 0},
-        {"backward", RunNewtonBackward, "0 1 2 3\r\n1 2 4 8", {Cancel(), A("yes")}, {0, 1, 2, 3}, {1, 2, 4, 8},
-         ResultShape::Single, 3, 0},
-        {"hermite", RunHermite, "0 1 2\r\n0 1 2\r\n1 1 1", {Cancel(), A("yes")}, {0, 1, 2}, {0, 1, 2},
-         ResultShape::Single, 5, 0},
-        {"piecewise linear", RunPiecewiseLinear, "0 1 3\r\n0 1 0", {Cancel(), A("yes")}, {0, 1, 3}, {0, 1, 0},
-         ResultShape::Pieces, 1, 0},
-        {"piecewise parabola, falling", RunPiecewiseParabola, "3 2 1 0\r\n1 0 1 0", {Cancel(), A("yes")},
-         {3, 2, 1, 0}, {1, 0, 1, 0}, ResultShape::ParabolicPieces, 2, 0},
-        {"spline slopes d1", RunSplineSlopesD1, "0 1 2\r\n0 1 8", {A("0"), A("12"), A("yes")}, {0, 1, 2}, {0, 1, 8},
-         ResultShape::Pieces, 3, 2},
-        {"spline slopes d2", RunSplineSlopesD2, "0 1 2\r\n0 1 8", {A("0"), A("12"), A("yes")}, {0, 1, 2}, {0, 1, 8},
-         ResultShape::Pieces, 3, 2},
-        {"spline moments d1", RunSplineMomentsD1, "0 1 2\r\n0 1 8", {A("0"), A("12"), A("yes")}, {0, 1, 2},
-         {0, 1, 8}, ResultShape::Pieces, 3, 2},
-        {"spline moments d2", RunSplineMomentsD2, "0 1 2 3\r\n0 1 8 27", {A("0"), A("18"), A("yes")},
-         {0, 1, 2, 3}, {0, 1, 8, 27}, ResultShape::Pieces, 3, 2},
+        {"lagrange",
+         RunLagrange,
+         "1 2 3\r\n1 4 9",
+         {Cancel(), A("yes")},
+         {1, 2, 3},
+         {1, 4, 9},
+         ResultShape::Single,
+         2,
+         0},
+        {"newton, falling nodes",
+         RunNewton,
+         "3 2 1\r\n9 4 1",
+         {Cancel(), A("yes")},
+         {3, 2, 1},
+         {9, 4, 1},
+         ResultShape::Single,
+         2,
+         0},
+        {"forward",
+         RunNewtonForward,
+         "0 1 2 3\r\n1 2 4 8",
+         {Cancel(), A("yes")},
+         {0, 1, 2, 3},
+         {1, 2, 4, 8},
+         ResultShape::Single,
+         3,
+         0},
+        {"backward",
+         RunNewtonBackward,
+         "0 1 2 3\r\n1 2 4 8",
+         {Cancel(), A("yes")},
+         {0, 1, 2, 3},
+         {1, 2, 4, 8},
+         ResultShape::Single,
+         3,
+         0},
+        {"hermite",
+         RunHermite,
+         "0 1 2\r\n0 1 2\r\n1 1 1",
+         {Cancel(), A("yes")},
+         {0, 1, 2},
+         {0, 1, 2},
+         ResultShape::Single,
+         5,
+         0},
+        {"piecewise linear",
+         RunPiecewiseLinear,
+         "0 1 3\r\n0 1 0",
+         {Cancel(), A("yes")},
+         {0, 1, 3},
+         {0, 1, 0},
+         ResultShape::Pieces,
+         1,
+         0},
+        {"piecewise parabola, falling",
+         RunPiecewiseParabola,
+         "3 2 1 0\r\n1 0 1 0",
+         {Cancel(), A("yes")},
+         {3, 2, 1, 0},
+         {1, 0, 1, 0},
+         ResultShape::ParabolicPieces,
+         2,
+         0},
+        {"spline slopes d1",
+         RunSplineSlopesD1,
+         "0 1 2\r\n0 1 8",
+         {A("0"), A("12"), A("yes")},
+         {0, 1, 2},
+         {0, 1, 8},
+         ResultShape::Pieces,
+         3,
+         2},
+        {"spline slopes d2",
+         RunSplineSlopesD2,
+         "0 1 2\r\n0 1 8",
+         {A("0"), A("12"), A("yes")},
+         {0, 1, 2},
+         {0, 1, 8},
+         ResultShape::Pieces,
+         3,
+         2},
+        {"spline moments d1",
+         RunSplineMomentsD1,
+         "0 1 2\r\n0 1 8",
+         {A("0"), A("12"), A("yes")},
+         {0, 1, 2},
+         {0, 1, 8},
+         ResultShape::Pieces,
+         3,
+         2},
+        {"spline moments d2",
+         RunSplineMomentsD2,
+         "0 1 2 3\r\n0 1 8 27",
+         {A("0"), A("18"), A("yes")},
+         {0, 1, 2, 3},
+         {0, 1, 8, 27},
+         ResultShape::Pieces,
+         3,
+         2},
     };
     for (const KeptCase& c : cases) {
         ObservedRun run(c.input, c.answers);
@@ -147,7 +225,10 @@ TEST(KeptResult, NoResultWithoutAWrittenFormula) {
         {"refused: duplicate nodes", RunLagrange, "1 1 2\r\n1 2 3", {}},
         {"refused: linear with equal nodes", RunLinear, "1 1\r\n2 3", {}},
         {"spline cancelled at its first end value", RunSplineSlopesD1, "0 1 2\r\n0 1 8", {Cancel()}},
-        {"spline cancelled at its second end value", RunSplineMomentsD1, "0 1 2\r\n0 1 8", {A("0"), Cancel()}},
+        {"spline cancelled at its second end value",
+         RunSplineMomentsD1,
+         "0 1 2\r\n0 1 8",
+         {A("0"), Cancel()}},
     };
     for (const auto& c : cases) {
         auto run = test::RunMethod(c.run, c.input, c.answers);
@@ -179,8 +260,8 @@ TEST(AccuracyCheck, NewtonThroughManyEquidistantNodesWarnsBeforeTheXIsAsked) {
         ASSERT_TRUE(run.Result()) << nodes;
         const double deviation = LargestDeviation(*run.Result());
         EXPECT_GT(deviation, 1.0) << nodes;
-        EXPECT_EQ(boxes[0].prompt,
-                  Concat({texts::kAccuracyWarningLead, FormatNumber(deviation), texts::kAccuracyWarningTail}));
+        EXPECT_EQ(boxes[0].prompt, Concat({texts::kAccuracyWarningLead, FormatNumber(deviation),
+                                           texts::kAccuracyWarningTail}));
     }
 }
 
@@ -230,17 +311,20 @@ TEST(AccuracyCheck, ReadsTheNodesOfEveryPieceAndBothEndsOfASingleFormula) {
     EXPECT_EQ(LargestDeviation(single(y, "x")), 0.0);
     EXPECT_EQ(LargestDeviation(single(lastOff, "x")), 1.5);
     EXPECT_EQ(LargestDeviation(single(firstOff, "x")), 2.0);
-    EXPECT_EQ(LargestDeviation(single(y, "1/(x-50)*0+x")), 0.0) << "nodes between the spread ones are not read";
+    EXPECT_EQ(LargestDeviation(single(y, "1/(x-50)*0+x")), 0.0)
+        << "nodes between the spread ones are not read";
     EXPECT_EQ(LargestDeviation(single(y, "x+1/(x-99)")), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(LargestDeviation(single(y, "Infinity*(x-1)")), 0.0) << "a formula the evaluator cannot read is left to it";
+    EXPECT_EQ(LargestDeviation(single(y, "Infinity*(x-1)")), 0.0)
+        << "a formula the evaluator cannot read is left to it";
 
     const std::vector<double> px{0, 1, 2, 3}, py{0, 1, 4, 9};
-    const RunResult pieces =
-        MakeResult("probe", px, py, ResultShape::Pieces, {"x", "3*x-2", "5*x-6.25"}, 1);  // piece 3 misses 3 by 0.25
+    const RunResult pieces = MakeResult("probe", px, py, ResultShape::Pieces, {"x", "3*x-2", "5*x-6.25"},
+                                        1);  // piece 3 misses 3 by 0.25
     EXPECT_EQ(LargestDeviation(pieces), 0.25);
     EXPECT_EQ(pieces.pieces[2].from, 2);
     EXPECT_EQ(pieces.pieces[2].to, 3);
-    const RunResult parabolic = MakeResult("probe", px, py, ResultShape::ParabolicPieces, {"x^2", "x^2+(x-1)*0.5"}, 2);
+    const RunResult parabolic =
+        MakeResult("probe", px, py, ResultShape::ParabolicPieces, {"x^2", "x^2+(x-1)*0.5"}, 2);
     EXPECT_EQ(LargestDeviation(parabolic), 1.0);  // the second piece at x = 3
     EXPECT_EQ(parabolic.pieces[1].from, 1);
     EXPECT_EQ(parabolic.pieces[1].to, 3);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -119,57 +120,96 @@ long long AddressSpaceInUse() {
     return -1;
 }
 
-// How a run under a lowered address-space limit ended in the child process.
-enum Outcome { kComplete = 0, kShortened = 1, kOutOfMemory = 3, kOtherFailure = 4 };
+// How a run under a lowered address-space limit ended in the child process; a completed run also
+// tells the size and hash of its text.
+struct LimitedRun {
+    enum { kComplete, kOutOfMemory, kOtherFailure } outcome = kOtherFailure;
+    std::size_t size = 0, hash = 0;
+};
 
-Outcome RunSplineUnderLimit(const std::string& table, const std::string& fullText, long long limit) {
+using RunFunction = void (*)(RunContext&);
+
+// A method run in a child process under an address-space limit.
+LimitedRun RunUnderLimit(RunFunction method, const std::string& table,
+                         const std::vector<std::string>& answers, long long limit) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
+        close(channel[0]);
         const rlimit lowered{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
         setrlimit(RLIMIT_AS, &lowered);
-        int code = kOtherFailure;
+        LimitedRun result;
         try {
-            ScriptedContext run(table, {"1", "1", "no"});
-            RunSplineSlopesD1(run);
-            code = run.ResultText() == fullText ? kComplete : kShortened;
+            std::vector<ScriptedAnswer> script;
+            for (const std::string& answer : answers)
+                script.push_back(ScriptedAnswer::Typed(answer));
+            ScriptedContext run(table, std::move(script));
+            method(run);
+            result = {LimitedRun::kComplete, run.ResultText().size(),
+                      std::hash<std::string>{}(run.ResultText())};
         } catch (const std::bad_alloc&) {
-            code = kOutOfMemory;
+            result.outcome = LimitedRun::kOutOfMemory;
         } catch (...) {
         }
-        _exit(code);
+        const bool written = write(channel[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+        _exit(written ? 0 : 1);
     }
+    close(channel[1]);
+    LimitedRun result;
+    const bool read = ::read(channel[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+    close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? static_cast<Outcome>(WEXITSTATUS(status)) : kOtherFailure;
+    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : LimitedRun{};
 }
 
-// A spline run under ever larger address-space limits: each ends either out of memory or with its
-// whole text, never with pieces left out of a result that looks complete.
+// Runs under ever larger address-space limits: each ends either out of memory or with its whole text,
+// never with a part left out of a result that looks complete. Every run is a child of a process that
+// has run nothing, so that no memory freed earlier serves it. The least-squares run allocates most of
+// its memory inside guarded statements (the normal equations' text, the fit), the spline run in its
+// pieces.
 TEST(SkipRule, AMemoryShortageEndsTheRunInsteadOfShorteningItsText) {
     if (!kAddressSpaceLimitWorks) GTEST_SKIP() << "no address-space limit under the address sanitizer";
-    std::string xs, ys;
-    for (int i = 0; i < 3000; ++i) {
-        xs += std::to_string(i) + " ";
-        ys += std::to_string(i * 7 % 10) + " ";
+    const auto table = [](int nodes) {
+        std::string xs, ys;
+        for (int i = 0; i < nodes; ++i) {
+            xs += std::to_string(i) + " ";
+            ys += std::to_string(i * 7 % 10) + " ";
+        }
+        return xs + "\r\n" + ys;
+    };
+    const struct {
+        const char* name;
+        RunFunction method;
+        std::string table;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"least squares", RunLeastSquares, table(400), {"60", "no"}},
+        {"spline", RunSplineSlopesD1, table(3000), {"1", "1", "no"}},
+    };
+    for (const auto& c : cases) {
+        const long long base = AddressSpaceInUse();
+        ASSERT_GT(base, 0);
+        const LimitedRun whole = RunUnderLimit(c.method, c.table, c.answers, 1LL << 40);
+        ASSERT_EQ(whole.outcome, LimitedRun::kComplete) << c.name;
+        ASSERT_GT(whole.size, 100000u) << c.name;
+        int outOfMemory = 0;
+        bool complete = false;
+        for (long long extra = 0; extra <= 64LL << 20 && !complete; extra += 32LL << 10) {
+            const LimitedRun run = RunUnderLimit(c.method, c.table, c.answers, base + extra);
+            ASSERT_NE(run.outcome, LimitedRun::kOtherFailure) << c.name << ", limit " << extra;
+            outOfMemory += run.outcome == LimitedRun::kOutOfMemory;
+            complete = run.outcome == LimitedRun::kComplete;
+            if (complete) {
+                EXPECT_EQ(run.size, whole.size)
+                    << c.name << ": a shortened text passed for a result, limit " << extra;
+                EXPECT_EQ(run.hash, whole.hash) << c.name;
+            }
+        }
+        EXPECT_GT(outOfMemory, 0) << c.name;
+        EXPECT_TRUE(complete) << c.name;
     }
-    const std::string table = xs + "\r\n" + ys;
-    ScriptedContext unlimited(table, {"1", "1", "no"});
-    RunSplineSlopesD1(unlimited);
-    const std::string fullText = unlimited.ResultText();
-    ASSERT_GT(fullText.size(), 500000u);
-
-    const long long base = AddressSpaceInUse();
-    ASSERT_GT(base, 0);
-    int outOfMemory = 0, complete = 0;
-    for (long long extra = 0; extra <= 16LL << 20 && complete == 0; extra += 128LL << 10) {
-        const Outcome outcome = RunSplineUnderLimit(table, fullText, base + extra);
-        ASSERT_NE(outcome, kShortened) << "limit " << extra << " bytes above the start";
-        ASSERT_NE(outcome, kOtherFailure) << "limit " << extra << " bytes above the start";
-        outOfMemory += outcome == kOutOfMemory;
-        complete += outcome == kComplete;
-    }
-    EXPECT_GT(outOfMemory, 0);
-    EXPECT_GT(complete, 0);
 }
 
 }  // namespace
