@@ -82,6 +82,15 @@ int PieceFor(const std::vector<double>& x, double a, bool parabolic) {
     return parabolic ? ParabolicPieceForRising(mirrored, -a) : LinearPieceForRising(mirrored, -a);
 }
 
+// A table with a piece whose coefficients cannot be written is refused.
+std::string_view PiecesRefusal(const FunctionTable& table, bool parabolic) {
+    const std::size_t pieceCount = parabolic ? table.x.size() - 2 : table.x.size() - 1;
+    for (std::size_t i = 1; i <= pieceCount; ++i) {
+        if (PieceCoefficientsLost(table.x, table.y, i, parabolic)) return texts::kPieceCoefficientsOutOfRange;
+    }
+    return {};
+}
+
 // The pieces, each written with its interval; returns the pieces as written.
 std::vector<std::string> WritePieces(RunContext& run, const FunctionTable& table, bool parabolic) {
     const std::vector<double>& x = table.x;
@@ -111,14 +120,7 @@ void RunPiecewise(RunContext& run, bool parabolic) {
         run,
         {.minimumNodes = parabolic ? 3u : 2u,
          .monotoneNodes = true,
-         .refusal = [parabolic](const FunctionTable& t) -> std::string_view {
-             const std::size_t pieceCount = parabolic ? t.x.size() - 2 : t.x.size() - 1;
-             for (std::size_t i = 1; i <= pieceCount; ++i) {
-                 if (PieceCoefficientsLost(t.x, t.y, i, parabolic))
-                     return texts::kPieceCoefficientsOutOfRange;
-             }
-             return {};
-         },
+         .refusal = [parabolic](const FunctionTable& t) { return PiecesRefusal(t, parabolic); },
          .opening =
              [parabolic](const FunctionTable& t) {
                  return Concat({t.echo, kCrLf, kCrLf,

@@ -24,7 +24,7 @@ namespace {
 // every other node); beyond this many nodes the text would run to hundreds of megabytes.
 constexpr std::size_t kMaxNodesOfSquareMethods = 1000;
 
-// "(x-" + node + ")" for every node, the factor texts of the product forms.
+// "(x-", the node and ")" for every node: the factor texts of the product forms.
 std::vector<std::string> FactorTexts(const std::vector<double>& x) {
     const std::size_t n = x.size();
     std::vector<std::string> factors(n);
@@ -321,6 +321,16 @@ std::string LagrangeFormula(const FunctionTable& table, const std::vector<double
     return CleanSignsDoubledFirst(f);
 }
 
+// Computes the denominators w; with many nodes their products overflow (or underflow) and terms would
+// silently vanish: such a table is refused.
+std::string_view LagrangeRefusal(const FunctionTable& table, std::vector<double>& w) {
+    w = LagrangeDenominators(table.x);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (CoefficientLost(table.y[i], table.y[i] / w[i])) return texts::kCoefficientsOutOfRange;
+    }
+    return {};
+}
+
 }  // namespace
 
 // cLagrangeInsert: the Lagrange form through all nodes, one term per node.
@@ -329,16 +339,7 @@ void RunLagrange(RunContext& run) {
     const std::optional<FunctionTable> table =
         OpenMethodRun(run, {.read = ReadFunctionTable,
                             .maximumNodes = kMaxNodesOfSquareMethods,
-                            .refusal = [&w](const FunctionTable& t) -> std::string_view {
-                                w = LagrangeDenominators(t.x);
-                                // With many nodes the products overflow (or underflow) and terms would
-                                // silently vanish.
-                                for (std::size_t i = 0; i < w.size(); ++i) {
-                                    if (CoefficientLost(t.y[i], t.y[i] / w[i]))
-                                        return texts::kCoefficientsOutOfRange;
-                                }
-                                return {};
-                            }});
+                            .refusal = [&w](const FunctionTable& t) { return LagrangeRefusal(t, w); }});
     if (!table) return;
     const std::size_t n = table->x.size() - 1;
 

@@ -13,7 +13,7 @@
 //        Step([&] { w[i] = (x[i] - x[j]) * w[i]; });
 //    w[i] then holds the infinite or undefined value and later statements work with it;
 //  - a statement that builds a text commits it only when the building succeeded:
-//        StepThen([&] { return FormatNumber(y / w) + "*" + p; }, [&](std::string t) { f += t; });
+//        StepThen([&] { return Concat({FormatNumber(y / w), "*", p}); }, [&](std::string t) { f += t; });
 //    Inside a build, Checked(value) completes a numeric expression: it throws StepFailure when the
 //    arithmetic so far failed, so the text is never written from a failing value.
 

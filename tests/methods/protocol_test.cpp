@@ -239,8 +239,9 @@ TEST(OpenMethodRun, RefusesByTheFirstRuleThatFailsAndOpensAnAcceptedTable) {
 
 TEST(OpenMethodRun, ARowBeyondTheEntryLimitGetsTheLimitMessage) {
     std::string row;
-    for (int i = 0; i <= 32767; ++i)
+    for (int i = 0; i <= 32767; ++i) {
         row += "1 ";
+    }
     ScriptedContext run(row + "\r\n1 2", {});
     EXPECT_FALSE(OpenMethodRun(run, {.shapeRefusal = "shape"}));
     ASSERT_EQ(run.Transcript().size(), 1u);

@@ -12,6 +12,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "methods/methods.h"
@@ -90,7 +91,7 @@ TEST(SkipRule, EveryOtherExceptionPassesThrough) {
                 c.raise();
                 return std::string("built");
             },
-            [&](std::string t) { text = t; }))
+            [&](std::string t) { text = std::move(t); }))
             << c.name;
         EXPECT_ANY_THROW(
             StepThen([] { return std::string("built"); }, [&](const std::string&) { c.raise(); }))
@@ -142,8 +143,9 @@ LimitedRun RunUnderLimit(RunFunction method, const std::string& table,
         LimitedRun result;
         try {
             std::vector<ScriptedAnswer> script;
-            for (const std::string& answer : answers)
+            for (const std::string& answer : answers) {
                 script.push_back(ScriptedAnswer::Typed(answer));
+            }
             ScriptedContext run(table, std::move(script));
             method(run);
             result = {LimitedRun::kComplete, run.ResultText().size(),
