@@ -97,9 +97,11 @@ void RunOn(benchmark::State& state, void (*method)(korvane::RunContext&), const 
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::vector<korvane::ScriptedAnswer> script;
-        for (const std::string& a : answers)
+        script.reserve(answers.size());
+        for (const std::string& a : answers) {
             script.push_back(a.empty() ? korvane::ScriptedAnswer::Cancel()
                                        : korvane::ScriptedAnswer::Typed(a));
+        }
         korvane::ScriptedContext run(table, std::move(script));
         method(run);
         bytes = run.ResultText().size();
