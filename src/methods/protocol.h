@@ -1,6 +1,7 @@
 #pragma once
-// The run protocol every method shares: the validation pattern, the evaluation dialogue, the plot
-// dialogue and the small number helpers of the result texts.
+// The run protocol every method shares: the validation pattern and the preamble that reads, checks
+// and echoes the table, the evaluation dialogue, the plot dialogue and the small number helpers of
+// the result texts.
 
 #include <cstddef>
 #include <functional>
