@@ -117,6 +117,13 @@ void BM_LagrangeSine(benchmark::State& state) {
 void BM_NewtonSine(benchmark::State& state) {
     RunOn(state, korvane::RunNewton, SineTable(static_cast<int>(state.range(0)), 3, false), {"", "no"});
 }
+// The same runs evaluated at one x: the evaluation reads the formula the check has already read.
+void BM_LagrangeSineEvaluated(benchmark::State& state) {
+    RunOn(state, korvane::RunLagrange, SineTable(static_cast<int>(state.range(0)), 3, false), {"1.5", "no"});
+}
+void BM_NewtonSineEvaluated(benchmark::State& state) {
+    RunOn(state, korvane::RunNewton, SineTable(static_cast<int>(state.range(0)), 3, false), {"1.5", "no"});
+}
 // Hermite through 1000 nodes of sin with their slopes, spaced so that no denominator leaves the range.
 void BM_HermiteSine(benchmark::State& state) {
     const int nodes = static_cast<int>(state.range(0));
@@ -140,6 +147,8 @@ void BM_PiecewiseLargest(benchmark::State& state) {
 
 BENCHMARK(BM_LagrangeSine)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewtonSine)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LagrangeSineEvaluated)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewtonSineEvaluated)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HermiteSine)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplineLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PiecewiseLargest)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "formula/compiled_formula.h"
-#include "formula/evaluator.h"
 #include "methods/protocol.h"
 
 namespace korvane {
@@ -35,10 +34,9 @@ std::vector<std::size_t> SpreadNodes(std::size_t count) {
     return nodes;
 }
 
-// The largest deviation of one printed formula at the nodes first..last of the table.
-double FormulaDeviation(std::string formula, const RunResult& result, std::span<const std::size_t> nodes) {
-    NormaliseFormula(formula);
-    const CompiledFormula compiled(formula);
+// The largest deviation of a formula's program at the given nodes of the table.
+double ProgramDeviation(const CompiledFormula& compiled, const RunResult& result,
+                        std::span<const std::size_t> nodes) {
     std::vector<double> xs;
     xs.reserve(nodes.size());
     for (std::size_t i : nodes) {
@@ -55,6 +53,19 @@ double FormulaDeviation(std::string formula, const RunResult& result, std::span<
             std::isfinite(deviation) ? std::max(largest, deviation) : std::numeric_limits<double>::infinity();
     }
     return largest;
+}
+
+double FormulaDeviation(const std::string& formula, const RunResult& result,
+                        std::span<const std::size_t> nodes) {
+    return ProgramDeviation(PreparedFormula(formula).program, result, nodes);
+}
+
+std::size_t NodeCount(const RunResult& result) {
+    return std::min(result.x.size(), result.y.size());
+}
+
+void WarnBeyondAllowed(RunContext& run, double deviation, const std::vector<double>& y) {
+    if (deviation > AllowedDeviation(y)) WarnInaccurateResult(run, deviation);
 }
 
 // The largest deviation of the pieces first..last-1 (from 0), each at the nodes of its interval.
@@ -97,7 +108,7 @@ RunResult MakeResult(std::string_view method, std::vector<double> x, std::vector
 }
 
 double LargestDeviation(const RunResult& result) {
-    const std::size_t count = std::min(result.x.size(), result.y.size());
+    const std::size_t count = NodeCount(result);
     if (result.shape == ResultShape::Single) {
         if (result.pieces.empty()) return 0.0;
         return FormulaDeviation(result.pieces.front().formula, result, SpreadNodes(count));
@@ -134,10 +145,15 @@ double AllowedDeviation(const std::vector<double>& y) {
 }
 
 void KeepResult(RunContext& run, RunResult result) {
-    std::optional<RunResult>& kept = run.Result();
-    kept = std::move(result);
-    const double deviation = LargestDeviation(*kept);
-    if (deviation > AllowedDeviation(kept->y)) WarnInaccurateResult(run, deviation);
+    const RunResult& kept = run.Result().emplace(std::move(result));
+    WarnBeyondAllowed(run, LargestDeviation(kept), kept.y);
+}
+
+PreparedFormula KeepSingleResult(RunContext& run, RunResult result) {
+    const RunResult& kept = run.Result().emplace(std::move(result));
+    PreparedFormula prepared(kept.pieces.empty() ? std::string() : kept.pieces.front().formula);
+    WarnBeyondAllowed(run, ProgramDeviation(prepared.program, kept, SpreadNodes(NodeCount(kept))), kept.y);
+    return prepared;
 }
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "methods/protocol.h"
 #include "methods/run_context.h"
 #include "methods/run_result.h"
 
@@ -27,6 +28,10 @@ double LargestDeviation(const RunResult& result);
 
 // The deviation the accuracy check allows: 1e-9 of the largest finite |y(i)|.
 double AllowedDeviation(const std::vector<double>& y);
+
+// KeepResult for a single formula: the check reads the formula once and hands it on to the evaluation
+// (AskEvaluate with a prepared formula).
+PreparedFormula KeepSingleResult(RunContext& run, RunResult result);
 
 // Keeps the result in run.Result() and checks it: a largest deviation beyond the allowed one gets
 // WarnInaccurateResult, and the run goes on. Call it once the result formulas are written, before

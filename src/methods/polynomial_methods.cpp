@@ -80,10 +80,11 @@ void WriteFormulaLine(RunContext& run, std::string_view heading, const std::stri
     run.AppendResultText(Concat({heading, formula, kCrLf}));
 }
 
-// The kept result of a single formula through the whole table.
-void KeepFormula(RunContext& run, std::string_view method, const FunctionTable& table,
-                 const std::string& formula, int degree) {
-    KeepResult(run, MakeResult(method, table.x, table.y, ResultShape::Single, {formula}, degree));
+// Keeps the result of a single formula through the whole table; gives the formula as the check read it.
+PreparedFormula KeepFormula(RunContext& run, std::string_view method, const FunctionTable& table,
+                            const std::string& formula, int degree) {
+    return KeepSingleResult(run,
+                            MakeResult(method, table.x, table.y, ResultShape::Single, {formula}, degree));
 }
 
 // A difference table: row i holds the node, its value and the differences of orders 1..i that end at
@@ -214,9 +215,9 @@ void RunLinear(RunContext& run) {
         [&](std::string built) { f = std::move(built); });
     f = CleanSigns(f);
     run.AppendResultText(Concat({f, kCrLf, kCrLf}));
-    KeepFormula(run, method_names::kLinear, *table, f, 1);
+    const PreparedFormula prepared = KeepFormula(run, method_names::kLinear, *table, f, 1);
 
-    if (const auto point = AskEvaluate(run, f)) {
+    if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(Concat({texts::kLinearValueLead, FormatNumber(point->x), texts::kLinearValueTail,
                                      kCrLf, "    ", FormatNumber(point->value)}));
     }
@@ -280,9 +281,9 @@ void RunParabola(RunContext& run) {
         [&](std::string built) { f = std::move(built); });
     f = CleanSignsDoubledFirst(f);
     WriteFormulaLine(run, {}, f);
-    KeepFormula(run, method_names::kParabola, table, f, 2);
+    const PreparedFormula prepared = KeepFormula(run, method_names::kParabola, table, f, 2);
 
-    if (const auto point = AskEvaluate(run, f)) {
+    if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " L(", *point, false));
     }
     AskPlot(run, f, x[0], x[2]);
@@ -345,9 +346,10 @@ void RunLagrange(RunContext& run) {
 
     std::string f = LagrangeFormula(*table, w);
     WriteFormulaLine(run, DegreeHeading(n, texts::kLagrangeDegreeText, " L(x)="), f);
-    KeepFormula(run, method_names::kLagrange, *table, f, static_cast<int>(n));
+    const PreparedFormula prepared =
+        KeepFormula(run, method_names::kLagrange, *table, f, static_cast<int>(n));
 
-    if (const auto point = AskEvaluate(run, f)) {
+    if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
     AskPlot(run, f, table->x[0], table->x[n]);
@@ -379,9 +381,9 @@ void RunNewton(RunContext& run) {
     }
     f = CleanSignsDoubledFirst(f);
     WriteFormulaLine(run, DegreeHeading(n, texts::kNewtonDegreeText, " N(x)="), f);
-    KeepFormula(run, method_names::kNewton, *table, f, static_cast<int>(n));
+    const PreparedFormula prepared = KeepFormula(run, method_names::kNewton, *table, f, static_cast<int>(n));
 
-    if (const auto point = AskEvaluate(run, f)) {
+    if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
     AskPlot(run, f, x[0], x[n]);
@@ -455,14 +457,15 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     std::string f = EquidistantFormula(*table, differences, forward);
     WriteFormulaLine(
         run, DegreeHeading(n, forward ? texts::kForwardDegreeText : texts::kBackwardDegreeText, " N(x)="), f);
-    KeepFormula(run, forward ? method_names::kNewtonForward : method_names::kNewtonBackward, *table, f,
-                static_cast<int>(n));
+    const PreparedFormula prepared =
+        KeepFormula(run, forward ? method_names::kNewtonForward : method_names::kNewtonBackward, *table, f,
+                    static_cast<int>(n));
 
     EvaluationPrompt prompt;
     prompt.firstLine = forward ? texts::kForwardPromptFirstLine : texts::kBackwardPromptFirstLine;
     prompt.title = forward ? texts::kForwardTitle : texts::kBackwardTitle;
     prompt.defaultAnswer = forward ? "0" : "1";
-    if (const auto point = AskEvaluate(run, f, prompt)) {
+    if (const auto point = AskEvaluate(run, f, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
     AskPlot(run, f, table->x[0], table->x[n]);
@@ -551,11 +554,11 @@ void RunHermite(RunContext& run) {
     RunResult result = MakeResult(method_names::kHermite, table->x, table->y, ResultShape::Single, {f},
                                   static_cast<int>(2 * n + 1));
     result.dy = table->dy;
-    KeepResult(run, std::move(result));
+    const PreparedFormula prepared = KeepSingleResult(run, std::move(result));
 
     EvaluationPrompt prompt;
     prompt.trimAnswer = false;
-    if (const auto point = AskEvaluate(run, f, prompt)) {
+    if (const auto point = AskEvaluate(run, f, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " H(", *point, true));
     }
     AskPlot(run, f, table->x[0], table->x[n]);

@@ -75,9 +75,15 @@ std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt
     return AnswerNumber(answer);
 }
 
-std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x) {
+namespace {
+
+std::string Normalised(std::string formula) {
     NormaliseFormula(formula);
-    const Evaluation evaluation = EvaluateFormula(formula, x);
+    return formula;
+}
+
+// The value of an evaluation, or the faulty-formula message.
+std::optional<double> ResultValue(RunContext& run, const Evaluation& evaluation) {
     if (evaluation.Faulty()) {
         run.MessageBox(texts::kFaultyFormula, kApplicationTitle, MessageButtons::Ok, MessageIcon::None);
         return std::nullopt;
@@ -85,11 +91,31 @@ std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, d
     return evaluation.value;
 }
 
+}  // namespace
+
+PreparedFormula::PreparedFormula(std::string printed)
+    : canonical(Normalised(std::move(printed))), program(canonical) {}
+
+std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x) {
+    NormaliseFormula(formula);
+    return ResultValue(run, EvaluateFormula(formula, x));
+}
+
 std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
                                           const EvaluationPrompt& prompt) {
     const std::optional<double> x = AskEvaluationPoint(run, prompt);
     if (!x) return std::nullopt;
     const std::optional<double> value = EvaluateForResult(run, formula, *x);
+    if (!value) return std::nullopt;
+    return EvaluatedPoint{*x, *value};
+}
+
+std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
+                                          const PreparedFormula& prepared, const EvaluationPrompt& prompt) {
+    const std::optional<double> x = AskEvaluationPoint(run, prompt);
+    if (!x) return std::nullopt;
+    formula = prepared.canonical;
+    const std::optional<double> value = ResultValue(run, prepared.program.Evaluate(*x));
     if (!value) return std::nullopt;
     return EvaluatedPoint{*x, *value};
 }

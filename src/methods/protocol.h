@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/compiled_formula.h"
 #include "methods/method_texts.h"
 #include "methods/plot_request.h"
 #include "methods/run_context.h"
@@ -76,6 +77,15 @@ std::string EvaluationPromptText(std::string_view firstLine = {});
 // Asks for an x; nothing when the answer (trimmed, unless the prompt says otherwise) is empty.
 std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt& prompt = {});
 
+// A printed result formula read once, as AskEvaluate and the plot read it: normalised, then compiled
+// (the program gives the interpreter's values bit for bit). The accuracy check and the evaluation
+// that follows share it.
+struct PreparedFormula {
+    explicit PreparedFormula(std::string printed);
+    std::string canonical;
+    CompiledFormula program;
+};
+
 // Normalises the formula in place and evaluates it at x. A formula the evaluator cannot read gets
 // the faulty-formula message instead of a value.
 std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x);
@@ -87,6 +97,12 @@ struct EvaluatedPoint {
 
 // AskEvaluationPoint, then EvaluateForResult: the pair (x, value), or nothing.
 std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
+                                          const EvaluationPrompt& prompt = {});
+
+// AskEvaluate with the formula already prepared: the same boxes, values and messages; the formula
+// becomes the canonical text once an x is given, as AskEvaluate leaves it.
+std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
+                                          const PreparedFormula& prepared,
                                           const EvaluationPrompt& prompt = {});
 
 // The standard value lines: CR LF, "函数式 F(x) 在", xLabel, x, " 的近似值为：", CR LF, valueLabel, x,

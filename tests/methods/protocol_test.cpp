@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -90,6 +92,39 @@ TEST(AskEvaluate, AFormulaTheEvaluatorCannotReadGetsTheFaultyFormulaMessageInste
         EXPECT_EQ(run.Transcript()[1].kind, BoxKind::Message);
         EXPECT_EQ(run.Transcript()[1].prompt, expected::kFaultyFormula);
         EXPECT_EQ(run.Transcript()[1].title, expected::kApplicationTitle);
+    }
+}
+
+// The evaluation with the formula the check prepared answers exactly as the one that reads it anew:
+// the same boxes, value bits and formula text afterwards.
+TEST(AskEvaluate, APreparedFormulaGivesTheSameBoxesValuesAndText) {
+    const char* formulas[] = {"0.5*(x-2)*(x-3)-4*(x-1)*(x-3)+4.5*(x-1)*(x-2)",
+                              "3-2*X",
+                              "",
+                              "Infinity*(x-1)",
+                              "1+abc",
+                              "1E+308*(x-1)*(x-3)"};
+    const char* answers[] = {"2.5", "-0", "abc", "1e400", "3"};
+    for (const char* formula : formulas) {
+        const PreparedFormula prepared(formula);
+        for (const char* answer : answers) {
+            ScriptedContext plain("", {A(answer)}), shared("", {A(answer)});
+            std::string plainText = formula, sharedText = formula;
+            const auto a = AskEvaluate(plain, plainText);
+            const auto b = AskEvaluate(shared, sharedText, prepared);
+            ASSERT_EQ(a.has_value(), b.has_value()) << formula << " at " << answer;
+            if (a) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(a->value), std::bit_cast<std::uint64_t>(b->value))
+                    << formula << " at " << answer;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(a->x), std::bit_cast<std::uint64_t>(b->x));
+            }
+            EXPECT_EQ(plain.Transcript(), shared.Transcript()) << formula << " at " << answer;
+            EXPECT_EQ(plainText, sharedText) << formula << " at " << answer;
+        }
+        ScriptedContext cancelled("", {Cancel()});
+        std::string text = formula;
+        EXPECT_FALSE(AskEvaluate(cancelled, text, prepared));
+        EXPECT_EQ(text, formula) << "a cancelled box leaves the printed text";
     }
 }
 
