@@ -60,7 +60,7 @@ struct KeptCase {
 // Every method on a worked example of its own: the result kept before the x is asked, its pieces the
 // texts the plot gets, each written into the result text; nothing warns.
 TEST(KeptResult, EveryMethodKeepsItsPrintedResultBeforeAskingAndDoesNotWarnOnItsWorkedExample) {
-    const KeptCase cases[] = {
+    std::vector<KeptCase> cases = {
         {"linear", RunLinear, "1 2\r\n3 5", {Cancel(), A("yes")}, {1, 2}, {3, 5}, ResultShape::Single, 1, 0},
         {"parabola, first three nodes",
          RunParabola,
@@ -134,33 +134,6 @@ TEST(KeptResult, EveryMethodKeepsItsPrintedResultBeforeAskingAndDoesNotWarnOnIts
          ResultShape::ParabolicPieces,
          2,
          0},
-        {"spline slopes d1",
-         RunSplineSlopesD1,
-         "0 1 2\r\n0 1 8",
-         {A("0"), A("12"), A("yes")},
-         {0, 1, 2},
-         {0, 1, 8},
-         ResultShape::Pieces,
-         3,
-         2},
-        {"spline slopes d2",
-         RunSplineSlopesD2,
-         "0 1 2\r\n0 1 8",
-         {A("0"), A("12"), A("yes")},
-         {0, 1, 2},
-         {0, 1, 8},
-         ResultShape::Pieces,
-         3,
-         2},
-        {"spline moments d1",
-         RunSplineMomentsD1,
-         "0 1 2\r\n0 1 8",
-         {A("0"), A("12"), A("yes")},
-         {0, 1, 2},
-         {0, 1, 8},
-         ResultShape::Pieces,
-         3,
-         2},
         {"spline moments d2",
          RunSplineMomentsD2,
          "0 1 2 3\r\n0 1 8 27",
@@ -171,7 +144,19 @@ TEST(KeptResult, EveryMethodKeepsItsPrintedResultBeforeAskingAndDoesNotWarnOnIts
          3,
          2},
     };
+    for (RunFunction spline : {RunSplineSlopesD1, RunSplineSlopesD2, RunSplineMomentsD1}) {
+        cases.push_back({"spline through a cube",
+                         spline,
+                         "0 1 2\r\n0 1 8",
+                         {A("0"), A("12"), A("yes")},
+                         {0, 1, 2},
+                         {0, 1, 8},
+                         ResultShape::Pieces,
+                         3,
+                         2});
+    }
     for (const KeptCase& c : cases) {
+        SCOPED_TRACE(CliName(c.run));
         ObservedRun run(c.input, c.answers);
         c.run(run);
         ASSERT_TRUE(run.Result().has_value()) << c.name;
