@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "formula/number_text.h"
 #include "methods/methods.h"
@@ -75,6 +76,82 @@ BENCHMARK(BM_Lagrange)->Arg(100)->Arg(300)->Arg(600)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Newton)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hermite)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LagrangeEvaluated)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// n nodes x = span*i/n with the values of sin: the table of the accuracy check's cases.
+std::string SineTable(int nodes, double span, bool withSlopes) {
+    std::string x, y, d;
+    for (int i = 0; i < nodes; ++i) {
+        const double v = span * i / nodes;
+        x += korvane::FormatNumber(v) + " ";
+        y += korvane::FormatNumber(std::sin(v)) + " ";
+        d += korvane::FormatNumber(std::cos(v)) + " ";
+    }
+    return withSlopes ? x + "\r\n" + y + "\r\n" + d : x + "\r\n" + y;
+}
+
+// The whole run on that table, with these answers.
+void RunOn(benchmark::State& state, void (*method)(korvane::RunContext&), const std::string& table,
+           const std::vector<std::string>& answers) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::vector<korvane::ScriptedAnswer> script;
+        script.reserve(answers.size());
+        for (const std::string& a : answers) {
+            script.push_back(a.empty() ? korvane::ScriptedAnswer::Cancel()
+                                       : korvane::ScriptedAnswer::Typed(a));
+        }
+        korvane::ScriptedContext run(table, std::move(script));
+        method(run);
+        bytes = run.ResultText().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["text_bytes"] = static_cast<double>(bytes);
+}
+
+// Lagrange and Newton through n nodes of sin on [0, 3), evaluation cancelled.
+void BM_LagrangeSine(benchmark::State& state) {
+    RunOn(state, korvane::RunLagrange, SineTable(static_cast<int>(state.range(0)), 3, false), {"", "no"});
+}
+void BM_NewtonSine(benchmark::State& state) {
+    RunOn(state, korvane::RunNewton, SineTable(static_cast<int>(state.range(0)), 3, false), {"", "no"});
+}
+// The same runs evaluated at one x: the evaluation reads the formula the check has already read.
+void BM_LagrangeSineEvaluated(benchmark::State& state) {
+    RunOn(state, korvane::RunLagrange, SineTable(static_cast<int>(state.range(0)), 3, false), {"1.5", "no"});
+}
+void BM_NewtonSineEvaluated(benchmark::State& state) {
+    RunOn(state, korvane::RunNewton, SineTable(static_cast<int>(state.range(0)), 3, false), {"1.5", "no"});
+}
+// Hermite through 1000 nodes of sin with their slopes, spaced so that no denominator leaves the range.
+void BM_HermiteSine(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    RunOn(state, korvane::RunHermite, SineTable(nodes, 0.00381 * nodes, true), {"", "no"});
+}
+// The largest spline a table holds: nodes 0..32766 with one-digit values, end slopes 1 and 1.
+void BM_SplineLargest(benchmark::State& state) {
+    std::string x, y;
+    for (int i = 0; i < 32767; ++i) {
+        x += std::to_string(i) + " ";
+        y += std::to_string(i * 7 % 10) + " ";
+    }
+    RunOn(state, korvane::RunSplineSlopesD1, x + "\r\n" + y, {"1", "1", "no"});
+}
+// Piecewise linear through 32 767 nodes of sin, evaluation cancelled.
+void BM_PiecewiseLargest(benchmark::State& state) {
+    RunOn(state, korvane::RunPiecewiseLinear, SineTable(32767, 3, false), {"", "no"});
+}
+
+}  // namespace
+
+BENCHMARK(BM_LagrangeSine)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewtonSine)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LagrangeSineEvaluated)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewtonSineEvaluated)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HermiteSine)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplineLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PiecewiseLargest)->Unit(benchmark::kMillisecond);
 
 namespace {
 

@@ -8,13 +8,11 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QListView>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
-#include <exception>
 
 #include "app/about_exit.h"
 #include "app/box_lines.h"
@@ -106,7 +104,8 @@ void Vantrel::BindCommands(std::span<const MethodEntry> methods) {
     }
 }
 
-// One run at a time. A failure escaping the method is shown over what it has written so far.
+// One run at a time. A failure escaping the method (out of memory, or anything else) ends the run
+// through the commands' failure path, shown over what the run has written so far.
 void Vantrel::RunMethod(const MethodEntry& method) {
     if (m_running || method.run == nullptr) {
         return;
@@ -116,9 +115,6 @@ void Vantrel::RunMethod(const MethodEntry& method) {
     QtRunContext run(*m_text1, *m_text2, m_plotRequest, m_lastResult, m_plotColour, *this);
     try {
         method.run(run);
-    } catch (const std::exception& failure) {
-        m_text2->Refresh();
-        QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(failure.what()));
     } catch (...) {
         m_text2->Refresh();
         ShowCommandFailure(this);

@@ -6,6 +6,7 @@
 
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
+#include "methods/kept_result.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/protocol.h"
@@ -19,16 +20,16 @@ namespace {
 
 // The line through (a, ya) and (b, yb) in Lagrange form.
 std::string LinearPiece(double a, double b, double ya, double yb) {
-    return FormatNumber(Checked(ya / (a - b))) + "*(x-" + FormatNumber(b) + ")" + "+" +
-           FormatNumber(Checked(yb / (b - a))) + "*(x-" + FormatNumber(a) + ")";
+    return Concat({FormatNumber(Checked(ya / (a - b))), "*(x-", FormatNumber(b), ")+",
+                   FormatNumber(Checked(yb / (b - a))), "*(x-", FormatNumber(a), ")"});
 }
 
 // The parabola through (a, ya), (b, yb), (c, yc) in Lagrange form.
 std::string ParabolicPiece(double a, double b, double c, double ya, double yb, double yc) {
     const std::string ta = FormatNumber(a), tb = FormatNumber(b), tc = FormatNumber(c);
-    return FormatNumber(Checked(ya / ((a - b) * (a - c)))) + "*(x-" + tb + ")*(x-" + tc + ")+" +
-           FormatNumber(Checked(yb / ((b - a) * (b - c)))) + "*(x-" + ta + ")*(x-" + tc + ")+" +
-           FormatNumber(Checked(yc / ((c - a) * (c - b)))) + "*(x-" + ta + ")*(x-" + tb + ")";
+    return Concat({FormatNumber(Checked(ya / ((a - b) * (a - c)))), "*(x-", tb, ")*(x-", tc, ")+",
+                   FormatNumber(Checked(yb / ((b - a) * (b - c)))), "*(x-", ta, ")*(x-", tc, ")+",
+                   FormatNumber(Checked(yc / ((c - a) * (c - b)))), "*(x-", ta, ")*(x-", tb, ")"});
 }
 
 // True when a coefficient of the line or parabola through these nodes cannot stand for its value.
@@ -81,40 +82,20 @@ int PieceFor(const std::vector<double>& x, double a, bool parabolic) {
     return parabolic ? ParabolicPieceForRising(mirrored, -a) : LinearPieceForRising(mirrored, -a);
 }
 
-void RunPiecewise(RunContext& run, bool parabolic) {
-    const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
+// A table with a piece whose coefficients cannot be written is refused.
+std::string_view PiecesRefusal(const FunctionTable& table, bool parabolic) {
+    const std::size_t pieceCount = parabolic ? table.x.size() - 2 : table.x.size() - 1;
+    for (std::size_t i = 1; i <= pieceCount; ++i) {
+        if (PieceCoefficientsLost(table.x, table.y, i, parabolic)) return texts::kPieceCoefficientsOutOfRange;
+    }
+    return {};
+}
+
+// The pieces, each written with its interval; returns the pieces as written.
+std::vector<std::string> WritePieces(RunContext& run, const FunctionTable& table, bool parabolic) {
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
-    if (!TableShapeAccepted(table, parabolic ? 3 : 2)) {
-        RefuseTable(run, table, texts::kTableMismatch);
-        return;
-    }
-    const std::size_t n = x.size() - 1;
-    const std::size_t pieceCount = parabolic ? n - 1 : n;
-    if (HasDuplicateNodes(x)) {
-        RefuseTable(run, texts::kDuplicateNodes);
-        return;
-    }
-    // Nodes that turn back make pieces overlap: they describe no function.
-    if (!NodesMonotone(x)) {
-        RefuseTable(run, texts::kNodesNotMonotone);
-        return;
-    }
-    for (std::size_t i = 1; i <= pieceCount; ++i) {
-        if (PieceCoefficientsLost(x, y, i, parabolic)) {
-            RefuseTable(run, texts::kPieceCoefficientsOutOfRange);
-            return;
-        }
-    }
-
-    std::string text = table.echo;
-    text += kCrLf;
-    text += kCrLf;
-    text += parabolic ? texts::kPiecewiseParabolaHeading : texts::kPiecewiseLinearHeading;
-    text += kCrLf;
-    text += kCrLf;
-    run.SetResultText(std::move(text));
-
+    const std::size_t pieceCount = parabolic ? x.size() - 2 : x.size() - 1;
     std::vector<std::string> pieces(pieceCount);
     for (std::size_t i = 1; i <= pieceCount; ++i) {
         std::string piece;
@@ -125,19 +106,34 @@ void RunPiecewise(RunContext& run, bool parabolic) {
             },
             [&](std::string built) { piece = std::move(built); });
         piece = CleanSigns(piece);
-        pieces[i - 1] = piece;
-
-        std::string lines(texts::kIntervalLead);
-        lines += FormatNumber(x[i - 1]);
-        lines += ',';
-        lines += FormatNumber(parabolic ? x[i + 1] : x[i]);
-        lines += parabolic ? texts::kPiecewiseParabolaLabel : texts::kPiecewiseLinearLabel;
-        lines += kCrLf;
-        lines += "    F(x)=";
-        lines += piece;
-        lines += "\r\n\r\n";
-        run.AppendResultText(lines);
+        run.AppendResultText(Concat(
+            {texts::kIntervalLead, FormatNumber(x[i - 1]), ",", FormatNumber(parabolic ? x[i + 1] : x[i]),
+             parabolic ? texts::kPiecewiseParabolaLabel : texts::kPiecewiseLinearLabel, kCrLf,
+             "    F(x)=", piece, kCrLf, kCrLf}));
+        pieces[i - 1] = std::move(piece);
     }
+    return pieces;
+}
+
+void RunPiecewise(RunContext& run, bool parabolic) {
+    const std::optional<FunctionTable> table = OpenMethodRun(
+        run,
+        {.minimumNodes = parabolic ? 3u : 2u,
+         .monotoneNodes = true,
+         .refusal = [parabolic](const FunctionTable& t) { return PiecesRefusal(t, parabolic); },
+         .opening =
+             [parabolic](const FunctionTable& t) {
+                 return Concat({t.echo, kCrLf, kCrLf,
+                                parabolic ? texts::kPiecewiseParabolaHeading : texts::kPiecewiseLinearHeading,
+                                kCrLf, kCrLf});
+             }});
+    if (!table) return;
+    const std::vector<double>& x = table->x;
+
+    std::vector<std::string> pieces = WritePieces(run, *table, parabolic);
+    KeepResult(run, MakeResult(parabolic ? method_names::kPiecewiseParabola : method_names::kPiecewiseLinear,
+                               x, table->y, parabolic ? ResultShape::ParabolicPieces : ResultShape::Pieces,
+                               pieces, parabolic ? 2 : 1));
 
     if (const std::optional<double> a = AskEvaluationPoint(run)) {
         const int k = PieceFor(x, *a, parabolic);

@@ -6,16 +6,6 @@
 
 namespace korvane {
 
-std::size_t CountDistinct(const std::vector<double>& xs) {
-    std::vector<double> sorted;
-    sorted.reserve(xs.size());
-    for (double v : xs) {
-        if (v == v) sorted.push_back(v);
-    }
-    std::sort(sorted.begin(), sorted.end());
-    return static_cast<std::size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
-}
-
 namespace {
 
 // Double-double numbers: hi + lo, with lo below half an ulp of hi (about 32 significant digits).

@@ -8,9 +8,6 @@
 
 namespace korvane {
 
-// The number of different values among xs (0 and -0 count as one; undefined values are not counted).
-std::size_t CountDistinct(const std::vector<double>& xs);
-
 // The coefficients a(0..m), a(k) belonging to x^k, of the polynomial of degree m that fits the points
 // (x(i), y(i)) best in the least-squares sense. Needs at least m+1 distinct x values and m >= 0.
 //

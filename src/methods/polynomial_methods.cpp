@@ -8,6 +8,7 @@
 
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
+#include "methods/kept_result.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/protocol.h"
@@ -23,14 +24,7 @@ namespace {
 // every other node); beyond this many nodes the text would run to hundreds of megabytes.
 constexpr std::size_t kMaxNodesOfSquareMethods = 1000;
 
-// Refuses a table too large for a method whose text grows with the square of the node count.
-bool RefusedAsTooLarge(RunContext& run, const FunctionTable& table) {
-    if (table.x.size() <= kMaxNodesOfSquareMethods) return false;
-    RefuseTable(run, texts::kTooManyNodes);
-    return true;
-}
-
-// "(x-" + node + ")" for every node, the factor texts of the product forms.
+// "(x-", the node and ")" for every node: the factor texts of the product forms.
 std::vector<std::string> FactorTexts(const std::vector<double>& x) {
     const std::size_t n = x.size();
     std::vector<std::string> factors(n);
@@ -68,9 +62,9 @@ std::size_t FirstOf(std::size_t a, std::size_t b) {
 
 // The header line of the difference tables: X(i), Y(i), then "j 阶差商" / "j 阶差分" labels.
 std::string DifferenceHeader(std::size_t n, std::string_view label) {
-    std::string header = PadLeft("X(i)", 24) + PadLeft("Y(i)", 24);
+    std::string header = Concat({PadLeft("X(i)", 24), PadLeft("Y(i)", 24)});
     for (std::size_t j = 1; j <= n; ++j) {
-        header += PadLeft(std::to_string(j) + std::string(label), 21);
+        header += PadLeft(Concat({std::to_string(j), label}), 21);
     }
     return header;
 }
@@ -78,13 +72,19 @@ std::string DifferenceHeader(std::size_t n, std::string_view label) {
 // The heading of the resulting polynomial: CR LF, "得出 ", its degree, the method's degree text, CR LF,
 // and the start of the formula line (" L(x)=").
 std::string DegreeHeading(std::size_t degree, std::string_view degreeText, std::string_view formulaStart) {
-    std::string heading(kCrLf);
-    heading += texts::kResultLead;
-    heading += std::to_string(degree);
-    heading += degreeText;
-    heading += kCrLf;
-    heading += formulaStart;
-    return heading;
+    return Concat({kCrLf, texts::kResultLead, std::to_string(degree), degreeText, kCrLf, formulaStart});
+}
+
+// The result formula line: the formula and its line end.
+void WriteFormulaLine(RunContext& run, std::string_view heading, const std::string& formula) {
+    run.AppendResultText(Concat({heading, formula, kCrLf}));
+}
+
+// Keeps the result of a single formula through the whole table; gives the formula as the check read it.
+PreparedFormula KeepFormula(RunContext& run, std::string_view method, const FunctionTable& table,
+                            const std::string& formula, int degree) {
+    return KeepSingleResult(run,
+                            MakeResult(method, table.x, table.y, ResultShape::Single, {formula}, degree));
 }
 
 // A difference table: row i holds the node, its value and the differences of orders 1..i that end at
@@ -128,21 +128,10 @@ DifferenceTable ComputeDifferenceTable(const FunctionTable& table, bool divided)
     return result;
 }
 
-// Opens the output with the echo and the table heading, then writes the header line and the rows.
-void WriteDifferenceTable(RunContext& run, const FunctionTable& table, const DifferenceTable& differences,
-                          std::string_view heading, std::string_view label) {
-    const std::size_t n = table.x.size() - 1;
-
-    std::string text = table.echo;
-    text += kCrLf;
-    text += heading;
-    run.SetResultText(std::move(text));
-
-    std::string header(kCrLf);
-    header += DifferenceHeader(n, label);
-    header += kCrLf;
-    run.AppendResultText(header);
-
+// The difference table under the opening: the header line and one line per row.
+void WriteDifferenceTable(RunContext& run, const DifferenceTable& differences, std::string_view label) {
+    const std::size_t n = differences.rows.size() - 1;
+    run.AppendResultText(Concat({kCrLf, DifferenceHeader(n, label), kCrLf}));
     for (const std::vector<double>& cells : differences.rows) {
         std::string row;
         for (double cell : cells) {
@@ -155,9 +144,13 @@ void WriteDifferenceTable(RunContext& run, const FunctionTable& table, const Dif
 
 }  // namespace
 
-// cLinerInsert: the line through the first two points of the first two non-empty lines.
-void RunLinear(RunContext& run) {
-    std::string w = TrimLeadingBlanks(run.InputText()) + "#";
+namespace {
+
+// The linear method's reading: the first two numbers of the first two non-empty lines, taken from the
+// text folded into one line of "#"-separated rows of ","-separated entries. `working` keeps what is
+// left of that text: it stands in for the formula when the formula cannot be built.
+FunctionTable ReadLinearTable(std::string_view input, std::string& working) {
+    std::string w = Concat({TrimLeadingBlanks(input), "#"});
     for (char& c : w) {
         if (c == '\r' || c == '\n') c = '#';
     }
@@ -185,199 +178,212 @@ void RunLinear(RunContext& run) {
     ReadBefore(w, w.find(','), y0);
     DropThrough(w, w.find(','));
     ReadBefore(w, FirstOf(w.find('#'), w.find(',')), y1);
+    working = std::move(w);
 
-    if (x0 == x1) {
-        RefuseTable(run, texts::kDuplicateNodes);
-        return;
-    }
+    FunctionTable table;
+    table.x = {x0, x1};
+    table.y = {y0, y1};
+    return table;
+}
 
-    std::string text = Concat({"  ", FormatNumber(x0), "    ", FormatNumber(x1)});
-    text += kCrLf;
-    text += Concat({"  ", FormatNumber(y0), "    ", FormatNumber(y1)});
-    text += kCrLf;
-    text += kCrLf;
-    text += texts::kLinearTableNote;
-    text += kCrLf;
-    text += kCrLf;
-    text += texts::kLinearHeading;
-    text += kCrLf;
-    text += "     L(x)=";
-    run.SetResultText(std::move(text));
+std::string LinearOpening(const FunctionTable& table) {
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
+    return Concat({"  ", FormatNumber(x[0]), "    ", FormatNumber(x[1]), kCrLf, "  ", FormatNumber(y[0]),
+                   "    ", FormatNumber(y[1]), kCrLf, kCrLf, texts::kLinearTableNote, kCrLf, kCrLf,
+                   texts::kLinearHeading, kCrLf, "     L(x)="});
+}
 
-    // The working text stands in for the formula when the formula cannot be built.
-    std::string f = w;
+}  // namespace
+
+// cLinerInsert: the line through the first two points of the first two non-empty lines.
+void RunLinear(RunContext& run) {
+    std::string working;
+    const std::optional<FunctionTable> table = OpenMethodRun(
+        run, {.read = [&working](std::string_view input) { return ReadLinearTable(input, working); },
+              .minimumNodes = 2,
+              .opening = LinearOpening});
+    if (!table) return;
+    const double x0 = table->x[0], x1 = table->x[1], y0 = table->y[0], y1 = table->y[1];
+
+    std::string f = working;
     StepThen(
         [&] {
-            return FormatNumber(Checked(y0 / (x0 - x1))) + "*(x-" + FormatNumber(x1) + ")+" +
-                   FormatNumber(Checked(y1 / (x1 - x0))) + "*(x-" + FormatNumber(x0) + ")";
+            return Concat({FormatNumber(Checked(y0 / (x0 - x1))), "*(x-", FormatNumber(x1), ")+",
+                           FormatNumber(Checked(y1 / (x1 - x0))), "*(x-", FormatNumber(x0), ")"});
         },
         [&](std::string built) { f = std::move(built); });
     f = CleanSigns(f);
-    run.AppendResultText(f);
-    run.AppendResultText("\r\n\r\n");
+    run.AppendResultText(Concat({f, kCrLf, kCrLf}));
+    const PreparedFormula prepared = KeepFormula(run, method_names::kLinear, *table, f, 1);
 
-    if (const auto point = AskEvaluate(run, f)) {
-        std::string lines(texts::kLinearValueLead);
-        lines += FormatNumber(point->x);
-        lines += texts::kLinearValueTail;
-        lines += kCrLf;
-        lines += "    ";
-        lines += FormatNumber(point->value);
-        run.AppendResultText(lines);
+    if (const auto point = AskEvaluate(run, f, prepared)) {
+        run.AppendResultText(Concat({texts::kLinearValueLead, FormatNumber(point->x), texts::kLinearValueTail,
+                                     kCrLf, "    ", FormatNumber(point->value)}));
     }
     AskPlot(run, f, x0, x1);
 }
 
-// cParabolaInsert: the quadratic through the first three nodes, in Lagrange form.
-void RunParabola(RunContext& run) {
-    const FunctionTable table = ReadFunctionTable(TrimLeadingBlanks(run.InputText()));
-    if (!TableShapeAccepted(table, 3)) {
-        RefuseTable(run, table, texts::kTableMismatch);
-        return;
-    }
+namespace {
+
+// The coefficient of the parabola's term for node i (of the first three).
+double ParabolaCoefficient(const std::vector<double>& x, const std::vector<double>& y, std::size_t i) {
+    const std::size_t j = (i + 1) % 3, k = (i + 2) % 3;
+    const std::size_t first = std::min(j, k), second = std::max(j, k);
+    return y[i] / ((x[i] - x[first]) * (x[i] - x[second]));
+}
+
+// Only the first three nodes enter the parabola: they must differ and give writable coefficients.
+std::string_view ParabolaRefusal(const FunctionTable& table) {
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
-    // Only the first three nodes enter the formula.
-    if (HasDuplicateNodes({x[0], x[1], x[2]})) {
-        RefuseTable(run, texts::kDuplicateNodes);
-        return;
+    if (HasDuplicateNodes({x[0], x[1], x[2]})) return texts::kDuplicateNodes;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (CoefficientLost(y[i], ParabolaCoefficient(x, y, i))) return texts::kPieceCoefficientsOutOfRange;
     }
-    if (CoefficientLost(y[0], y[0] / ((x[0] - x[1]) * (x[0] - x[2]))) ||
-        CoefficientLost(y[1], y[1] / ((x[1] - x[0]) * (x[1] - x[2]))) ||
-        CoefficientLost(y[2], y[2] / ((x[2] - x[0]) * (x[2] - x[1])))) {
-        RefuseTable(run, texts::kPieceCoefficientsOutOfRange);
-        return;
-    }
+    return {};
+}
 
+std::string ParabolaOpening(const FunctionTable& table) {
     std::string text;
-    for (int row = 0; row < 2; ++row) {
-        const std::vector<double>& v = row == 0 ? x : y;
-        text += Concat({"  ", FormatNumber(v[0]), "   ", FormatNumber(v[1]), "   ", FormatNumber(v[2])});
-        text += kCrLf;
+    for (const std::vector<double>* v : {&table.x, &table.y}) {
+        Append(text, {"  ", FormatNumber((*v)[0]), "   ", FormatNumber((*v)[1]), "   ", FormatNumber((*v)[2]),
+                      kCrLf});
     }
-    text += kCrLf;
-    text += texts::kParabolaTableNote;
-    text += kCrLf;
-    text += kCrLf;
-    text += texts::kParabolaHeading;
-    text += kCrLf;
-    text += " L(x)=";
-    run.SetResultText(std::move(text));
+    Append(text, {kCrLf, texts::kParabolaTableNote, kCrLf, kCrLf, texts::kParabolaHeading, kCrLf, " L(x)="});
+    return text;
+}
+
+}  // namespace
+
+// cParabolaInsert: the quadratic through the first three nodes, in Lagrange form.
+void RunParabola(RunContext& run) {
+    const std::optional<FunctionTable> opened = OpenMethodRun(
+        run, {.read = [](std::string_view input) { return ReadFunctionTable(TrimLeadingBlanks(input)); },
+              .distinctNodes = false,
+              .refusal = ParabolaRefusal,
+              .opening = ParabolaOpening});
+    if (!opened) return;
+    FunctionTable table = *opened;
+    table.x.resize(3);
+    table.y.resize(3);
+    const std::vector<double>& x = table.x;
+    const std::vector<double>& y = table.y;
 
     std::string f;
     StepThen(
         [&] {
             const std::string a = FormatNumber(x[0]), b = FormatNumber(x[1]), c = FormatNumber(x[2]);
-            return FormatNumber(Checked(y[0] / ((x[0] - x[1]) * (x[0] - x[2])))) + "*(x-" + b + ")*(x-" + c +
-                   ")+" + FormatNumber(Checked(y[1] / ((x[1] - x[0]) * (x[1] - x[2])))) + "*(x-" + a +
-                   ")*(x-" + c + ")+" + FormatNumber(Checked(y[2] / ((x[2] - x[0]) * (x[2] - x[1])))) +
-                   "*(x-" + a + ")*(x-" + b + ")";
+            return Concat({FormatNumber(Checked(ParabolaCoefficient(x, y, 0))), "*(x-", b, ")*(x-", c, ")+",
+                           FormatNumber(Checked(ParabolaCoefficient(x, y, 1))), "*(x-", a, ")*(x-", c, ")+",
+                           FormatNumber(Checked(ParabolaCoefficient(x, y, 2))), "*(x-", a, ")*(x-", b, ")"});
         },
         [&](std::string built) { f = std::move(built); });
     f = CleanSignsDoubledFirst(f);
-    run.AppendResultText(f);
-    run.AppendResultText(kCrLf);
+    WriteFormulaLine(run, {}, f);
+    const PreparedFormula prepared = KeepFormula(run, method_names::kParabola, table, f, 2);
 
-    if (const auto point = AskEvaluate(run, f)) {
+    if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " L(", *point, false));
     }
     AskPlot(run, f, x[0], x[2]);
 }
 
-// cLagrangeInsert: the Lagrange form through all nodes, one term per node.
-void RunLagrange(RunContext& run) {
-    const FunctionTable table = ReadFunctionTable(run.InputText());
-    if (!TableShapeAccepted(table, 3)) {
-        RefuseTable(run, table, texts::kTableMismatch);
-        return;
-    }
-    if (RefusedAsTooLarge(run, table)) return;
-    const std::vector<double>& x = table.x;
-    const std::vector<double>& y = table.y;
-    if (HasDuplicateNodes(x)) {
-        RefuseTable(run, texts::kDuplicateNodes);
-        return;
-    }
-    const std::size_t n = x.size() - 1;
+namespace {
 
-    std::vector<double> w(n + 1, 1.0);
-    for (std::size_t i = 0; i <= n; ++i) {
+// The Lagrange denominators w(i): the products of x(i) - x(j) over the other nodes.
+std::vector<double> LagrangeDenominators(const std::vector<double>& x) {
+    const std::size_t count = x.size();
+    std::vector<double> w(count, 1.0);
+    for (std::size_t i = 0; i < count; ++i) {
         double product = 1.0;
-        for (std::size_t j = 0; j <= n; ++j) {
+        for (std::size_t j = 0; j < count; ++j) {
             if (j != i) Step([&] { product = (x[i] - x[j]) * product; });
         }
         w[i] = product;
     }
-    // With many nodes the products overflow (or underflow) and terms would silently vanish.
-    for (std::size_t i = 0; i <= n; ++i) {
-        if (CoefficientLost(y[i], y[i] / w[i])) {
-            RefuseTable(run, texts::kCoefficientsOutOfRange);
-            return;
-        }
-    }
-    run.SetResultText(table.echo);
+    return w;
+}
 
-    const std::vector<std::string> factors = FactorTexts(x);
+// The Lagrange form: one term y(i)/w(i) times the factors of every other node, per node.
+std::string LagrangeFormula(const FunctionTable& table, const std::vector<double>& w) {
+    const std::vector<double>& y = table.y;
+    const std::vector<std::string> factors = FactorTexts(table.x);
     std::string f;
-    for (std::size_t i = 0; i <= n; ++i) {
+    for (std::size_t i = 0; i < y.size(); ++i) {
         StepThen([&] { return FormatNumber(Checked(y[i] / w[i])); },
                  [&](const std::string& coefficient) {
-                     f += coefficient;
-                     f += '*';
+                     Append(f, {coefficient, "*"});
                      AppendFactorsExcept(f, factors, i);
                      f += '+';
                  });
     }
     if (!f.empty()) f.pop_back();
-    f = CleanSignsDoubledFirst(f);
+    return CleanSignsDoubledFirst(f);
+}
 
-    run.AppendResultText(DegreeHeading(n, texts::kLagrangeDegreeText, " L(x)="));
-    run.AppendResultText(f);
-    run.AppendResultText(kCrLf);
+// Computes the denominators w; with many nodes their products overflow (or underflow) and terms would
+// silently vanish: such a table is refused.
+std::string_view LagrangeRefusal(const FunctionTable& table, std::vector<double>& w) {
+    w = LagrangeDenominators(table.x);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (CoefficientLost(table.y[i], table.y[i] / w[i])) return texts::kCoefficientsOutOfRange;
+    }
+    return {};
+}
 
-    if (const auto point = AskEvaluate(run, f)) {
+}  // namespace
+
+// cLagrangeInsert: the Lagrange form through all nodes, one term per node.
+void RunLagrange(RunContext& run) {
+    std::vector<double> w;
+    const std::optional<FunctionTable> table =
+        OpenMethodRun(run, {.read = ReadFunctionTable,
+                            .maximumNodes = kMaxNodesOfSquareMethods,
+                            .refusal = [&w](const FunctionTable& t) { return LagrangeRefusal(t, w); }});
+    if (!table) return;
+    const std::size_t n = table->x.size() - 1;
+
+    std::string f = LagrangeFormula(*table, w);
+    WriteFormulaLine(run, DegreeHeading(n, texts::kLagrangeDegreeText, " L(x)="), f);
+    const PreparedFormula prepared =
+        KeepFormula(run, method_names::kLagrange, *table, f, static_cast<int>(n));
+
+    if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, x[0], x[n]);
+    AskPlot(run, f, table->x[0], table->x[n]);
 }
 
 // cNewtonInsert: the divided-difference table and the Newton form through all nodes.
 void RunNewton(RunContext& run) {
-    const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
-    if (!TableShapeAccepted(table, 3)) {
-        RefuseTable(run, table, texts::kTableMismatch);
-        return;
-    }
-    if (RefusedAsTooLarge(run, table)) return;
-    const std::vector<double>& x = table.x;
-    const std::vector<double>& y = table.y;
+    DifferenceTable differences;
+    const std::optional<FunctionTable> table =
+        OpenMethodRun(run, {.maximumNodes = kMaxNodesOfSquareMethods,
+                            .refusal = [&differences](const FunctionTable& t) -> std::string_view {
+                                differences = ComputeDifferenceTable(t, true);
+                                return differences.lost ? texts::kCoefficientsOutOfRange : std::string_view{};
+                            },
+                            .opening =
+                                [](const FunctionTable& t) {
+                                    return Concat({t.echo, kCrLf, texts::kNewtonTableHeading});
+                                }});
+    if (!table) return;
+    const std::vector<double>& x = table->x;
     const std::size_t n = x.size() - 1;
-    if (HasDuplicateNodes(x)) {
-        RefuseTable(run, texts::kDuplicateNodes);
-        return;
-    }
-    const DifferenceTable differences = ComputeDifferenceTable(table, true);
-    if (differences.lost) {
-        RefuseTable(run, texts::kCoefficientsOutOfRange);
-        return;
-    }
-    WriteDifferenceTable(run, table, differences, texts::kNewtonTableHeading, texts::kDividedDifferenceLabel);
+    WriteDifferenceTable(run, differences, texts::kDividedDifferenceLabel);
 
-    run.AppendResultText(DegreeHeading(n, texts::kNewtonDegreeText, " N(x)="));
-
-    std::string f = FormatNumber(y[0]);
+    std::string f = FormatNumber(table->y[0]);
     std::string product;
     for (std::size_t i = 1; i <= n; ++i) {
-        product += Concat({"*(x-", FormatNumber(x[i - 1]), ")"});
-        f += "+";
-        f += FormatNumber(differences.Diagonal(i));
-        f += product;
+        Append(product, {"*(x-", FormatNumber(x[i - 1]), ")"});
+        Append(f, {"+", FormatNumber(differences.Diagonal(i)), product});
     }
     f = CleanSignsDoubledFirst(f);
-    run.AppendResultText(f);
-    run.AppendResultText(kCrLf);
+    WriteFormulaLine(run, DegreeHeading(n, texts::kNewtonDegreeText, " N(x)="), f);
+    const PreparedFormula prepared = KeepFormula(run, method_names::kNewton, *table, f, static_cast<int>(n));
 
-    if (const auto point = AskEvaluate(run, f)) {
+    if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
     AskPlot(run, f, x[0], x[n]);
@@ -385,71 +391,84 @@ void RunNewton(RunContext& run) {
 
 namespace {
 
-// Newton's forward (anchored at the first node) or backward (at the last node) formula.
-void RunNewtonEquidistant(RunContext& run, bool forward) {
-    const FunctionTable table = ReadFunctionTable(TrimBlanks(run.InputText()));
-    if (!TableShapeAccepted(table, 3)) {
-        RefuseTable(run, table, texts::kTableMismatch);
-        return;
-    }
-    if (RefusedAsTooLarge(run, table)) return;
-    const std::vector<double>& x = table.x;
-    const std::vector<double>& y = table.y;
-    const std::size_t n = x.size() - 1;
-    if (HasDuplicateNodes(x)) {
-        RefuseTable(run, texts::kDuplicateNodes);
-        return;
-    }
-    if (!NodesEquidistant(x)) {
-        RefuseTable(run, texts::kNotEquidistant);
-        return;
-    }
-
+// The equidistant difference table with its step h; lost also when a coefficient, the difference over
+// h^i * i!, cannot be written (h^i * i! overflows or underflows for long tables).
+struct EquidistantDifferences {
+    DifferenceTable table;
     double h = 0.0;
-    Step([&] { h = x[1] - x[0]; });
-    DifferenceTable differences = ComputeDifferenceTable(table, false);
-    // The coefficients divide by h^i * i!, which overflows (or underflows) for long tables.
-    for (std::size_t i = 1; i <= n && !differences.lost; ++i) {
-        const double difference = forward ? differences.Diagonal(i) : differences.LastRow(i);
+
+    double Used(std::size_t order, bool forward) const {
+        return forward ? table.Diagonal(order) : table.LastRow(order);
+    }
+};
+
+EquidistantDifferences ComputeEquidistantDifferences(const FunctionTable& table, bool forward) {
+    EquidistantDifferences d;
+    Step([&] { d.h = table.x[1] - table.x[0]; });
+    d.table = ComputeDifferenceTable(table, false);
+    const std::size_t n = table.x.size() - 1;
+    for (std::size_t i = 1; i <= n && !d.table.lost; ++i) {
+        const double difference = d.Used(i, forward);
         const int order = static_cast<int>(i);
-        if (CoefficientLost(difference, difference / (std::pow(h, order) * Factorial(order)))) {
-            differences.lost = true;
+        if (CoefficientLost(difference, difference / (std::pow(d.h, order) * Factorial(order)))) {
+            d.table.lost = true;
         }
     }
-    if (differences.lost) {
-        RefuseTable(run, texts::kCoefficientsOutOfRange);
-        return;
-    }
-    WriteDifferenceTable(run, table, differences, texts::kDifferenceTableHeading, texts::kDifferenceLabel);
+    return d;
+}
 
-    run.AppendResultText(
-        DegreeHeading(n, forward ? texts::kForwardDegreeText : texts::kBackwardDegreeText, " N(x)="));
-
-    std::string f = FormatNumber(forward ? y[0] : y[n]);
+// Newton's forward formula anchored at the first node, or the backward one at the last.
+std::string EquidistantFormula(const FunctionTable& table, const EquidistantDifferences& d, bool forward) {
+    const std::vector<double>& x = table.x;
+    const std::size_t n = x.size() - 1;
+    std::string f = FormatNumber(forward ? table.y[0] : table.y[n]);
     std::string product;
     for (std::size_t i = 1; i <= n; ++i) {
-        product += Concat({"*(x-", FormatNumber(forward ? x[i - 1] : x[n - i + 1]), ")"});
-        const double difference = forward ? differences.Diagonal(i) : differences.LastRow(i);
+        Append(product, {"*(x-", FormatNumber(forward ? x[i - 1] : x[n - i + 1]), ")"});
+        const double difference = d.Used(i, forward);
         const int order = static_cast<int>(i);
-        StepThen([&] { return FormatNumber(Checked(difference / (std::pow(h, order) * Factorial(order)))); },
-                 [&](const std::string& coefficient) {
-                     f += '+';
-                     f += coefficient;
-                     f += product;
-                 });
+        StepThen(
+            [&] { return FormatNumber(Checked(difference / (std::pow(d.h, order) * Factorial(order)))); },
+            [&](const std::string& coefficient) {
+                Append(f, {"+", coefficient, product});
+            });
     }
-    f = CleanSignsDoubledFirst(f);
-    run.AppendResultText(f);
-    run.AppendResultText(kCrLf);
+    return CleanSignsDoubledFirst(f);
+}
+
+// Newton's forward (anchored at the first node) or backward (at the last node) formula.
+void RunNewtonEquidistant(RunContext& run, bool forward) {
+    EquidistantDifferences differences;
+    const std::optional<FunctionTable> table = OpenMethodRun(
+        run, {.maximumNodes = kMaxNodesOfSquareMethods,
+              .equidistantNodes = true,
+              .refusal = [&](const FunctionTable& t) -> std::string_view {
+                  differences = ComputeEquidistantDifferences(t, forward);
+                  return differences.table.lost ? texts::kCoefficientsOutOfRange : std::string_view{};
+              },
+              .opening =
+                  [](const FunctionTable& t) {
+                      return Concat({t.echo, kCrLf, texts::kDifferenceTableHeading});
+                  }});
+    if (!table) return;
+    const std::size_t n = table->x.size() - 1;
+    WriteDifferenceTable(run, differences.table, texts::kDifferenceLabel);
+
+    std::string f = EquidistantFormula(*table, differences, forward);
+    WriteFormulaLine(
+        run, DegreeHeading(n, forward ? texts::kForwardDegreeText : texts::kBackwardDegreeText, " N(x)="), f);
+    const PreparedFormula prepared =
+        KeepFormula(run, forward ? method_names::kNewtonForward : method_names::kNewtonBackward, *table, f,
+                    static_cast<int>(n));
 
     EvaluationPrompt prompt;
     prompt.firstLine = forward ? texts::kForwardPromptFirstLine : texts::kBackwardPromptFirstLine;
     prompt.title = forward ? texts::kForwardTitle : texts::kBackwardTitle;
     prompt.defaultAnswer = forward ? "0" : "1";
-    if (const auto point = AskEvaluate(run, f, prompt)) {
+    if (const auto point = AskEvaluate(run, f, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, x[0], x[n]);
+    AskPlot(run, f, table->x[0], table->x[n]);
 }
 
 }  // namespace
@@ -464,82 +483,85 @@ void RunNewtonBackward(RunContext& run) {
     RunNewtonEquidistant(run, false);
 }
 
-// cHermite: values and first derivatives matched at every node, built from squared Lagrange bases.
-void RunHermite(RunContext& run) {
-    const FunctionTable table = ReadHermiteTable(run.InputText());
-    const std::vector<double>& x = table.x;
-    const std::vector<double>& y = table.y;
-    const std::vector<double>& d = table.dy;
-    if (!TableShapeAccepted(table, 3, TableRows::WithDerivatives)) {
-        RefuseTable(run, table, texts::kHermiteTableMismatch);
-        return;
-    }
-    if (RefusedAsTooLarge(run, table)) return;
-    const std::size_t n = x.size() - 1;
-    if (HasDuplicateNodes(x)) {
-        RefuseTable(run, texts::kDuplicateNodes);
-        return;
-    }
+namespace {
 
-    // The denominators A(i) and the slope sums S(i), each written as one number.
-    std::vector<double> denominators(n + 1, 1.0), slopeSums(n + 1, 0.0);
-    bool lost = false;
-    for (std::size_t i = 0; i <= n; ++i) {
+// The Hermite denominators A(i) (products of x(i) - x(j)) and slope sums S(i) (sums of 1/(x(i) - x(j)))
+// over the other nodes, each written as one number.
+struct HermiteSums {
+    std::vector<double> denominators;
+    std::vector<double> slopeSums;
+    bool lost = false;  // a sum, value or derivative that cannot be written
+};
+
+HermiteSums ComputeHermiteSums(const FunctionTable& table) {
+    const std::vector<double>& x = table.x;
+    const std::size_t count = x.size();
+    HermiteSums sums{std::vector<double>(count, 1.0), std::vector<double>(count, 0.0)};
+    for (std::size_t i = 0; i < count; ++i) {
         double a = 1.0, s = 0.0;
-        for (std::size_t j = 0; j <= n; ++j) {
+        for (std::size_t j = 0; j < count; ++j) {
             if (j == i) continue;
             Step([&] { a = (x[i] - x[j]) * a; });
             Step([&] { s = s + 1.0 / (x[i] - x[j]); });
         }
-        denominators[i] = a;
-        slopeSums[i] = s;
-        lost = lost || CoefficientLost(1.0, a) || !std::isfinite(s) || !std::isfinite(y[i]) ||
-               !std::isfinite(d[i]);
+        sums.denominators[i] = a;
+        sums.slopeSums[i] = s;
+        sums.lost = sums.lost || CoefficientLost(1.0, a) || !std::isfinite(s) || !std::isfinite(table.y[i]) ||
+                    !std::isfinite(table.dy[i]);
     }
-    if (lost) {
-        RefuseTable(run, texts::kCoefficientsOutOfRange);
-        return;
-    }
-    run.SetResultText(table.echo);
+    return sums;
+}
 
+// The Hermite polynomial from squared Lagrange bases: the value terms, then the derivative terms.
+std::string HermiteFormula(const FunctionTable& table, const HermiteSums& sums) {
+    const std::vector<double>& x = table.x;
     const std::vector<std::string> factors = FactorTexts(x);
-    std::vector<std::string> basis(n + 1);
-    for (std::size_t i = 0; i <= n; ++i) {
-        AppendFactorsExcept(basis[i], factors, i);
-        basis[i] += Concat({"/(", FormatNumber(denominators[i]), ")"});
-    }
-
     std::string v, w;
-    for (std::size_t i = 0; i <= n; ++i) {
-        const double s = slopeSums[i];
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        std::string basis;
+        AppendFactorsExcept(basis, factors, i);
+        Append(basis, {"/(", FormatNumber(sums.denominators[i]), ")"});
         const std::string node = FormatNumber(x[i]);
-        v += Concat({FormatNumber(y[i]), "*(1-2*(x-", node, ")*(", FormatNumber(s), "))*("});
-        v += basis[i];
-        v += ")^2+";
-        w += Concat({"+", FormatNumber(d[i]), "*(x-", node, ")*("});
-        w += basis[i];
-        w += ")^2";
+        Append(v, {FormatNumber(table.y[i]), "*(1-2*(x-", node, ")*(", FormatNumber(sums.slopeSums[i]),
+                   "))*(", basis, ")^2+"});
+        Append(w, {"+", FormatNumber(table.dy[i]), "*(x-", node, ")*(", basis, ")^2"});
     }
     v.pop_back();
-    std::string f = std::move(v);
-    f += w;
-    f = CleanSignsDoubledFirst(f);
+    v += w;
+    return CleanSignsDoubledFirst(v);
+}
 
-    run.AppendResultText(DegreeHeading(2 * n + 1, texts::kHermiteDegreeText, " H(x)="));
-    run.AppendResultText(f);
-    std::string closing = "    ";
-    closing += kCrLf;
-    closing += kCrLf;
-    closing += texts::kHermiteNote;
-    closing += kCrLf;
-    run.AppendResultText(closing);
+}  // namespace
+
+// cHermite: values and first derivatives matched at every node, built from squared Lagrange bases.
+void RunHermite(RunContext& run) {
+    HermiteSums sums;
+    const std::optional<FunctionTable> table =
+        OpenMethodRun(run, {.read = ReadHermiteTable,
+                            .rows = TableRows::WithDerivatives,
+                            .shapeRefusal = texts::kHermiteTableMismatch,
+                            .maximumNodes = kMaxNodesOfSquareMethods,
+                            .refusal = [&sums](const FunctionTable& t) -> std::string_view {
+                                sums = ComputeHermiteSums(t);
+                                return sums.lost ? texts::kCoefficientsOutOfRange : std::string_view{};
+                            }});
+    if (!table) return;
+    const std::size_t n = table->x.size() - 1;
+
+    std::string f = HermiteFormula(*table, sums);
+    run.AppendResultText(Concat({DegreeHeading(2 * n + 1, texts::kHermiteDegreeText, " H(x)="), f, "    ",
+                                 kCrLf, kCrLf, texts::kHermiteNote, kCrLf}));
+    RunResult result = MakeResult(method_names::kHermite, table->x, table->y, ResultShape::Single, {f},
+                                  static_cast<int>(2 * n + 1));
+    result.dy = table->dy;
+    const PreparedFormula prepared = KeepSingleResult(run, std::move(result));
 
     EvaluationPrompt prompt;
     prompt.trimAnswer = false;
-    if (const auto point = AskEvaluate(run, f, prompt)) {
+    if (const auto point = AskEvaluate(run, f, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " H(", *point, true));
     }
-    AskPlot(run, f, x[0], x[n]);
+    AskPlot(run, f, table->x[0], table->x[n]);
 }
 
 }  // namespace korvane

@@ -26,17 +26,44 @@ bool TableShapeAccepted(const FunctionTable& table, std::size_t minimumNodes, Ta
     return rows == TableRows::NodesAndValues || table.dy.size() == nodes;
 }
 
+FunctionTable ReadTrimmedTable(std::string_view input) {
+    return ReadFunctionTable(TrimBlanks(input));
+}
+
+namespace {
+
+// The refusal the rules give the table, or an empty text when they accept it.
+std::string_view RuleRefusal(const FunctionTable& table, const TableRules& rules) {
+    if (!TableShapeAccepted(table, rules.minimumNodes, rules.rows)) {
+        return table.beyondLimits ? kTableLimitMessage : rules.shapeRefusal;
+    }
+    if (rules.maximumNodes != 0 && table.x.size() > rules.maximumNodes) return texts::kTooManyNodes;
+    if (rules.distinctNodes && HasDuplicateNodes(table.x)) return texts::kDuplicateNodes;
+    if (rules.monotoneNodes && !NodesMonotone(table.x)) return texts::kNodesNotMonotone;
+    if (rules.equidistantNodes && !NodesEquidistant(table.x)) return texts::kNotEquidistant;
+    return rules.refusal ? rules.refusal(table) : std::string_view{};
+}
+
+}  // namespace
+
+std::optional<FunctionTable> OpenMethodRun(RunContext& run, const TableRules& rules) {
+    FunctionTable table = rules.read(run.InputText());
+    const std::string_view refusal = RuleRefusal(table, rules);
+    if (!refusal.empty()) {
+        RefuseTable(run, refusal);
+        return std::nullopt;
+    }
+    run.SetResultText(rules.opening ? rules.opening(table) : table.echo);
+    return table;
+}
+
 double AnswerNumber(std::string_view answer) {
     return LeadingNumber(answer);
 }
 
 std::string EvaluationPromptText(std::string_view firstLine) {
-    std::string prompt(firstLine.empty() ? texts::kPromptFirstLine : firstLine);
-    prompt += kCrLf;
-    prompt += texts::kPromptSecondLine;
-    prompt += kCrLf;
-    prompt += texts::kPromptThirdLine;
-    return prompt;
+    return Concat({firstLine.empty() ? texts::kPromptFirstLine : firstLine, kCrLf, texts::kPromptSecondLine,
+                   kCrLf, texts::kPromptThirdLine});
 }
 
 std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt& prompt) {
@@ -48,14 +75,30 @@ std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt
     return AnswerNumber(answer);
 }
 
-std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x) {
+namespace {
+
+std::string Normalised(std::string formula) {
     NormaliseFormula(formula);
-    const Evaluation evaluation = EvaluateFormula(formula, x);
+    return formula;
+}
+
+// The value of an evaluation, or the faulty-formula message.
+std::optional<double> ResultValue(RunContext& run, const Evaluation& evaluation) {
     if (evaluation.Faulty()) {
         run.MessageBox(texts::kFaultyFormula, kApplicationTitle, MessageButtons::Ok, MessageIcon::None);
         return std::nullopt;
     }
     return evaluation.value;
+}
+
+}  // namespace
+
+PreparedFormula::PreparedFormula(std::string printed)
+    : canonical(Normalised(std::move(printed))), program(canonical) {}
+
+std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x) {
+    NormaliseFormula(formula);
+    return ResultValue(run, EvaluateFormula(formula, x));
 }
 
 std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
@@ -67,21 +110,21 @@ std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
     return EvaluatedPoint{*x, *value};
 }
 
+std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
+                                          const PreparedFormula& prepared, const EvaluationPrompt& prompt) {
+    const std::optional<double> x = AskEvaluationPoint(run, prompt);
+    if (!x) return std::nullopt;
+    formula = prepared.canonical;
+    const std::optional<double> value = ResultValue(run, prepared.program.Evaluate(*x));
+    if (!value) return std::nullopt;
+    return EvaluatedPoint{*x, *value};
+}
+
 std::string StandardValueLines(std::string_view xLabel, std::string_view valueLabel, EvaluatedPoint point,
                                bool finalLineBreak) {
     const std::string x = FormatNumber(point.x);
-    std::string lines(kCrLf);
-    lines += texts::kValueLead;
-    lines += xLabel;
-    lines += x;
-    lines += texts::kValueMiddle;
-    lines += kCrLf;
-    lines += valueLabel;
-    lines += x;
-    lines += ")=";
-    lines += FormatNumber(point.value);
-    if (finalLineBreak) lines += kCrLf;
-    return lines;
+    return Concat({kCrLf, texts::kValueLead, xLabel, x, texts::kValueMiddle, kCrLf, valueLabel, x,
+                   ")=", FormatNumber(point.value), finalLineBreak ? kCrLf : std::string_view{}});
 }
 
 namespace {
@@ -133,14 +176,19 @@ double Factorial(int k) {
     return product;
 }
 
-bool HasDuplicateNodes(const std::vector<double>& nodes) {
+std::size_t CountDistinct(const std::vector<double>& xs) {
     std::vector<double> sorted;
-    sorted.reserve(nodes.size());
-    for (double v : nodes) {
+    sorted.reserve(xs.size());
+    for (double v : xs) {
         if (v == v) sorted.push_back(v);
     }
     std::sort(sorted.begin(), sorted.end());
-    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    return static_cast<std::size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+}
+
+bool HasDuplicateNodes(const std::vector<double>& nodes) {
+    const auto defined = std::count_if(nodes.begin(), nodes.end(), [](double v) { return v == v; });
+    return CountDistinct(nodes) < static_cast<std::size_t>(defined);
 }
 
 bool NodesMonotone(const std::vector<double>& nodes) {

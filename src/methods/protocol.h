@@ -1,12 +1,17 @@
 #pragma once
-// The run protocol every method shares: the validation pattern, the evaluation dialogue, the plot
-// dialogue and the small number helpers of the result texts.
+// The run protocol every method shares: the validation pattern and the preamble that reads, checks
+// and echoes the table, the evaluation dialogue, the plot dialogue and the small number helpers of
+// the result texts.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formula/compiled_formula.h"
+#include "methods/method_texts.h"
 #include "methods/plot_request.h"
 #include "methods/run_context.h"
 #include "table/function_table.h"
@@ -30,6 +35,31 @@ enum class TableRows { NodesAndValues, WithDerivatives };
 bool TableShapeAccepted(const FunctionTable& table, std::size_t minimumNodes,
                         TableRows rows = TableRows::NodesAndValues);
 
+// The reader most methods use: the input area's text with its leading and trailing blanks removed.
+FunctionTable ReadTrimmedTable(std::string_view input);
+
+// How a method reads its table and the rules it refuses a table by, checked in this order.
+struct TableRules {
+    std::function<FunctionTable(std::string_view input)> read = ReadTrimmedTable;
+    std::size_t minimumNodes = 3;
+    TableRows rows = TableRows::NodesAndValues;
+    std::string_view shapeRefusal = texts::kTableMismatch;  // fewer nodes, rows of unequal length
+    std::size_t maximumNodes = 0;                           // 0: any number; more: kTooManyNodes
+    bool distinctNodes = true;                              // equal nodes: kDuplicateNodes
+    bool monotoneNodes = false;                             // nodes that turn back: kNodesNotMonotone
+    bool equidistantNodes = false;                          // uneven steps: kNotEquidistant
+    // The method's own refusal, checked last (coefficients that cannot be written): its message, or
+    // an empty text for a table it accepts.
+    std::function<std::string_view(const FunctionTable&)> refusal = nullptr;
+    // The text the result text opens with; without it, the table's echo.
+    std::function<std::string(const FunctionTable&)> opening = nullptr;
+};
+
+// The method preamble: reads the table with the method's reader and checks it by the rules; an
+// accepted table opens the result text and is returned, a refused one gets RefuseTable and nothing
+// is returned (the method ends its run).
+std::optional<FunctionTable> OpenMethodRun(RunContext& run, const TableRules& rules);
+
 // The number an answer of the evaluation box stands for: the number at its start (LeadingNumber).
 double AnswerNumber(std::string_view answer);
 
@@ -47,6 +77,15 @@ std::string EvaluationPromptText(std::string_view firstLine = {});
 // Asks for an x; nothing when the answer (trimmed, unless the prompt says otherwise) is empty.
 std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt& prompt = {});
 
+// A printed result formula read once, as AskEvaluate and the plot read it: normalised, then compiled
+// (the program gives the interpreter's values bit for bit). The accuracy check and the evaluation
+// that follows share it.
+struct PreparedFormula {
+    explicit PreparedFormula(std::string printed);
+    std::string canonical;
+    CompiledFormula program;
+};
+
 // Normalises the formula in place and evaluates it at x. A formula the evaluator cannot read gets
 // the faulty-formula message instead of a value.
 std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x);
@@ -58,6 +97,12 @@ struct EvaluatedPoint {
 
 // AskEvaluationPoint, then EvaluateForResult: the pair (x, value), or nothing.
 std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
+                                          const EvaluationPrompt& prompt = {});
+
+// AskEvaluate with the formula already prepared: the same boxes, values and messages; the formula
+// becomes the canonical text once an x is given, as AskEvaluate leaves it.
+std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
+                                          const PreparedFormula& prepared,
                                           const EvaluationPrompt& prompt = {});
 
 // The standard value lines: CR LF, "函数式 F(x) 在", xLabel, x, " 的近似值为：", CR LF, valueLabel, x,
@@ -84,7 +129,11 @@ std::string FormatTableEntry(double value);
 // k! in double precision (1 for k = 0 and 1); an overflow gives an infinite value.
 double Factorial(int k);
 
-// True when two of the nodes are equal (compared exactly, as the divisions see them).
+// The number of different values among xs (0 and -0 count as one; undefined values are not counted).
+std::size_t CountDistinct(const std::vector<double>& xs);
+
+// True when two of the nodes are equal (compared exactly, as the divisions see them; undefined nodes
+// equal nothing).
 bool HasDuplicateNodes(const std::vector<double>& nodes);
 
 // True when the nodes rise throughout or fall throughout.

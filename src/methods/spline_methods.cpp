@@ -2,11 +2,13 @@
 // second derivatives at the nodes, with given end slopes or given end second derivatives.
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formula/number_text.h"
+#include "methods/kept_result.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/protocol.h"
@@ -205,10 +207,34 @@ std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
     const double h3 = std::pow(h, 3);
     const double h2 = std::pow(h, 2);
     const std::string hText = FormatNumber(h);
-    return FormatNumber(Checked(s.y.at(i - 1) / h3)) + "*(x-" + b + ")^2*(" + hText + "+2*(x-" + a + "))+" +
-           FormatNumber(Checked(s.y.at(i) / h3)) + "*(x-" + a + ")^2*(" + hText + "+2*(" + b + "-x))+" +
-           FormatNumber(Checked(m.at(i - 1) / h2)) + "*(x-" + b + ")^2*(x-" + a + ")+" +
-           FormatNumber(Checked(m.at(i) / h2)) + "*(x-" + a + ")^2*(x-" + b + ")";
+    return Concat({FormatNumber(Checked(s.y.at(i - 1) / h3)),
+                   "*(x-",
+                   b,
+                   ")^2*(",
+                   hText,
+                   "+2*(x-",
+                   a,
+                   "))+",
+                   FormatNumber(Checked(s.y.at(i) / h3)),
+                   "*(x-",
+                   a,
+                   ")^2*(",
+                   hText,
+                   "+2*(",
+                   b,
+                   "-x))+",
+                   FormatNumber(Checked(m.at(i - 1) / h2)),
+                   "*(x-",
+                   b,
+                   ")^2*(x-",
+                   a,
+                   ")+",
+                   FormatNumber(Checked(m.at(i) / h2)),
+                   "*(x-",
+                   a,
+                   ")^2*(x-",
+                   b,
+                   ")"});
 }
 
 // Piece i through the values and second derivatives at its two ends.
@@ -216,43 +242,49 @@ std::string MomentPiece(const Spline& s, const std::vector<double>& M, int i) {
     const std::string a = FormatNumber(s.x.at(i - 1));
     const std::string b = FormatNumber(s.x.at(i));
     const double h = s.h.at(i);
-    return FormatNumber(Checked(M.at(i - 1) / (h * 6))) + "*(" + b + "-x)^3+" +
-           FormatNumber(Checked(M.at(i) / (h * 6))) + "*(x-" + a + ")^3+" +
-           FormatNumber(Checked((s.y.at(i - 1) - M.at(i - 1) * h * h / 6) / h)) + "*(" + b + "-x)+" +
-           FormatNumber(Checked((s.y.at(i) - M.at(i) * h * h / 6) / h)) + "*(x-" + a + ")";
+    return Concat({FormatNumber(Checked(M.at(i - 1) / (h * 6))), "*(", b, "-x)^3+",
+                   FormatNumber(Checked(M.at(i) / (h * 6))), "*(x-", a, ")^3+",
+                   FormatNumber(Checked((s.y.at(i - 1) - M.at(i - 1) * h * h / 6) / h)), "*(", b, "-x)+",
+                   FormatNumber(Checked((s.y.at(i) - M.at(i) * h * h / 6) / h)), "*(x-", a, ")"});
+}
+
+// The pieces, each built under the skip rule (a piece that fails stays empty), and the block that
+// writes them with their intervals.
+std::vector<std::string> BuildPieces(const Spline& s, const SplineCommand& command,
+                                     const std::vector<double>& parameters, std::string& block) {
+    std::vector<std::string> pieces(static_cast<std::size_t>(s.n));
+    for (int i = 1; i <= s.n; ++i) {
+        StepThen([&] { return CleanSignsDoubledFirst(command.piece(s, parameters, i)); },
+                 [&](std::string text) { pieces.at(i - 1) = std::move(text); });
+    }
+    for (int i = 1; i <= s.n; ++i) {
+        StepThen(
+            [&] {
+                return Concat({kCrLf, texts::kSplineIntervalLead, FormatNumber(s.x.at(i - 1)),
+                               texts::kSplineIntervalComma, FormatNumber(s.x.at(i)),
+                               texts::kSplineIntervalLabel, kCrLf, kPieceOpen, std::to_string(i),
+                               kPieceEquals, pieces.at(i - 1), kCrLf});
+            },
+            [&](const std::string& text) { block += text; });
+    }
+    return pieces;
 }
 
 // The spline run shared by the four commands: read, validate, open the output, ask for the end
 // values, solve for the node parameters, write the pieces, offer the plot.
-void RunSpline(RunContext& run, const SplineCommand& command) {
-    FunctionTable table;
-    Step([&] { table = ReadFunctionTable(TrimBlanks(run.InputText())); });
-
-    if (!TableShapeAccepted(table, command.minimumNodes)) {
-        RefuseTable(run, table, command.refusal);
-        return;
-    }
-    if (HasDuplicateNodes(table.x)) {
-        RefuseTable(run, texts::kDuplicateNodes);
-        return;
-    }
-    // Nodes that turn back make pieces overlap: they describe no function.
-    if (!NodesMonotone(table.x)) {
-        RefuseTable(run, texts::kNodesNotMonotone);
-        return;
-    }
-
+void RunSpline(RunContext& run, std::string_view method, const SplineCommand& command) {
+    std::optional<FunctionTable> table =
+        OpenMethodRun(run, {.minimumNodes = command.minimumNodes,
+                            .shapeRefusal = command.refusal,
+                            .monotoneNodes = true,  // nodes that turn back make pieces overlap
+                            .opening = [&command](const FunctionTable& t) {
+                                return Concat({t.echo, kCrLf, command.ends.heading, kCrLf});
+                            }});
+    if (!table) return;
     Spline s;
-    s.x = std::move(table.x);
-    s.y = std::move(table.y);
+    s.x = std::move(table->x);
+    s.y = std::move(table->y);
     s.n = static_cast<int>(s.x.size()) - 1;
-
-    StepThen(
-        [&] {
-            return table.echo + std::string(kCrLf) + std::string(command.ends.heading) + std::string(kCrLf);
-        },
-        [&](std::string text) { run.SetResultText(std::move(text)); });
-
     Step([&] { ComputeCoefficients(s, command.secondDerivativeForm); });
 
     const std::string left = run.InputBox(command.ends.leftPrompt, texts::kEndValueTitle, "0");
@@ -261,36 +293,19 @@ void RunSpline(RunContext& run, const SplineCommand& command) {
     const std::string right = run.InputBox(command.ends.rightPrompt, texts::kEndValueTitle, "1");
     if (right.empty()) return;
     const double vR = AnswerNumber(right);
-
     StepThen(
         [&] {
-            return std::string(command.ends.echoStart) + FormatNumber(vL) +
-                   std::string(texts::kEndValueJoin) + FormatNumber(vR) + std::string(kCrLf);
+            return Concat(
+                {command.ends.echoStart, FormatNumber(vL), texts::kEndValueJoin, FormatNumber(vR), kCrLf});
         },
         [&](const std::string& text) { run.AppendResultText(text); });
 
     std::vector<double> parameters(static_cast<std::size_t>(s.n + 1), 0.0);
     Step([&] { command.solve(s, vL, vR, parameters); });
-
-    std::vector<std::string> pieces(static_cast<std::size_t>(s.n));
-    for (int i = 1; i <= s.n; ++i) {
-        StepThen([&] { return CleanSignsDoubledFirst(command.piece(s, parameters, i)); },
-                 [&](std::string text) { pieces.at(i - 1) = std::move(text); });
-    }
-
     std::string block;
-    for (int i = 1; i <= s.n; ++i) {
-        StepThen(
-            [&] {
-                return std::string(kCrLf) + std::string(texts::kSplineIntervalLead) +
-                       FormatNumber(s.x.at(i - 1)) + std::string(texts::kSplineIntervalComma) +
-                       FormatNumber(s.x.at(i)) + std::string(texts::kSplineIntervalLabel) +
-                       std::string(kCrLf) + std::string(kPieceOpen) + std::to_string(i) +
-                       std::string(kPieceEquals) + pieces.at(i - 1) + std::string(kCrLf);
-            },
-            [&](const std::string& text) { block += text; });
-    }
+    std::vector<std::string> pieces = BuildPieces(s, command, parameters, block);
     run.AppendResultText(block);
+    KeepResult(run, MakeResult(method, s.x, s.y, ResultShape::Pieces, pieces, 3));
 
     AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), PlotMode::Pieces);
 }
@@ -323,16 +338,16 @@ const SplineCommand kMomentsEndCurvatures{.ends = kSecondDerivatives,
 }  // namespace
 
 void RunSplineSlopesD1(RunContext& run) {
-    RunSpline(run, kSlopesEndSlopes);
+    RunSpline(run, method_names::kSplineSlopesD1, kSlopesEndSlopes);
 }
 void RunSplineSlopesD2(RunContext& run) {
-    RunSpline(run, kSlopesEndCurvatures);
+    RunSpline(run, method_names::kSplineSlopesD2, kSlopesEndCurvatures);
 }
 void RunSplineMomentsD1(RunContext& run) {
-    RunSpline(run, kMomentsEndSlopes);
+    RunSpline(run, method_names::kSplineMomentsD1, kMomentsEndSlopes);
 }
 void RunSplineMomentsD2(RunContext& run) {
-    RunSpline(run, kMomentsEndCurvatures);
+    RunSpline(run, method_names::kSplineMomentsD2, kMomentsEndCurvatures);
 }
 
 }  // namespace korvane

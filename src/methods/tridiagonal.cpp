@@ -5,7 +5,7 @@
 namespace korvane {
 
 Tridiagonal::Tridiagonal(int size) {
-    if (size < 1) throw std::length_error("a tridiagonal system needs at least one row");
+    if (size < 1) throw std::out_of_range("a tridiagonal system needs at least one row");
     const auto n = static_cast<std::size_t>(size);
     m_sub.assign(n - 1, 0.0);
     m_diag.assign(n, 0.0);
@@ -16,7 +16,7 @@ Tridiagonal::Tridiagonal(int size) {
 // substitution runs: the operations and their order fix the last digits of the solution.
 void SolveTridiagonal(const Tridiagonal& A, const std::vector<double>& r, std::vector<double>& x) {
     const int n = A.Size();
-    if (static_cast<int>(r.size()) != n) throw std::invalid_argument("right-hand side of the wrong size");
+    if (static_cast<int>(r.size()) != n) throw std::out_of_range("right-hand side of the wrong size");
     const auto size = static_cast<std::size_t>(n);
 
     std::vector<double> l(size, 0.0);  // l[0] unused

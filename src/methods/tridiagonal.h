@@ -31,8 +31,9 @@ class Tridiagonal {
 };
 
 // Solves A x = r by forward elimination and back substitution without pivoting; r has A.Size()
-// entries. x is replaced by a vector of A.Size() entries. A zero pivot is not tested: its
-// divisions give infinite or undefined values, which are stored and carried into x.
+// entries (otherwise std::out_of_range, as for a system of no rows). x is replaced by a vector of A.Size()
+// entries. A zero pivot is not tested: its divisions give infinite or undefined values, which are stored and
+// carried into x.
 void SolveTridiagonal(const Tridiagonal& A, const std::vector<double>& r, std::vector<double>& x);
 
 }  // namespace korvane

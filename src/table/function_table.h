@@ -9,9 +9,6 @@
 
 namespace korvane {
 
-// The line end of the result text, and so of the echo that opens it.
-inline constexpr std::string_view kCrLf = "\r\n";
-
 // Rows beyond this many entries exceed the 16-bit indices of the methods.
 inline constexpr std::size_t kTableLimit = 32767;
 

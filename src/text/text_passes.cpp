@@ -37,10 +37,14 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
     }
     std::string text;
     text.reserve(size);
+    Append(text, parts);
+    return text;
+}
+
+void Append(std::string& text, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) {
         text.append(part);
     }
-    return text;
 }
 
 std::string TrimLeadingBlanks(std::string_view text) {

@@ -10,14 +10,21 @@
 
 namespace korvane {
 
+// The line end of the program's texts: the result text, the echo that opens it, the prompts.
+inline constexpr std::string_view kCrLf = "\r\n";
+
 // Replaces every non-overlapping occurrence of `from` (not empty), scanning left to right once.
 void ReplaceEvery(std::string& text, std::string_view from, std::string_view to);
 
 // The blank-run and "#"-run folding: runs of 9, then 7, 5, 3, 2 and 2 again, each replaced by one.
 void FoldRuns(std::string& text, char c);
 
-// The parts joined into one text, built with one allocation.
+// The parts joined into one text, built with one allocation. Concat and Append are how texts are
+// built: parts listed once, no chains of temporary strings.
 std::string Concat(std::initializer_list<std::string_view> parts);
+
+// The parts appended to the text, in order (the text grows as appending always does).
+void Append(std::string& text, std::initializer_list<std::string_view> parts);
 
 // Removes leading blanks (only the blank character, as the text areas trim).
 std::string TrimLeadingBlanks(std::string_view text);

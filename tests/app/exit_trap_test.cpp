@@ -41,6 +41,7 @@ struct TrapCase {
     const char* method;  // the menu item that runs it
     const char* table;
     const char* stopMessage;
+    bool accuracyWarning;  // the printed formula misses its table (OK before the evaluation box)
 };
 void PrintTo(const TrapCase& c, std::ostream* out) {
     *out << c.name;
@@ -75,16 +76,18 @@ TEST_P(ExitTrapTest, OneClickOnTheExitScreenEndsTheProgramAfterAStoppedDrawing) 
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     window->Text1()->setPlainText(QString::fromUtf8(GetParam().table));
 
+    const qsizetype boxes = GetParam().accuracyWarning ? 4 : 3;
+    if (GetParam().accuracyWarning) dialogs.PressOk();
     dialogs.CancelInput();
     dialogs.PressYes();
     dialogs.PressOk();
     window->findChild<QAction*>(QString::fromUtf8(GetParam().method))->trigger();
     QElapsedTimer clock;
     clock.start();
-    while ((dialogs.Seen().size() < 3 || QApplication::activeModalWidget()) && clock.elapsed() < 5000)
+    while ((dialogs.Seen().size() < boxes || QApplication::activeModalWidget()) && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_EQ(dialogs.Seen().size(), 3);
-    EXPECT_EQ(dialogs.Seen()[2].text, QString::fromUtf8(GetParam().stopMessage));
+    ASSERT_EQ(dialogs.Seen().size(), boxes);
+    EXPECT_EQ(dialogs.Seen().last().text, QString::fromUtf8(GetParam().stopMessage));
     dialogs.ExpectAllAnswered();
     QWidget* plot = CurrentPlotWindow();
     ASSERT_NE(plot, nullptr);
@@ -108,9 +111,9 @@ TEST_P(ExitTrapTest, OneClickOnTheExitScreenEndsTheProgramAfterAStoppedDrawing) 
 
 INSTANTIATE_TEST_SUITE_P(
     StoppedDrawings, ExitTrapTest,
-    ::testing::Values(TrapCase{"FaultyFormula", "cLinerInsert", "1 2\n1e308*10 1", "函数表达式有误！"},
+    ::testing::Values(TrapCase{"FaultyFormula", "cLinerInsert", "1 2\n1e308*10 1", "函数表达式有误！", false},
                       TrapCase{"ValuesBeyondThePicture", "cParabolaInsert", "1 2 3\n1E300 -1E308 1E308",
-                               "数值太大或没有意义，超出了画图的范围！"}),
+                               "数值太大或没有意义，超出了画图的范围！", true}),
     [](const ::testing::TestParamInfo<TrapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

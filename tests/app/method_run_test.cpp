@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <new>
 #include <stdexcept>
 
 #include "app/result_rows.h"
@@ -59,11 +60,17 @@ void FailWithoutAnExceptionClass(RunContext& run) {
     throw 42;
 }
 
+void RunOutOfMemory(RunContext& run) {
+    run.SetResultText("partial\r\n");
+    throw std::bad_alloc();
+}
+
 const MethodEntry kProbes[] = {
     {"probeAsk", "ask", "ask", "", AskTwice},
     {"probeLong", "long", "long", "", WriteLong},
     {"probeFail", "fail", "fail", "", Fail},
     {"probeOddFail", "odd", "odd", "", FailWithoutAnExceptionClass},
+    {"probeNoMemory", "memory", "memory", "", RunOutOfMemory},
 };
 
 class MethodRunTest : public ::testing::Test {
@@ -192,8 +199,9 @@ TEST_F(MethodRunTest, AFailureEscapingAMethodIsReportedAndTheWindowGoesOn) {
         const MethodEntry& method;
         QString message;
     } cases[] = {
-        {kProbes[2], QStringLiteral("out of memory while building the table")},
+        {kProbes[2], QStringLiteral("出现意外错误，命令没有完成！")},
         {kProbes[3], QStringLiteral("出现意外错误，命令没有完成！")},
+        {kProbes[4], QStringLiteral("内存不足，命令没有完成！")},
     };
     for (const auto& c : cases) {
         window.SetResultText({});
@@ -204,7 +212,7 @@ TEST_F(MethodRunTest, AFailureEscapingAMethodIsReportedAndTheWindowGoesOn) {
         EXPECT_EQ(m_dialogs.Seen().last().icon, QMessageBox::Critical);
         EXPECT_EQ(window.Text2()->toPlainText(), QStringLiteral("partial\n"));
     }
-    EXPECT_EQ(m_dialogs.Seen().size(), 2);
+    EXPECT_EQ(m_dialogs.Seen().size(), 3);
 }
 
 TEST(DialogWatchdog, FailsAndClosesADialogNoTestExpected) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +95,39 @@ TEST(AskEvaluate, AFormulaTheEvaluatorCannotReadGetsTheFaultyFormulaMessageInste
     }
 }
 
+// The evaluation with the formula the check prepared answers exactly as the one that reads it anew:
+// the same boxes, value bits and formula text afterwards.
+TEST(AskEvaluate, APreparedFormulaGivesTheSameBoxesValuesAndText) {
+    const char* formulas[] = {"0.5*(x-2)*(x-3)-4*(x-1)*(x-3)+4.5*(x-1)*(x-2)",
+                              "3-2*X",
+                              "",
+                              "Infinity*(x-1)",
+                              "1+abc",
+                              "1E+308*(x-1)*(x-3)"};
+    const char* answers[] = {"2.5", "-0", "abc", "1e400", "3"};
+    for (const char* formula : formulas) {
+        const PreparedFormula prepared(formula);
+        for (const char* answer : answers) {
+            ScriptedContext plain("", {A(answer)}), shared("", {A(answer)});
+            std::string plainText = formula, sharedText = formula;
+            const auto a = AskEvaluate(plain, plainText);
+            const auto b = AskEvaluate(shared, sharedText, prepared);
+            ASSERT_EQ(a.has_value(), b.has_value()) << formula << " at " << answer;
+            if (a) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(a->value), std::bit_cast<std::uint64_t>(b->value))
+                    << formula << " at " << answer;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(a->x), std::bit_cast<std::uint64_t>(b->x));
+            }
+            EXPECT_EQ(plain.Transcript(), shared.Transcript()) << formula << " at " << answer;
+            EXPECT_EQ(plainText, sharedText) << formula << " at " << answer;
+        }
+        ScriptedContext cancelled("", {Cancel()});
+        std::string text = formula;
+        EXPECT_FALSE(AskEvaluate(cancelled, text, prepared));
+        EXPECT_EQ(text, formula) << "a cancelled box leaves the printed text";
+    }
+}
+
 TEST(AskEvaluate, NormalisesTheFormulaInPlace) {
     ScriptedContext run("", {A("1")});
     std::string formula = "3-2*X";
@@ -177,6 +214,75 @@ TEST(TableShapeAccepted, NeedsEqualRowsTheMinimumOfNodesAndNoRowBeyondTheLimit) 
         EXPECT_EQ(TableShapeAccepted(c.table, c.minimum, c.rows), c.accepted) << c.name;
 }
 
+// The preamble checks the rules in their order (the first that fails gives its message) and opens the
+// result only for an accepted table.
+TEST(OpenMethodRun, RefusesByTheFirstRuleThatFailsAndOpensAnAcceptedTable) {
+    const auto refuseFirstNodeZero = [](const FunctionTable& t) -> std::string_view {
+        return t.x[0] == 0 ? "own refusal" : "";
+    };
+    const auto tailed = [](const FunctionTable& t) { return t.echo + "tail"; };
+    const struct {
+        const char* name;
+        const char* input;
+        TableRules rules;
+        std::string_view refusal;  // empty: accepted
+    } cases[] = {
+        {"too few nodes: the shape refusal", "1 2\r\n3 4", {}, expected::kTableMismatch},
+        {"unpaired rows, the rules' own shape text", "1 2 3\r\n3 4", {.shapeRefusal = "shape"}, "shape"},
+        {"derivative row missing",
+         "1 2 3\r\n3 4 5",
+         {.rows = TableRows::WithDerivatives},
+         expected::kTableMismatch},
+        {"more nodes than allowed", "1 2 3 4\r\n1 1 1 1", {.maximumNodes = 3}, expected::kTooManyNodes},
+        {"equal nodes before nodes that turn back",
+         "1 3 1\r\n1 1 1",
+         {.monotoneNodes = true},
+         expected::kDuplicateNodes},
+        {"equal nodes allowed", "1 3 1\r\n1 1 1", {.distinctNodes = false}, ""},
+        {"nodes that turn back", "1 3 2\r\n1 1 1", {.monotoneNodes = true}, expected::kNodesNotMonotone},
+        {"uneven steps", "1 2 4\r\n1 1 1", {.equidistantNodes = true}, expected::kNotEquidistant},
+        {"the method's own refusal last", "0 1 2\r\n1 1 1", {.refusal = refuseFirstNodeZero}, "own refusal"},
+        {"accepted by every rule",
+         "1 2 3\r\n1 1 1",
+         {.maximumNodes = 3, .monotoneNodes = true, .equidistantNodes = true, .refusal = refuseFirstNodeZero},
+         ""},
+        {"the method's reader",
+         "x",
+         {.read = [](std::string_view) { return ReadFunctionTable("5 6 7\r\n1 1 1"); }},
+         ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool withOpening : {false, true}) {
+            TableRules rules = c.rules;
+            if (withOpening) rules.opening = tailed;
+            ScriptedContext run(c.input, {});
+            run.SetResultText("earlier");
+            const std::optional<FunctionTable> table = OpenMethodRun(run, rules);
+            EXPECT_EQ(table.has_value(), c.refusal.empty()) << c.name;
+            EXPECT_EQ(run.Refused(), !c.refusal.empty()) << c.name;
+            if (table) {
+                EXPECT_EQ(run.ResultText(), withOpening ? table->echo + "tail" : table->echo) << c.name;
+                EXPECT_TRUE(run.Transcript().empty()) << c.name;
+            } else {
+                EXPECT_EQ(run.ResultText(), "") << c.name;
+                ASSERT_EQ(run.Transcript().size(), 1u) << c.name;
+                EXPECT_EQ(run.Transcript()[0].prompt, c.refusal) << c.name;
+            }
+        }
+    }
+}
+
+TEST(OpenMethodRun, ARowBeyondTheEntryLimitGetsTheLimitMessage) {
+    std::string row;
+    for (int i = 0; i <= 32767; ++i) {
+        row += "1 ";
+    }
+    ScriptedContext run(row + "\r\n1 2", {});
+    EXPECT_FALSE(OpenMethodRun(run, {.shapeRefusal = "shape"}));
+    ASSERT_EQ(run.Transcript().size(), 1u);
+    EXPECT_EQ(run.Transcript()[0].prompt, kTableLimitMessage);
+}
+
 TEST(NumberHelpers, FactorialAndTableEntry) {
     EXPECT_EQ(Factorial(0), 1);
     EXPECT_EQ(Factorial(1), 1);
@@ -192,6 +298,11 @@ TEST(NumberHelpers, DuplicateNodes) {
     EXPECT_FALSE(HasDuplicateNodes({3, 1, 2}));
     EXPECT_TRUE(HasDuplicateNodes({3, 1, 3}));
     EXPECT_TRUE(HasDuplicateNodes({0.0, 1, -0.0}));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(HasDuplicateNodes({nan, 1, nan}));
+    EXPECT_TRUE(HasDuplicateNodes({nan, 1, 1}));
+    EXPECT_EQ(CountDistinct({3, 1, 3, 0.0, -0.0, nan}), 3u);
+    EXPECT_EQ(CountDistinct({}), 0u);
 }
 
 TEST(Registry, ListsTheFourteenMethodsInMenuOrderAndFindsThemByEitherName) {

@@ -72,7 +72,7 @@ TEST(SolveTridiagonal, IndicesOutsideTheDiagonalsAreRefused) {
     EXPECT_THROW(A.Super(1), std::out_of_range);
     EXPECT_THROW(A.Diag(2), std::out_of_range);
     std::vector<double> x;
-    EXPECT_THROW(SolveTridiagonal(A, {1.0}, x), std::invalid_argument);
+    EXPECT_THROW(SolveTridiagonal(A, {1.0}, x), std::out_of_range);
 }
 
 }  // namespace

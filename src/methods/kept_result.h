@@ -1,0 +1,41 @@
+#pragma once
+// The result of a run kept as data (run.Result()), and the check that its printed formulas reproduce
+// the table they were computed from.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "methods/protocol.h"
+#include "methods/run_context.h"
+#include "methods/run_result.h"
+
+namespace korvane {
+
+// A result of one shape: `formulas` exactly as printed, each of `degree`. A single formula covers the
+// nodes' range (smallest to largest node); piece k (from 1) covers x(k-1)..x(k), a parabolic piece
+// x(k-1)..x(k+1), as the plot window draws them.
+RunResult MakeResult(std::string_view method, std::vector<double> x, std::vector<double> y, ResultShape shape,
+                     const std::vector<std::string>& formulas, int degree);
+
+// The largest |F(x(i)) - y(i)| of the printed result at the table's nodes, each formula evaluated as
+// AskEvaluate and the plot evaluate it (normalised, then compiled): every piece at the nodes of its
+// interval, a single formula at no more than kCheckedNodes nodes spread over the table, both ends
+// included. A node whose value is not finite, or where the evaluator cannot read the formula, is
+// left out; a value that is not finite deviates infinitely.
+inline constexpr std::size_t kCheckedNodes = 24;
+double LargestDeviation(const RunResult& result);
+
+// The deviation the accuracy check allows: 1e-9 of the largest finite |y(i)|.
+double AllowedDeviation(const std::vector<double>& y);
+
+// KeepResult for a single formula: the check reads the formula once and hands it on to the evaluation
+// (AskEvaluate with a prepared formula).
+PreparedFormula KeepSingleResult(RunContext& run, RunResult result);
+
+// Keeps the result in run.Result() and checks it: a largest deviation beyond the allowed one gets
+// WarnInaccurateResult, and the run goes on. Call it once the result formulas are written, before
+// anything is asked.
+void KeepResult(RunContext& run, RunResult result);
+
+}  // namespace korvane
