@@ -1,0 +1,288 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "cli/cli_io.h"
+#include "cli/commands.h"
+#include "cli/usage_text.h"
+
+namespace korvane::cli {
+
+namespace {
+
+// Thrown while the arguments are read: a usage fault of the command being read, or a request for the
+// help or the version.
+struct UsageFault {
+    std::string message;
+};
+struct HelpAsked {};
+struct VersionAsked {};
+
+// The arguments as CLI11 is to read them. An option is taken only by its whole name (never as
+// --name=value, -nVALUE or bundled short options), every other argument that starts with '-' and is
+// longer than that is an unknown option, and "++" is an ordinary argument. CLI11 reads such arguments
+// its own ways, so it is given each argument that is neither a name nor "--" as a stand-in that it
+// classifies by these rules: "--\x1f<i>" (an unknown option) or "\x1f<i>" (an ordinary argument),
+// which Original maps back to argument i.
+class ArgumentList {
+  public:
+    explicit ArgumentList(std::vector<std::string> args) : m_args(std::move(args)) {}
+
+    // The arguments for CLI::App::parse (last first), every one that is not in names replaced.
+    std::vector<std::string> ForParser(const std::set<std::string>& names) const {
+        std::vector<std::string> out;
+        for (std::size_t i = m_args.size(); i-- > 0;) {
+            const std::string& a = m_args[i];
+            const bool kept = a == "--" || names.contains(a);
+            const bool option = a.size() > 1 && a[0] == '-';
+            out.push_back(kept ? a : (option ? "--" : "") + std::string(1, kStandIn) + std::to_string(i));
+        }
+        return out;
+    }
+
+    const std::string& Original(const std::string& given) const {
+        const std::size_t start = given.starts_with("--") ? 2 : 0;
+        if (given.size() <= start || given[start] != kStandIn) return given;
+        return m_args[std::stoul(given.substr(start + 1))];
+    }
+
+    const std::string& operator[](std::size_t i) const { return m_args[i]; }
+    std::size_t size() const { return m_args.size(); }
+
+  private:
+    static constexpr char kStandIn = '\x1f';
+    std::vector<std::string> m_args;
+};
+
+// Everything the commands were given.
+struct Parsed {
+    FormulaArguments formula;
+    RunArguments run;
+};
+
+// The options' and commands' names: kept as they are for CLI11.
+std::set<std::string> Names(const CLI::App& app) {
+    std::set<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& s : option->get_snames()) names.insert("-" + s);
+        for (const std::string& l : option->get_lnames()) names.insert("--" + l);
+    }
+    for (const CLI::App* sub : app.get_subcommands({})) {
+        names.insert(sub->get_name());
+        names.merge(Names(*sub));
+    }
+    return names;
+}
+
+// The arguments of a command that are no options: all of them, however many, in order. Its appetite
+// is never met, so CLI11 keeps "--" with the command instead of handing the rest back to the program.
+CLI::Option* AddOperands(CLI::App& command) {
+    return command.add_option("operands")
+        ->expected(std::numeric_limits<int>::max())
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+std::vector<std::string> Operands(const CLI::App& command, const ArgumentList& list) {
+    std::vector<std::string> out;
+    for (const std::string& given : command.get_option("operands")->results()) out.push_back(list.Original(given));
+    return out;
+}
+
+// An option that takes one value, each occurrence handled as it is read.
+CLI::Option* AddValue(CLI::App& command, const std::string& name, const std::string& type,
+                      const std::string& description, const ArgumentList& list,
+                      const std::function<void(const std::string&)>& take) {
+    return command
+        .add_option_function<std::string>(
+            name, [&list, take](const std::string& given) { take(list.Original(given)); }, description)
+        ->type_name(type)
+        ->trigger_on_parse();
+}
+
+CLI::Option* AddFlag(CLI::App& command, const std::string& name, const std::string& description,
+                     std::function<void()> take) {
+    return command.add_flag_callback(name, std::move(take), description)->trigger_on_parse();
+}
+
+// A subcommand and what runs it once its arguments are read.
+struct Command {
+    CLI::App* app;
+    std::string unknownOptionHint;  // after "unknown option 'X'"
+    std::function<int()> run;
+};
+
+Command AddMethods(CLI::App& app, const ArgumentList& list) {
+    CLI::App* methods =
+        app.add_subcommand("methods", "list the methods: CLI name, menu item name, caption (tab-separated)");
+    methods->preparse_callback([&list](std::size_t left) {
+        if (left > 0) throw UsageFault{"unexpected argument '" + list[list.size() - left] + "'"};
+    });
+    return {methods, "", [] { return MethodsCommand(); }};
+}
+
+// eval and sample: options first, the first other argument (or "--") ends them.
+CLI::App* AddFormulaCommand(CLI::App& app, const std::string& name, const std::string& description) {
+    CLI::App* command = app.add_subcommand(name, description);
+    command->allow_extras()->positionals_at_end();
+    return command;
+}
+
+constexpr const char* kFormulaHint = " (put -- before a formula that starts with -)";
+
+Command AddEval(CLI::App& app, Parsed& parsed, const ArgumentList& list) {
+    CLI::App* eval = AddFormulaCommand(app, "eval",
+                                       "normalise FORMULA and evaluate it at X (default 0); print the value, the "
+                                       "number of\nreduction steps and the normalised formula (tab-separated)");
+    FormulaArguments& f = parsed.formula;
+    AddValue(*eval, "--x", "X", "for eval: the value of x, a decimal number (default 0)", list,
+             [&f](const std::string& x) { f.x = x; });
+    AddOperands(*eval);
+    return {eval, kFormulaHint, [eval, &f, &list] {
+                f.operands = Operands(*eval, list);
+                return EvalCommand(f);
+            }};
+}
+
+Command AddSample(CLI::App& app, Parsed& parsed, const ArgumentList& list) {
+    CLI::App* sample = AddFormulaCommand(
+        app, "sample", "print COUNT values of FORMULA at evenly spaced x from FROM to TO, one per line");
+    AddOperands(*sample);
+    FormulaArguments& f = parsed.formula;
+    return {sample, kFormulaHint, [sample, &f, &list] {
+                f.operands = Operands(*sample, list);
+                return SampleCommand(f);
+            }};
+}
+
+constexpr const char* kInputTwice = "--input given twice";
+
+void AddRunOptions(CLI::App& run, RunArguments& r, const ArgumentList& list) {
+    AddValue(run, "--input", "FILE", "read the table from FILE (UTF-8 or GBK text) instead of standard input", list,
+             [&r](const std::string& file) {
+                 if (r.inputFile) throw UsageFault{kInputTwice};
+                 r.inputFile = file;
+             });
+    AddValue(run, "--answer", "TEXT", "type TEXT into the next input box; for a yes/no question, answer yes or no",
+             list, [&r](const std::string& text) { r.answers.push_back(ScriptedAnswer::Typed(text)); });
+    AddFlag(run, "--cancel",
+            "cancel the next input box; when the answers run out, an input box is cancelled\nand a question is "
+            "answered no",
+            [&r] { r.answers.push_back(ScriptedAnswer::Cancel()); });
+    AddFlag(run, "--json", "print one JSON object instead: text, boxes, plot and, with --plot, drawing",
+            [&r] { r.json = true; });
+    AddValue(run, "--plot", "OUT", "draw the requested plot into OUT (a .png or .svg file) as the plot window would",
+             list, [&r](const std::string& file) { r.plotFile = file; });
+    AddFlag(run, "--lf", "end the lines of the result text in LF instead of CR LF", [&r] { r.lf = true; });
+}
+
+Command AddRun(CLI::App& app, Parsed& parsed, const ArgumentList& list) {
+    CLI::App* run = app.add_subcommand("run",
+                                       "run METHOD on the table read from FILE or else from standard input and print "
+                                       "the result\ntext (UTF-8, CR LF line ends); OK-only message boxes go to "
+                                       "standard error as title: text");
+    run->allow_extras();
+    RunArguments& r = parsed.run;
+    AddRunOptions(*run, r, list);
+    AddOperands(*run);
+    return {run, "", [run, &r, &list] {
+                r.operands = Operands(*run, list);
+                return RunCommand(r);
+            }};
+}
+
+// The program's own options, --help and --version, and the word help.
+void AddProgramOptions(CLI::App& app) {
+    app.add_subcommand("help")->group("")->preparse_callback([](std::size_t) { throw HelpAsked{}; });
+    AddFlag(app, "-h,--help", "print this summary and exit", [] { throw HelpAsked{}; });
+    AddFlag(app, "--version", "print the version and exit", [] { throw VersionAsked{}; });
+}
+
+// The first argument the command took for an option of its own but has not.
+std::optional<std::string> UnknownOption(const CLI::App& command, const ArgumentList& list) {
+    for (const std::string& given : command.remaining()) {
+        if (given != "--") return list.Original(given);
+    }
+    return std::nullopt;
+}
+
+// CLI11's complaint that an option's value is missing, as "NAME needs a value". A second --input is
+// refused before its value is looked for.
+std::string MissingValue(const CLI::ArgumentMismatch& mismatch, const Parsed& parsed) {
+    const std::string what = mismatch.what();
+    const std::string name = what.substr(0, what.find(':'));
+    if (name == "--input" && parsed.run.inputFile) return kInputTwice;
+    return name + " needs a value";
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        std::fputs(UsageText().c_str(), stderr);
+        return 2;
+    }
+    const ArgumentList list(args);
+    Parsed parsed;
+    CLI::App app("", "korvane-cli");
+    app.set_help_flag();
+    app.require_subcommand(0, 1);
+    const std::vector<Command> commands = {AddMethods(app, list), AddEval(app, parsed, list),
+                                           AddSample(app, parsed, list), AddRun(app, parsed, list)};
+    AddProgramOptions(app);
+
+    // A fault is reported below, once it is known which command it belongs to.
+    std::optional<std::string> fault;
+    bool help = false;
+    bool version = false;
+    try {
+        std::vector<std::string> reversed = list.ForParser(Names(app));
+        app.parse(reversed);
+    } catch (const HelpAsked&) {
+        help = true;
+    } catch (const VersionAsked&) {
+        version = true;
+    } catch (const UsageFault& usage) {
+        fault = usage.message;
+    } catch (const CLI::ArgumentMismatch& mismatch) {
+        fault = MissingValue(mismatch, parsed);
+    } catch (const CLI::ExtrasError&) {
+        // Arguments the program itself did not take: the first names no command.
+    }
+
+    // Anything the program itself did not take means that the first argument names no command.
+    if (!app.remaining().empty() || (!help && !version && app.get_subcommands().empty())) {
+        std::fprintf(stderr, "korvane-cli: unknown command '%s'\n%s", args[0].c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (help) {
+        WriteOut(HelpText(app));
+        return FinishOutput(0);
+    }
+    if (version) {
+        WriteOut("korvane-cli " KORVANE_VERSION "\n");
+        return FinishOutput(0);
+    }
+    const CLI::App* named = app.get_subcommands().front();
+    const auto command = std::find_if(commands.begin(), commands.end(), [named](const Command& c) { return c.app == named; });
+    if (auto unknown = UnknownOption(*named, list)) {
+        return FinishOutput(UsageError(named->get_name(), "unknown option '" + *unknown + "'" + command->unknownOptionHint));
+    }
+    if (fault) return FinishOutput(UsageError(named->get_name(), *fault));
+    return FinishOutput(command->run());
+}
+
+int UsageError(std::string_view command, std::string_view message) {
+    std::fprintf(stderr, "korvane-cli %.*s: %.*s\n%s", static_cast<int>(command.size()), command.data(),
+                 static_cast<int>(message.size()), message.data(), CommandUsage(command).c_str());
+    return 2;
+}
+
+}  // namespace korvane::cli
