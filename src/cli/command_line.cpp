@@ -72,8 +72,10 @@ struct Parsed {
 std::set<std::string> Names(const CLI::App& app) {
     std::set<std::string> names;
     for (const CLI::Option* option : app.get_options()) {
-        for (const std::string& s : option->get_snames()) names.insert("-" + s);
-        for (const std::string& l : option->get_lnames()) names.insert("--" + l);
+        for (const std::string& s : option->get_snames())
+            names.insert("-" + s);
+        for (const std::string& l : option->get_lnames())
+            names.insert("--" + l);
     }
     for (const CLI::App* sub : app.get_subcommands({})) {
         names.insert(sub->get_name());
@@ -92,7 +94,8 @@ CLI::Option* AddOperands(CLI::App& command) {
 
 std::vector<std::string> Operands(const CLI::App& command, const ArgumentList& list) {
     std::vector<std::string> out;
-    for (const std::string& given : command.get_option("operands")->results()) out.push_back(list.Original(given));
+    for (const std::string& given : command.get_option("operands")->results())
+        out.push_back(list.Original(given));
     return out;
 }
 
@@ -138,9 +141,10 @@ CLI::App* AddFormulaCommand(CLI::App& app, const std::string& name, const std::s
 constexpr const char* kFormulaHint = " (put -- before a formula that starts with -)";
 
 Command AddEval(CLI::App& app, Parsed& parsed, const ArgumentList& list) {
-    CLI::App* eval = AddFormulaCommand(app, "eval",
-                                       "normalise FORMULA and evaluate it at X (default 0); print the value, the "
-                                       "number of\nreduction steps and the normalised formula (tab-separated)");
+    CLI::App* eval =
+        AddFormulaCommand(app, "eval",
+                          "normalise FORMULA and evaluate it at X (default 0); print the value, the "
+                          "number of\nreduction steps and the normalised formula (tab-separated)");
     FormulaArguments& f = parsed.formula;
     AddValue(*eval, "--x", "X", "for eval: the value of x, a decimal number (default 0)", list,
              [&f](const std::string& x) { f.x = x; });
@@ -165,29 +169,33 @@ Command AddSample(CLI::App& app, Parsed& parsed, const ArgumentList& list) {
 constexpr const char* kInputTwice = "--input given twice";
 
 void AddRunOptions(CLI::App& run, RunArguments& r, const ArgumentList& list) {
-    AddValue(run, "--input", "FILE", "read the table from FILE (UTF-8 or GBK text) instead of standard input", list,
-             [&r](const std::string& file) {
+    AddValue(run, "--input", "FILE", "read the table from FILE (UTF-8 or GBK text) instead of standard input",
+             list, [&r](const std::string& file) {
                  if (r.inputFile) throw UsageFault{kInputTwice};
                  r.inputFile = file;
              });
-    AddValue(run, "--answer", "TEXT", "type TEXT into the next input box; for a yes/no question, answer yes or no",
-             list, [&r](const std::string& text) { r.answers.push_back(ScriptedAnswer::Typed(text)); });
-    AddFlag(run, "--cancel",
-            "cancel the next input box; when the answers run out, an input box is cancelled\nand a question is "
-            "answered no",
-            [&r] { r.answers.push_back(ScriptedAnswer::Cancel()); });
+    AddValue(run, "--answer", "TEXT",
+             "type TEXT into the next input box; for a yes/no question, answer yes or no", list,
+             [&r](const std::string& text) { r.answers.push_back(ScriptedAnswer::Typed(text)); });
+    AddFlag(
+        run, "--cancel",
+        "cancel the next input box; when the answers run out, an input box is cancelled\nand a question is "
+        "answered no",
+        [&r] { r.answers.push_back(ScriptedAnswer::Cancel()); });
     AddFlag(run, "--json", "print one JSON object instead: text, boxes, plot and, with --plot, drawing",
             [&r] { r.json = true; });
-    AddValue(run, "--plot", "OUT", "draw the requested plot into OUT (a .png or .svg file) as the plot window would",
-             list, [&r](const std::string& file) { r.plotFile = file; });
+    AddValue(run, "--plot", "OUT",
+             "draw the requested plot into OUT (a .png or .svg file) as the plot window would", list,
+             [&r](const std::string& file) { r.plotFile = file; });
     AddFlag(run, "--lf", "end the lines of the result text in LF instead of CR LF", [&r] { r.lf = true; });
 }
 
 Command AddRun(CLI::App& app, Parsed& parsed, const ArgumentList& list) {
-    CLI::App* run = app.add_subcommand("run",
-                                       "run METHOD on the table read from FILE or else from standard input and print "
-                                       "the result\ntext (UTF-8, CR LF line ends); OK-only message boxes go to "
-                                       "standard error as title: text");
+    CLI::App* run =
+        app.add_subcommand("run",
+                           "run METHOD on the table read from FILE or else from standard input and print "
+                           "the result\ntext (UTF-8, CR LF line ends); OK-only message boxes go to "
+                           "standard error as title: text");
     run->allow_extras();
     RunArguments& r = parsed.run;
     AddRunOptions(*run, r, list);
@@ -271,9 +279,11 @@ int RunCommandLine(const std::vector<std::string>& args) {
         return FinishOutput(0);
     }
     const CLI::App* named = app.get_subcommands().front();
-    const auto command = std::find_if(commands.begin(), commands.end(), [named](const Command& c) { return c.app == named; });
+    const auto command =
+        std::find_if(commands.begin(), commands.end(), [named](const Command& c) { return c.app == named; });
     if (auto unknown = UnknownOption(*named, list)) {
-        return FinishOutput(UsageError(named->get_name(), "unknown option '" + *unknown + "'" + command->unknownOptionHint));
+        return FinishOutput(
+            UsageError(named->get_name(), "unknown option '" + *unknown + "'" + command->unknownOptionHint));
     }
     if (fault) return FinishOutput(UsageError(named->get_name(), *fault));
     return FinishOutput(command->run());

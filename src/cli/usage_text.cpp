@@ -23,7 +23,8 @@ const std::vector<Synopsis>& Synopses() {
         {"eval", {"eval [--x X] [--] FORMULA"}},
         {"sample", {"sample [--] FORMULA FROM TO COUNT"}},
         {"run",
-         {"run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json]", "[--plot OUT.png|OUT.svg] [--lf]"}},
+         {"run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json]",
+          "[--plot OUT.png|OUT.svg] [--lf]"}},
     };
     return synopses;
 }
@@ -74,7 +75,8 @@ std::string MethodsParagraph() {
 
 std::string CommandsSection(const CLI::App& app) {
     std::string out = "Commands:\n";
-    for (const CLI::App* command : app.get_subcommands([](const CLI::App* sub) { return !sub->get_group().empty(); })) {
+    for (const CLI::App* command :
+         app.get_subcommands([](const CLI::App* sub) { return !sub->get_group().empty(); })) {
         out += Entry(command->get_name(), command->get_description(), 10);
     }
     return out;
@@ -83,8 +85,10 @@ std::string CommandsSection(const CLI::App& app) {
 // An option as the list shows it: "-h, --help", "--input FILE".
 std::string OptionName(const CLI::Option& option) {
     std::string name;
-    for (const std::string& s : option.get_snames()) name += "-" + s + ", ";
-    for (const std::string& l : option.get_lnames()) name += "--" + l + ", ";
+    for (const std::string& s : option.get_snames())
+        name += "-" + s + ", ";
+    for (const std::string& l : option.get_lnames())
+        name += "--" + l + ", ";
     name.resize(name.size() - 2);
     if (option.get_type_size() != 0) name += " " + option.get_type_name();
     return name;
@@ -127,7 +131,8 @@ std::string CommandUsage(std::string_view command) {
     std::string out = "usage: " + std::string(kProgram);
     for (const Synopsis& synopsis : Synopses()) {
         if (synopsis.command != command) continue;
-        for (std::size_t i = 0; i < synopsis.parts.size(); ++i) out += (i > 0 ? " " : "") + std::string(synopsis.parts[i]);
+        for (std::size_t i = 0; i < synopsis.parts.size(); ++i)
+            out += (i > 0 ? " " : "") + std::string(synopsis.parts[i]);
     }
     return out + "\n";
 }
