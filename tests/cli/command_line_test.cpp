@@ -39,15 +39,20 @@ TEST(CliCommandLine, ReadsArgumentsByTheProgramsOwnRules) {
         {{"run", "--input", "a", "--input"}, 2, "korvane-cli run: --input given twice"},
         {{"run", "--bogus", "--input", "a", "--input", "b"}, 2, "korvane-cli run: unknown option '--bogus'"},
         {{"run", "--answer", "--json", "--input", table, "lagrange"}, 0, ""},  // a value may start with -
-        {{"eval", "-5"}, 2, "korvane-cli eval: unknown option '-5' (put -- before a formula that starts with -)"},
+        {{"eval", "-5"},
+         2,
+         "korvane-cli eval: unknown option '-5' (put -- before a formula that starts with -)"},
         {{"eval", "--", "-5"}, 0, ""},
         {{"eval", "-"}, 0, ""},
-        {{"eval", "--x=2", "x"}, 2,
+        {{"eval", "--x=2", "x"},
+         2,
          "korvane-cli eval: unknown option '--x=2' (put -- before a formula that starts with -)"},
         {{"eval", "x", "--x", "2"}, 2, "korvane-cli eval: expected exactly one FORMULA"},
-        {{"eval", "--bogus", "--x"}, 2,
+        {{"eval", "--bogus", "--x"},
+         2,
          "korvane-cli eval: unknown option '--bogus' (put -- before a formula that starts with -)"},
-        {{"sample", "--x", "1", "x", "0", "1", "2"}, 2,
+        {{"sample", "--x", "1", "x", "0", "1", "2"},
+         2,
          "korvane-cli sample: unknown option '--x' (put -- before a formula that starts with -)"},
         {{"methods", "--"}, 2, "korvane-cli methods: unexpected argument '--'"},
         {{"--help=1"}, 2, "korvane-cli: unknown command '--help=1'"},
@@ -67,9 +72,12 @@ TEST(CliCommandLine, ReadsArgumentsByTheProgramsOwnRules) {
 TEST(CliCommandLine, AnswersAreTakenInTheirOrderAroundMethod) {
     korvane::test::ScratchFolder scratch;
     const std::string table = scratch.File("t.txt", "1 2 3\n1 4 9\n");
-    const CliOutcome split = RunCli(std::vector<std::string>{"run", "--answer", "4", "lagrange", "--cancel", "--input", table});
-    const CliOutcome together = RunCli(std::vector<std::string>{"run", "lagrange", "--input", table, "--answer", "4", "--cancel"});
-    const CliOutcome swapped = RunCli(std::vector<std::string>{"run", "lagrange", "--input", table, "--cancel", "--answer", "4"});
+    const CliOutcome split =
+        RunCli(std::vector<std::string>{"run", "--answer", "4", "lagrange", "--cancel", "--input", table});
+    const CliOutcome together =
+        RunCli(std::vector<std::string>{"run", "lagrange", "--input", table, "--answer", "4", "--cancel"});
+    const CliOutcome swapped =
+        RunCli(std::vector<std::string>{"run", "lagrange", "--input", table, "--cancel", "--answer", "4"});
     EXPECT_EQ(split.status, 0);
     EXPECT_EQ(split.out, together.out);
     EXPECT_NE(split.out, swapped.out);  // cancelling the x first asks no x
