@@ -13,6 +13,7 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "cli/usage_text.h"
+#include "formula/evaluator.h"
 
 namespace korvane::cli {
 
@@ -182,12 +183,35 @@ void AddRunOptions(CLI::App& run, RunArguments& r, const ArgumentList& list) {
         "cancel the next input box; when the answers run out, an input box is cancelled\nand a question is "
         "answered no",
         [&r] { r.answers.push_back(ScriptedAnswer::Cancel()); });
-    AddFlag(run, "--json", "print one JSON object instead: text, boxes, plot and, with --plot, drawing",
+    AddFlag(run, "--json",
+            "print one JSON object instead: text, boxes, plot and, with --plot, drawing; with\n--at, "
+            "--integral or --residuals also analysis",
             [&r] { r.json = true; });
     AddValue(run, "--plot", "OUT",
              "draw the requested plot into OUT (a .png or .svg file) as the plot window would", list,
              [&r](const std::string& file) { r.plotFile = file; });
     AddFlag(run, "--lf", "end the lines of the result text in LF instead of CR LF", [&r] { r.lf = true; });
+}
+
+// --at, --integral and --residuals: what to examine of the run's result. The numbers are read like the
+// entries of a table.
+void AddAnalysisOptions(CLI::App& run, AnalysisRequest& request, const ArgumentList& list) {
+    AddValue(run, "--at", "X",
+             "print the result's value and first and second derivatives at X (read like an entry\nof the "
+             "table); may be given more than once",
+             list, [&request](const std::string& x) { request.at.push_back(ReadNumber(x)); });
+    using Ends = std::pair<std::string, std::string>;
+    run.add_option_function<Ends>(
+           "--integral",
+           [&request, &list](const Ends& ends) {
+               request.integrals.emplace_back(ReadNumber(list.Original(ends.first)),
+                                              ReadNumber(list.Original(ends.second)));
+           },
+           "print the integral of the result from A to B; may be given more than once")
+        ->type_name("A B")
+        ->trigger_on_parse();
+    AddFlag(run, "--residuals", "print the residual at every node and, for least squares, the fit statistics",
+            [&request] { request.residuals = true; });
 }
 
 Command AddRun(CLI::App& app, Parsed& parsed, const ArgumentList& list) {
@@ -199,6 +223,7 @@ Command AddRun(CLI::App& app, Parsed& parsed, const ArgumentList& list) {
     run->allow_extras();
     RunArguments& r = parsed.run;
     AddRunOptions(*run, r, list);
+    AddAnalysisOptions(*run, r.analysis, list);
     AddOperands(*run);
     return {run, "", [run, &r, &list] {
                 r.operands = Operands(*run, list);
@@ -221,13 +246,15 @@ std::optional<std::string> UnknownOption(const CLI::App& command, const Argument
     return std::nullopt;
 }
 
-// CLI11's complaint that an option's value is missing, as "NAME needs a value". A second --input is
-// refused before its value is looked for.
-std::string MissingValue(const CLI::ArgumentMismatch& mismatch, const Parsed& parsed) {
+// CLI11's complaint that the values of the command's option are missing, as "NAME needs a value" (or
+// "two values"). A second --input is refused before its value is looked for.
+std::string MissingValue(const CLI::App& command, const CLI::ArgumentMismatch& mismatch,
+                         const Parsed& parsed) {
     const std::string what = mismatch.what();
     const std::string name = what.substr(0, what.find(':'));
     if (name == "--input" && parsed.run.inputFile) return kInputTwice;
-    return name + " needs a value";
+    const CLI::Option* option = command.get_option_no_throw(name);
+    return name + (option && option->get_items_expected_min() == 2 ? " needs two values" : " needs a value");
 }
 
 }  // namespace
@@ -260,7 +287,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     } catch (const UsageFault& usage) {
         fault = usage.message;
     } catch (const CLI::ArgumentMismatch& mismatch) {
-        fault = MissingValue(mismatch, parsed);
+        fault = MissingValue(*app.get_subcommands().front(), mismatch, parsed);
     } catch (const CLI::ExtrasError&) {
         // Arguments the program itself did not take: the first names no command.
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "methods/scripted_context.h"
 
 namespace korvane::cli {
@@ -25,6 +26,12 @@ struct RunArguments {
     bool json = false;
     bool lf = false;
     std::optional<std::string> plotFile;
+    AnalysisRequest analysis;  // --at, --integral and --residuals
+
+    // Whether the result is to be examined (any of --at, --integral, --residuals given).
+    bool Examines() const {
+        return !analysis.at.empty() || !analysis.integrals.empty() || analysis.residuals;
+    }
 };
 
 int EvalCommand(const FormulaArguments& args);

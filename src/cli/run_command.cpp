@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "cli/plot_output.h"
+#include "methods/application_title.h"
 #include "methods/registry.h"
 #include "methods/scripted_context.h"
 #include "text/line_ends.h"
@@ -41,6 +43,78 @@ std::optional<std::string> DecodeTableText(const std::string& bytes, const std::
     return std::nullopt;
 }
 
+// The table of the run, from the file or else from standard input, decoded; nothing when it cannot be
+// had, which is then reported.
+std::optional<std::string> ReadTable(const RunArguments& args) {
+    std::string error;
+    const std::optional<std::string> bytes = ReadInput(args.inputFile, error);
+    std::optional<std::string> input;
+    if (bytes)
+        input = DecodeTableText(*bytes, args.inputFile ? "'" + *args.inputFile + "'" : "the input", error);
+    if (!input) InputError(error);
+    return input;
+}
+
+// The picture of --plot, and how many boxes the run had shown when it showed the plot window.
+struct PlotCapture {
+    std::optional<PlotOutput> rendered;
+    std::size_t boxesBefore = 0;
+};
+
+// The run's boxes on standard error: OK boxes as "title: text", so a refusal explains itself, with the
+// plot window's own box in its place when the drawing stopped; then the answers left unused.
+void ReportBoxes(const ScriptedContext& run, const PlotCapture& plot) {
+    const std::vector<BoxRecord>& boxes = run.Transcript();
+    for (std::size_t i = 0; i <= boxes.size(); ++i) {
+        if (plot.rendered && plot.rendered->Stopped() && plot.boxesBefore == i) {
+            std::cerr << kApplicationTitle << ": " << plot.rendered->drawing->message << '\n';
+        }
+        if (i == boxes.size()) break;
+        const BoxRecord& box = boxes[i];
+        if (box.kind == BoxKind::Message) std::cerr << box.title << ": " << box.prompt << '\n';
+        if (box.unclear) {
+            std::cerr << "korvane-cli run: an answer to \"" << box.prompt
+                      << "\" was neither yes nor no; taken as no\n";
+        }
+    }
+    if (run.AnswersLeft() > 0) {
+        std::cerr << "korvane-cli run: " << run.AnswersLeft() << " answer(s) left unused\n";
+    }
+}
+
+// Everything the run writes on standard output, made once the run has ended: the result text and the
+// analysis block, or the JSON object.
+std::string ResultOutput(const RunArguments& args, const ScriptedContext& run, const PlotCapture& plot,
+                         const std::optional<AnalysisReport>& report) {
+    std::string text = run.ResultText();
+    if (report && !args.json) text += AnalysisReportText(*report);
+    if (args.lf) text = text::CrLfToLf(text);
+    if (!args.json) return text;
+    std::optional<Json> drawing;
+    if (args.plotFile) drawing = plot.rendered ? DrawingJson(plot.rendered->drawing) : Json();
+    std::optional<Json> analysis;
+    if (args.Examines()) analysis = report ? AnalysisJson(*report) : Json();
+    return RunJsonText(text, run, drawing, analysis) + "\n";
+}
+
+// The exit status of a run whose output is written, with what kept the picture or the analysis from
+// being made on standard error.
+int Status(const RunArguments& args, const ScriptedContext& run, const PlotCapture& plot, bool examined) {
+    if (args.plotFile && !plot.rendered) {
+        std::cerr << "korvane-cli run: no plot was requested; " << *args.plotFile << " not written\n";
+    } else if (args.plotFile && !plot.rendered->written) {
+        std::cerr << "korvane-cli run: " << *args.plotFile << " not written: " << plot.rendered->error
+                  << '\n';
+        return 2;
+    }
+    if (args.Examines() && !examined) {
+        std::cerr << "korvane-cli run: the method wrote no result, so --at, --integral and --residuals have "
+                     "nothing to examine\n";
+        return 1;
+    }
+    return run.Refused() ? 1 : 0;
+}
+
 }  // namespace
 
 int MethodsCommand() {
@@ -59,51 +133,24 @@ int RunCommand(const RunArguments& args) {
     const std::string& name = args.operands[0];
     const MethodEntry* method = FindMethod(name);
     if (!method) return UsageError("run", "unknown method '" + name + "' (korvane-cli methods lists them)");
-    std::string error;
-
-    const std::optional<std::string> bytes = ReadInput(args.inputFile, error);
-    if (!bytes) return InputError(error);
-    std::optional<std::string> input =
-        DecodeTableText(*bytes, args.inputFile ? "'" + *args.inputFile + "'" : "the input", error);
-    if (!input) return InputError(error);
+    std::optional<std::string> input = ReadTable(args);
+    if (!input) return 2;
 
     ScriptedContext run(std::move(*input), args.answers);
-    std::optional<PlotOutput> rendered;
+    PlotCapture plot;
     if (args.plotFile) {
-        run.SetPlotWindowHook([&](PlotRequest& request) { rendered = RenderPlot(request, *args.plotFile); });
+        run.SetPlotWindowHook([&](PlotRequest& request) {
+            plot.boxesBefore = run.Transcript().size();
+            plot.rendered = RenderPlot(request, *args.plotFile);
+        });
     }
-
-    // OK boxes go to stderr, so a refusal explains itself.
     method->run(run);
-    for (const BoxRecord& box : run.Transcript()) {
-        if (box.kind == BoxKind::Message) std::cerr << box.title << ": " << box.prompt << '\n';
-        if (box.unclear) {
-            std::cerr << "korvane-cli run: an answer to \"" << box.prompt
-                      << "\" was neither yes nor no; taken as no\n";
-        }
-    }
-    if (run.AnswersLeft() > 0) {
-        std::cerr << "korvane-cli run: " << run.AnswersLeft() << " answer(s) left unused\n";
-    }
+    std::optional<AnalysisReport> report;
+    if (args.Examines() && run.Result()) report = Analyse(*run.Result(), args.analysis);
 
-    const std::string shown = args.lf ? text::CrLfToLf(run.ResultText()) : run.ResultText();
-    if (args.json) {
-        std::optional<Json> drawing;
-        if (args.plotFile) drawing = rendered ? DrawingJson(rendered->drawing) : Json();
-        WriteOut(RunJsonText(shown, run, drawing) + "\n");
-    } else {
-        WriteOut(shown);
-    }
-
-    if (args.plotFile) {
-        if (!rendered) {
-            std::cerr << "korvane-cli run: no plot was requested; " << *args.plotFile << " not written\n";
-        } else if (!rendered->written) {
-            std::cerr << "korvane-cli run: " << *args.plotFile << " not written: " << rendered->error << '\n';
-            return 2;
-        }
-    }
-    return run.Refused() ? 1 : 0;
+    ReportBoxes(run, plot);
+    WriteOut(ResultOutput(args, run, plot, report));
+    return Status(args, run, plot, report.has_value());
 }
 
 }  // namespace korvane::cli

@@ -24,7 +24,7 @@ const std::vector<Synopsis>& Synopses() {
         {"sample", {"sample [--] FORMULA FROM TO COUNT"}},
         {"run",
          {"run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json]",
-          "[--plot OUT.png|OUT.svg] [--lf]"}},
+          "[--plot OUT.png|OUT.svg] [--lf]", "[--at X]... [--integral A B]... [--residuals]"}},
     };
     return synopses;
 }
@@ -42,9 +42,11 @@ std::string Indented(const std::string& text, std::size_t column) {
     return out;
 }
 
-// One entry of a two-column list: the name padded to width, then the description.
+// One entry of a two-column list: the name padded to width, then the description; a name too long for
+// the column has the description on the next line.
 std::string Entry(std::string name, const std::string& description, std::size_t width) {
-    name.resize(std::max(name.size() + 1, width), ' ');
+    name +=
+        name.size() + 2 > width ? "\n" + std::string(width + 2, ' ') : std::string(width - name.size(), ' ');
     return "  " + name + Indented(description, width + 2) + "\n";
 }
 
@@ -147,8 +149,10 @@ std::string HelpText(const CLI::App& app) {
            "\n"
            "Exit status:\n"
            "  0  the command ran; for run, the method ended normally\n"
-           "  1  the method refused the table (its message is on standard error)\n"
-           "  2  bad usage, an unreadable table or a plot file that could not be written\n"
+           "  1  the method refused the table (its message is on standard error) or, asked to examine\n"
+           "     the result, wrote none\n"
+           "  2  bad usage, an unreadable table, a plot that could not be drawn or written, or a failure\n"
+           "     such as a shortage of memory\n"
            "\n"
            "Examples:\n"
            "  printf '1 2 3\\n1 4 9\\n' | korvane-cli run lagrange --answer 4 --answer no\n"

@@ -39,6 +39,12 @@ TEST(CliCommandLine, ReadsArgumentsByTheProgramsOwnRules) {
         {{"run", "--input", "a", "--input"}, 2, "korvane-cli run: --input given twice"},
         {{"run", "--bogus", "--input", "a", "--input", "b"}, 2, "korvane-cli run: unknown option '--bogus'"},
         {{"run", "--answer", "--json", "--input", table, "lagrange"}, 0, ""},  // a value may start with -
+        {{"run", "lagrange", "--integral", "-1", "-2", "--bogus"},
+         2,
+         "korvane-cli run: unknown option '--bogus'"},
+        {{"run", "lagrange", "--integral", "1"}, 2, "korvane-cli run: --integral needs two values"},
+        {{"run", "lagrange", "--at"}, 2, "korvane-cli run: --at needs a value"},
+        {{"run", "--residuals=1", "lagrange"}, 2, "korvane-cli run: unknown option '--residuals=1'"},
         {{"eval", "-5"},
          2,
          "korvane-cli eval: unknown option '-5' (put -- before a formula that starts with -)"},
