@@ -73,10 +73,12 @@ struct Parsed {
 std::set<std::string> Names(const CLI::App& app) {
     std::set<std::string> names;
     for (const CLI::Option* option : app.get_options()) {
-        for (const std::string& s : option->get_snames())
+        for (const std::string& s : option->get_snames()) {
             names.insert("-" + s);
-        for (const std::string& l : option->get_lnames())
+        }
+        for (const std::string& l : option->get_lnames()) {
             names.insert("--" + l);
+        }
     }
     for (const CLI::App* sub : app.get_subcommands({})) {
         names.insert(sub->get_name());
@@ -95,8 +97,9 @@ CLI::Option* AddOperands(CLI::App& command) {
 
 std::vector<std::string> Operands(const CLI::App& command, const ArgumentList& list) {
     std::vector<std::string> out;
-    for (const std::string& given : command.get_option("operands")->results())
+    for (const std::string& given : command.get_option("operands")->results()) {
         out.push_back(list.Original(given));
+    }
     return out;
 }
 
@@ -257,6 +260,34 @@ std::string MissingValue(const CLI::App& command, const CLI::ArgumentMismatch& m
     return name + (option && option->get_items_expected_min() == 2 ? " needs two values" : " needs a value");
 }
 
+// How the reading of the arguments ended: the help or the version asked for, or a fault of the command
+// being read, which is reported once it is known which command that is.
+struct Reading {
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> fault;
+};
+
+Reading Read(CLI::App& app, const ArgumentList& list, const Parsed& parsed) {
+    Reading reading;
+    try {
+        std::vector<std::string> reversed = list.ForParser(Names(app));
+        app.parse(reversed);
+    } catch (const HelpAsked&) {
+        reading.help = true;
+    } catch (const VersionAsked&) {
+        reading.version = true;
+    } catch (const UsageFault& usage) {
+        reading.fault = usage.message;
+    } catch (const CLI::ArgumentMismatch& mismatch) {
+        // Only the commands' options take values.
+        reading.fault = MissingValue(*app.get_subcommands().front(), mismatch, parsed);
+    } catch (const CLI::ExtrasError&) {
+        // Arguments the program itself did not take: the first names no command.
+    }
+    return reading;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args) {
@@ -273,36 +304,14 @@ int RunCommandLine(const std::vector<std::string>& args) {
                                            AddSample(app, parsed, list), AddRun(app, parsed, list)};
     AddProgramOptions(app);
 
-    // A fault is reported below, once it is known which command it belongs to.
-    std::optional<std::string> fault;
-    bool help = false;
-    bool version = false;
-    try {
-        std::vector<std::string> reversed = list.ForParser(Names(app));
-        app.parse(reversed);
-    } catch (const HelpAsked&) {
-        help = true;
-    } catch (const VersionAsked&) {
-        version = true;
-    } catch (const UsageFault& usage) {
-        fault = usage.message;
-    } catch (const CLI::ArgumentMismatch& mismatch) {
-        fault = MissingValue(*app.get_subcommands().front(), mismatch, parsed);
-    } catch (const CLI::ExtrasError&) {
-        // Arguments the program itself did not take: the first names no command.
-    }
-
+    const Reading reading = Read(app, list, parsed);
     // Anything the program itself did not take means that the first argument names no command.
-    if (!app.remaining().empty() || (!help && !version && app.get_subcommands().empty())) {
+    if (!app.remaining().empty() || (!reading.help && !reading.version && app.get_subcommands().empty())) {
         std::fprintf(stderr, "korvane-cli: unknown command '%s'\n%s", args[0].c_str(), UsageText().c_str());
         return 2;
     }
-    if (help) {
-        WriteOut(HelpText(app));
-        return FinishOutput(0);
-    }
-    if (version) {
-        WriteOut("korvane-cli " KORVANE_VERSION "\n");
+    if (reading.help || reading.version) {
+        WriteOut(reading.help ? HelpText(app) : "korvane-cli " KORVANE_VERSION "\n");
         return FinishOutput(0);
     }
     const CLI::App* named = app.get_subcommands().front();
@@ -312,7 +321,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
         return FinishOutput(
             UsageError(named->get_name(), "unknown option '" + *unknown + "'" + command->unknownOptionHint));
     }
-    if (fault) return FinishOutput(UsageError(named->get_name(), *fault));
+    if (reading.fault) return FinishOutput(UsageError(named->get_name(), *reading.fault));
     return FinishOutput(command->run());
 }
 

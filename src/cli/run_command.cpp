@@ -49,8 +49,9 @@ std::optional<std::string> ReadTable(const RunArguments& args) {
     std::string error;
     const std::optional<std::string> bytes = ReadInput(args.inputFile, error);
     std::optional<std::string> input;
-    if (bytes)
+    if (bytes) {
         input = DecodeTableText(*bytes, args.inputFile ? "'" + *args.inputFile + "'" : "the input", error);
+    }
     if (!input) InputError(error);
     return input;
 }

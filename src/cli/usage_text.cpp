@@ -87,10 +87,12 @@ std::string CommandsSection(const CLI::App& app) {
 // An option as the list shows it: "-h, --help", "--input FILE".
 std::string OptionName(const CLI::Option& option) {
     std::string name;
-    for (const std::string& s : option.get_snames())
+    for (const std::string& s : option.get_snames()) {
         name += "-" + s + ", ";
-    for (const std::string& l : option.get_lnames())
+    }
+    for (const std::string& l : option.get_lnames()) {
         name += "--" + l + ", ";
+    }
     name.resize(name.size() - 2);
     if (option.get_type_size() != 0) name += " " + option.get_type_name();
     return name;
@@ -133,8 +135,9 @@ std::string CommandUsage(std::string_view command) {
     std::string out = "usage: " + std::string(kProgram);
     for (const Synopsis& synopsis : Synopses()) {
         if (synopsis.command != command) continue;
-        for (std::size_t i = 0; i < synopsis.parts.size(); ++i)
+        for (std::size_t i = 0; i < synopsis.parts.size(); ++i) {
             out += (i > 0 ? " " : "") + std::string(synopsis.parts[i]);
+        }
     }
     return out + "\n";
 }
