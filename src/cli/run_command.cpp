@@ -88,7 +88,8 @@ void ReportBoxes(const ScriptedContext& run, const PlotCapture& plot) {
 std::string ResultOutput(const RunArguments& args, const ScriptedContext& run, const PlotCapture& plot,
                          const std::optional<AnalysisReport>& report) {
     std::string text = run.ResultText();
-    if (report && !args.json) text += AnalysisReportText(*report);
+    // The block stands apart from the result text by an empty line, as the paragraphs of that text do.
+    if (report && !args.json) text += "\r\n" + AnalysisReportText(*report);
     if (args.lf) text = text::CrLfToLf(text);
     if (!args.json) return text;
     std::optional<Json> drawing;

@@ -253,7 +253,7 @@ TEST_F(CliRun, DISABLED_TheResultIsExaminedAsAsked) {
     EXPECT_EQ(text.status, 0);
     const std::string result =
         kLagrangeText.substr(0, kLagrangeText.find("\r\n\r\n" + std::string(expected::kValueLead)) + 2);
-    ASSERT_TRUE(text.out.starts_with(result)) << text.out;
+    ASSERT_TRUE(text.out.starts_with(result + "\r\n")) << text.out;
     EXPECT_NE(text.out.find("6.25", result.size()), std::string::npos) << text.out;
 }
 
