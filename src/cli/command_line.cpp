@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "build_config.h"
+#include "cli/argument_list.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "cli/usage_text.h"
@@ -27,65 +27,11 @@ struct UsageFault {
 struct HelpAsked {};
 struct VersionAsked {};
 
-// The arguments as CLI11 is to read them. An option is taken only by its whole name (never as
-// --name=value, -nVALUE or bundled short options), every other argument that starts with '-' and is
-// longer than that is an unknown option, and "++" is an ordinary argument. CLI11 reads such arguments
-// its own ways, so it is given each argument that is neither a name nor "--" as a stand-in that it
-// classifies by these rules: "--\x1f<i>" (an unknown option) or "\x1f<i>" (an ordinary argument),
-// which Original maps back to argument i.
-class ArgumentList {
-  public:
-    explicit ArgumentList(std::vector<std::string> args) : m_args(std::move(args)) {}
-
-    // The arguments for CLI::App::parse (last first), every one that is not in names replaced.
-    std::vector<std::string> ForParser(const std::set<std::string>& names) const {
-        std::vector<std::string> out;
-        for (std::size_t i = m_args.size(); i-- > 0;) {
-            const std::string& a = m_args[i];
-            const bool kept = a == "--" || names.contains(a);
-            const bool option = a.size() > 1 && a[0] == '-';
-            out.push_back(kept ? a : (option ? "--" : "") + std::string(1, kStandIn) + std::to_string(i));
-        }
-        return out;
-    }
-
-    const std::string& Original(const std::string& given) const {
-        const std::size_t start = given.starts_with("--") ? 2 : 0;
-        if (given.size() <= start || given[start] != kStandIn) return given;
-        return m_args[std::stoul(given.substr(start + 1))];
-    }
-
-    const std::string& operator[](std::size_t i) const { return m_args[i]; }
-    std::size_t size() const { return m_args.size(); }
-
-  private:
-    static constexpr char kStandIn = '\x1f';
-    std::vector<std::string> m_args;
-};
-
 // Everything the commands were given.
 struct Parsed {
     FormulaArguments formula;
     RunArguments run;
 };
-
-// The options' and commands' names: kept as they are for CLI11.
-std::set<std::string> Names(const CLI::App& app) {
-    std::set<std::string> names;
-    for (const CLI::Option* option : app.get_options()) {
-        for (const std::string& s : option->get_snames()) {
-            names.insert("-" + s);
-        }
-        for (const std::string& l : option->get_lnames()) {
-            names.insert("--" + l);
-        }
-    }
-    for (const CLI::App* sub : app.get_subcommands({})) {
-        names.insert(sub->get_name());
-        names.merge(Names(*sub));
-    }
-    return names;
-}
 
 // The arguments of a command that are no options: all of them, however many, in order. Its appetite
 // is never met, so CLI11 keeps "--" with the command instead of handing the rest back to the program.
@@ -271,7 +217,7 @@ struct Reading {
 Reading Read(CLI::App& app, const ArgumentList& list, const Parsed& parsed) {
     Reading reading;
     try {
-        std::vector<std::string> reversed = list.ForParser(Names(app));
+        std::vector<std::string> reversed = list.ForParser(app);
         app.parse(reversed);
     } catch (const HelpAsked&) {
         reading.help = true;
