@@ -7,7 +7,8 @@ record: standard output, standard error, exit status and any picture file writte
 
 The invocations are drawn from a fixed seed: options before and after METHOD, -- ending options,
 formulas and answers starting with -, values missing at the end, unknown options and commands,
---name=value forms, every method on accepted and refused tables, --json, --lf and --plot."""
+--name=value forms, every method on accepted and refused tables, --json, --lf, --plot (drawings that
+stop among them) and the options that examine the result."""
 
 import concurrent.futures
 import hashlib
@@ -34,6 +35,7 @@ TABLES = {
     "gbk": "一 二\n".encode("gbk"),
     "nul": b"1 2\n\x00 4\n",
     "huge": b"1e300 2e300 3e300\n1e300 -1e308 1e308\n",
+    "samples": b"1e17 100000000000000512\n0 1\n",
     "many": (" ".join(str(i) for i in range(12)) + "\n" + " ".join(str(i * i % 7) for i in range(12)) + "\n").encode(),
 }
 
@@ -69,14 +71,20 @@ def run_tokens(rng, files):
             items.append(["--json"])
         elif kind < 0.77:
             items.append(["--lf"])
-        elif kind < 0.85:
+        elif kind < 0.82:
             items.append(["--input", rng.choice(files)])
-        else:
+        elif kind < 0.89:
             items.append(["--plot", rng.choice(["p.png", "p.svg", "P.SVG", "missing/p.png", "."])])
+        elif kind < 0.94:
+            items.append(["--at", rng.choice(NUMBERS)])
+        elif kind < 0.97:
+            items.append(["--integral", rng.choice(NUMBERS), rng.choice(NUMBERS)])
+        else:
+            items.append(["--residuals"])
     rng.shuffle(items)
     tokens = [t for item in items for t in item]
     if odd and rng.random() < 0.15:
-        tokens.append(rng.choice(["--answer", "--input", "--plot"]))
+        tokens += rng.choice([["--answer"], ["--input"], ["--plot"], ["--at"], ["--integral"], ["--integral", "1"]])
     return ["run"] + tokens
 
 
@@ -125,7 +133,10 @@ def invocations():
     files = ["t.txt", "t.txt", "missing.txt", ".", "gbk.txt", "nul.txt"]
     fixed = [
         {"args": ["run", "linear", "--answer", "1e308", "--answer", "yes", "--plot", "q.png"], "table": "huge"},
+        {"args": ["run", "linear", "--answer", "1", "--answer", "yes", "--plot", "q.png"], "table": "samples"},
         {"args": ["run", "lagrange", "--cancel", "--answer", "yes", "--plot", "p.svg", "--json"], "table": "lagrange"},
+        {"args": ["run", "lagrange", "--at", "2.5", "--at", "0", "--integral", "1", "3", "--residuals", "--json"],
+         "table": "lagrange"},
         {"args": ["eval", "--x", "2", "--", "-x^2"], "table": "empty"},
         {"args": [], "table": "empty"},
     ]
