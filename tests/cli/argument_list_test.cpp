@@ -19,8 +19,10 @@ TEST(ArgumentList, HandsCliElevenNamesAsTheyAreAndStandInsForTheRest) {
     app.add_flag("--json");
     CLI::App* run = app.add_subcommand("run");
     run->add_option("--input");
-    const std::vector<std::string> args = {"run",  "--input", "--input=f", "-h", "--",     "--json",
-                                           "-",    "",        "++",        "-5", "\x1f" "0", "--\x1f" "1"};
+    const std::string standIn = "\x1f";  // an argument that looks like a stand-in is replaced too
+    const std::vector<std::string> args = {"run", "--input", "--input=f",   "-h",
+                                           "--",  "--json",  "-",           "",
+                                           "++",  "-5",      standIn + "0", "--" + standIn + "1"};
     const ArgumentList list(args);
     std::vector<std::string> given = list.ForParser(app);
     ASSERT_EQ(given.size(), args.size());
