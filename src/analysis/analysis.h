@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,23 @@ struct AnalysisReport {
 };
 
 AnalysisReport Analyse(const RunResult& result, const AnalysisRequest& request);
+
+// One row of a report as the analysis window's table and the command line show it: a block title and
+// its cells, each a caption with its text. A remark cell ("外推") shows its text alone on the command line.
+struct AnalysisCell {
+    std::string_view caption;
+    std::string text;
+    bool remark = false;
+};
+
+struct AnalysisRow {
+    std::string_view title;
+    std::vector<AnalysisCell> cells;
+};
+
+// The rows of a report in the order asked: evaluations, integrals, then the residuals, the largest
+// residual and, for least squares, the fit statistics and one row per coefficient.
+std::vector<AnalysisRow> AnalysisRows(const AnalysisReport& report);
 
 // The report as a short block of Chinese lines (CR LF line ends), as the analysis window shows its
 // rows; numbers as FormatNumber writes them. The command line prints it after the result text.

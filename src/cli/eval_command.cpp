@@ -22,16 +22,6 @@ namespace {
 
 constexpr long kMaxSampleCount = 1'000'000;
 
-int UsageError(const char* command, const std::string& message) {
-    std::fprintf(stderr, "korvane-cli %s: %s\n", command, message.c_str());
-    if (std::string_view(command) == "eval") {
-        std::fputs("usage: korvane-cli eval [--x X] [--] FORMULA\n", stderr);
-    } else {
-        std::fputs("usage: korvane-cli sample [--] FORMULA FROM TO COUNT\n", stderr);
-    }
-    return 2;
-}
-
 // A plain decimal number: optional sign, digits with at most one point, optional exponent.
 bool IsPlainDecimal(std::string_view text) {
     std::size_t i = 0;
@@ -102,87 +92,43 @@ double SamplePoint(double from, double to, long i, long count) {
     return std::clamp(x, std::min(from, to), std::max(from, to));
 }
 
-// Splits options from positional arguments: options come first, "--" ends them.
-struct Parsed {
-    std::string xText;
-    bool hasX = false;
-    Arguments positional;
-    std::string error;
-};
-
-Parsed ParseArguments(const Arguments& args, bool allowX) {
-    Parsed parsed;
-    std::size_t i = 0;
-    for (; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (allowX && arg == "--x") {
-            if (i + 1 >= args.size()) {
-                parsed.error = "--x needs a value";
-                return parsed;
-            }
-            parsed.xText = args[++i];
-            parsed.hasX = true;
-            continue;
-        }
-        if (arg.size() > 1 && arg[0] == '-') {
-            parsed.error = "unknown option '" + arg + "' (put -- before a formula that starts with -)";
-            return parsed;
-        }
-        break;
-    }
-    parsed.positional.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-    return parsed;
-}
-
 }  // namespace
 
-int EvalCommand(const Arguments& args) {
-    const Parsed parsed = ParseArguments(args, true);
-    if (!parsed.error.empty()) {
-        return UsageError("eval", parsed.error);
-    }
-    if (parsed.positional.size() != 1) {
+int EvalCommand(const FormulaArguments& args) {
+    if (args.operands.size() != 1) {
         return UsageError("eval", "expected exactly one FORMULA");
     }
     double x = 0.0;
-    if (parsed.hasX && !ReadDecimal(parsed.xText, x)) {
-        return UsageError("eval", "X must be a finite decimal number, not '" + parsed.xText + "'");
+    if (args.x && !ReadDecimal(*args.x, x)) {
+        return UsageError("eval", "X must be a finite decimal number, not '" + *args.x + "'");
     }
-    std::string formula = parsed.positional[0];
+    std::string formula = args.operands[0];
     NormaliseFormula(formula);
     const Evaluation result = EvaluateFormula(formula, x);
     WriteOut(FormatNumber(result.value) + "\t" + std::to_string(result.StepCount) + "\t" + formula + "\n");
     return 0;
 }
 
-int SampleCommand(const Arguments& args) {
-    const Parsed parsed = ParseArguments(args, false);
-    if (!parsed.error.empty()) {
-        return UsageError("sample", parsed.error);
-    }
-    if (parsed.positional.size() != 4) {
+int SampleCommand(const FormulaArguments& args) {
+    const std::vector<std::string>& operands = args.operands;
+    if (operands.size() != 4) {
         return UsageError("sample", "expected FORMULA FROM TO COUNT");
     }
     double from = 0.0;
     double to = 0.0;
-    if (!ReadDecimal(parsed.positional[1], from)) {
-        return UsageError("sample",
-                          "FROM must be a finite decimal number, not '" + parsed.positional[1] + "'");
+    if (!ReadDecimal(operands[1], from)) {
+        return UsageError("sample", "FROM must be a finite decimal number, not '" + operands[1] + "'");
     }
-    if (!ReadDecimal(parsed.positional[2], to)) {
-        return UsageError("sample", "TO must be a finite decimal number, not '" + parsed.positional[2] + "'");
+    if (!ReadDecimal(operands[2], to)) {
+        return UsageError("sample", "TO must be a finite decimal number, not '" + operands[2] + "'");
     }
-    const std::string& countText = parsed.positional[3];
+    const std::string& countText = operands[3];
     const long count = ReadCount(countText);
     if (count < 1 || count > kMaxSampleCount) {
         return UsageError("sample", "COUNT must be a whole number from 1 to " +
                                         std::to_string(kMaxSampleCount) + ", not '" + countText + "'");
     }
-    std::string formula = parsed.positional[0];
+    std::string formula = operands[0];
     NormaliseFormula(formula);
     const CompiledFormula compiled(formula);
     std::vector<double> xs(static_cast<std::size_t>(count));

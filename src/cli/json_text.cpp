@@ -105,13 +105,57 @@ Json DrawingJson(const std::optional<Drawing>& drawing) {
             {"scale", std::move(scale)}};
 }
 
-std::string RunJsonText(std::string_view text, const ScriptedContext& run,
-                        const std::optional<Json>& drawing) {
+namespace {
+
+Json FitJson(const FitStatistics& fit) {
+    return {{"n", fit.n},
+            {"degree", fit.degree},
+            {"df", fit.df},
+            {"sse", fit.sse},
+            {"rsd", fit.rsd},
+            {"r2", fit.r2},
+            {"r2_adjusted", fit.r2Adjusted},
+            {"f", fit.f},
+            {"coefficients", fit.coefficients},
+            {"sd", fit.sd}};
+}
+
+}  // namespace
+
+Json AnalysisJson(const AnalysisReport& report) {
+    Json at = Json::array();
+    for (const PointAnalysis& p : report.at) {
+        at.push_back({{"x", p.x},
+                      {"value", p.value},
+                      {"d1", p.d1},
+                      {"d2", p.d2},
+                      {"piece", p.piece ? Json(*p.piece) : Json()},
+                      {"outside", p.outside}});
+    }
+    Json integrals = Json::array();
+    for (const IntegralAnalysis& i : report.integrals) {
+        integrals.push_back({{"from", i.from}, {"to", i.to}, {"value", i.value}, {"outside", i.outside}});
+    }
+    Json out = {{"at", std::move(at)}, {"integrals", std::move(integrals)}};
+    if (!report.residuals) return out;
+    Json residuals = Json::array();
+    for (const ResidualRow& r : report.residuals->rows) {
+        residuals.push_back({{"x", r.x}, {"y", r.y}, {"value", r.value}, {"residual", r.residual}});
+    }
+    out["residuals"] = std::move(residuals);
+    out["max_residual"] = report.residuals->maxResidual;
+    out["fit"] = report.residuals->fit ? FitJson(*report.residuals->fit) : Json();
+    return out;
+}
+
+std::string RunJsonText(std::string_view text, const ScriptedContext& run, const std::optional<Json>& drawing,
+                        const std::optional<Json>& analysis) {
     Json out = {
         {"text", text}, {"boxes", BoxesJson(run.Transcript())}, {"plot", PlotRequestJson(run.FiledPlot())}};
-    if (!drawing) return JsonText(out);
-    Json& member = out["drawing"] = *drawing;
-    return JsonText(out, &member);
+    if (drawing) out["drawing"] = *drawing;
+    if (analysis) out["analysis"] = *analysis;
+    // The member's address once every member is in place (adding one may move the others).
+    return JsonText(out, drawing ? &out["drawing"] : nullptr);
 }
 
 std::string JsonText(const Json& document, const Json* drawing) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "methods/plot_request.h"
 #include "methods/scripted_context.h"
 #include "plot/plot_model.h"
@@ -25,10 +26,15 @@ Json PlotRequestJson(const std::optional<PlotRequest>& plot);
 // The drawing object; a missing drawing has no scale, no points and no labels.
 Json DrawingJson(const std::optional<Drawing>& drawing);
 
-// The text of the object of a run: the result text, the transcript, the filed plot request and, when
-// a picture was asked for, the drawing (null when no plot was requested).
-std::string RunJsonText(std::string_view text, const ScriptedContext& run,
-                        const std::optional<Json>& drawing);
+// The analysis object: the points and the integrals asked for and, when the residuals were, the
+// residuals, the largest |residual| and the fit statistics (null for a result that is no fit).
+Json AnalysisJson(const AnalysisReport& report);
+
+// The text of the object of a run: the result text, the transcript, the filed plot request, when a
+// picture was asked for the drawing (null when no plot was requested) and, when the result was to be
+// examined, the analysis (null when the run wrote no result).
+std::string RunJsonText(std::string_view text, const ScriptedContext& run, const std::optional<Json>& drawing,
+                        const std::optional<Json>& analysis = std::nullopt);
 
 // The compact text of a document. Strings as JsonString writes them; numbers as JsonNumber writes
 // them, those of the part `drawing` (the document itself, a member of it, or none) as DrawingNumber

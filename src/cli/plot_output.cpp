@@ -68,6 +68,10 @@ PlotOutput RenderPlot(PlotRequest& request, const std::string& path) {
     output.drawing = DrawPlotRequest(request);
     const Json drawingJson = DrawingJson(output.drawing);
     output.drawingJson = JsonText(drawingJson, &drawingJson);
+    if (output.Stopped()) {
+        output.error = "the drawing stopped";
+        return output;
+    }
 
     const RenderPictureFunction render = LoadRenderer(output.error);
     if (render == nullptr) return output;

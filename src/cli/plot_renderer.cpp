@@ -14,8 +14,7 @@
 
 #include "methods/application_title.h"
 #include "platform/twips.h"
-#include "plot/plot_painter.h"
-#include "plot/plot_window_form.h"  // the window measures
+#include "plot/plot_painter.h"  // also the window measures
 
 namespace korvane::cli {
 

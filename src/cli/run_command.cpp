@@ -13,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "cli/plot_output.h"
+#include "methods/application_title.h"
 #include "methods/registry.h"
 #include "methods/scripted_context.h"
 #include "text/line_ends.h"
@@ -25,15 +27,6 @@
 namespace korvane::cli {
 
 namespace {
-
-constexpr const char* kRunUsage =
-    "usage: korvane-cli run METHOD [--input FILE] [--answer TEXT | --cancel]... [--json] "
-    "[--plot OUT.png|OUT.svg] [--lf]\n";
-
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "korvane-cli run: %s\n%s", message.c_str(), kRunUsage);
-    return 2;
-}
 
 // The table cannot be had: the arguments were fine, so no usage text.
 int InputError(const std::string& message) {
@@ -50,114 +43,35 @@ std::optional<std::string> DecodeTableText(const std::string& bytes, const std::
     return std::nullopt;
 }
 
-struct RunOptions {
-    std::string method;
-    std::optional<std::string> inputFile;
-    std::vector<ScriptedAnswer> answers;
-    bool json = false;
-    bool lf = false;
-    std::optional<std::string> plotFile;
+// The table of the run, from the file or else from standard input, decoded; nothing when it cannot be
+// had, which is then reported.
+std::optional<std::string> ReadTable(const RunArguments& args) {
+    std::string error;
+    const std::optional<std::string> bytes = ReadInput(args.inputFile, error);
+    std::optional<std::string> input;
+    if (bytes) {
+        input = DecodeTableText(*bytes, args.inputFile ? "'" + *args.inputFile + "'" : "the input", error);
+    }
+    if (!input) InputError(error);
+    return input;
+}
+
+// The picture of --plot, and how many boxes the run had shown when it showed the plot window.
+struct PlotCapture {
+    std::optional<PlotOutput> rendered;
+    std::size_t boxesBefore = 0;
 };
 
-// Options may stand before or after METHOD; "--" ends them.
-std::optional<RunOptions> ParseRunOptions(const Arguments& args, std::string& error) {
-    RunOptions options;
-    bool optionsEnded = false;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* name) -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
-                error = std::string(name) + " needs a value";
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
-            positional.push_back(a);
-        } else if (a == "--") {
-            optionsEnded = true;
-        } else if (a == "--input") {
-            if (options.inputFile) {
-                error = "--input given twice";
-                return std::nullopt;
-            }
-            auto v = value("--input");
-            if (!v) return std::nullopt;
-            options.inputFile = *v;
-        } else if (a == "--answer") {
-            auto v = value("--answer");
-            if (!v) return std::nullopt;
-            options.answers.push_back(ScriptedAnswer::Typed(*v));
-        } else if (a == "--cancel") {
-            options.answers.push_back(ScriptedAnswer::Cancel());
-        } else if (a == "--json") {
-            options.json = true;
-        } else if (a == "--lf") {
-            options.lf = true;
-        } else if (a == "--plot") {
-            auto v = value("--plot");
-            if (!v) return std::nullopt;
-            options.plotFile = *v;
-        } else {
-            error = "unknown option '" + a + "'";
-            return std::nullopt;
+// The run's boxes on standard error: OK boxes as "title: text", so a refusal explains itself, with the
+// plot window's own box in its place when the drawing stopped; then the answers left unused.
+void ReportBoxes(const ScriptedContext& run, const PlotCapture& plot) {
+    const std::vector<BoxRecord>& boxes = run.Transcript();
+    for (std::size_t i = 0; i <= boxes.size(); ++i) {
+        if (plot.rendered && plot.rendered->Stopped() && plot.boxesBefore == i) {
+            std::cerr << kApplicationTitle << ": " << plot.rendered->drawing->message << '\n';
         }
-    }
-    if (positional.empty()) {
-        error = "no METHOD given (korvane-cli methods lists them)";
-        return std::nullopt;
-    }
-    if (positional.size() > 1) {
-        error = "unexpected argument '" + positional[1] + "'";
-        return std::nullopt;
-    }
-    options.method = positional[0];
-    return options;
-}
-
-}  // namespace
-
-int MethodsCommand(const Arguments& args) {
-    if (!args.empty()) {
-        std::fprintf(stderr, "korvane-cli methods: unexpected argument '%s'\nusage: korvane-cli methods\n",
-                     args[0].c_str());
-        return 2;
-    }
-    std::string out;
-    for (const MethodEntry& entry : MethodRegistry()) {
-        out += std::string(entry.cliName) + '\t' + std::string(entry.itemName) + '\t' +
-               std::string(entry.caption) + '\n';
-    }
-    WriteOut(out);
-    return 0;
-}
-
-int RunCommand(const Arguments& args) {
-    std::string error;
-    const std::optional<RunOptions> options = ParseRunOptions(args, error);
-    if (!options) return UsageError(error);
-    const MethodEntry* method = FindMethod(options->method);
-    if (!method) {
-        return UsageError("unknown method '" + options->method + "' (korvane-cli methods lists them)");
-    }
-
-    const std::optional<std::string> bytes = ReadInput(options->inputFile, error);
-    if (!bytes) return InputError(error);
-    std::optional<std::string> input =
-        DecodeTableText(*bytes, options->inputFile ? "'" + *options->inputFile + "'" : "the input", error);
-    if (!input) return InputError(error);
-
-    ScriptedContext run(std::move(*input), options->answers);
-    std::optional<PlotOutput> rendered;
-    if (options->plotFile) {
-        run.SetPlotWindowHook(
-            [&](PlotRequest& request) { rendered = RenderPlot(request, *options->plotFile); });
-    }
-
-    // OK boxes go to stderr, so a refusal explains itself.
-    method->run(run);
-    for (const BoxRecord& box : run.Transcript()) {
+        if (i == boxes.size()) break;
+        const BoxRecord& box = boxes[i];
         if (box.kind == BoxKind::Message) std::cerr << box.title << ": " << box.prompt << '\n';
         if (box.unclear) {
             std::cerr << "korvane-cli run: an answer to \"" << box.prompt
@@ -167,26 +81,78 @@ int RunCommand(const Arguments& args) {
     if (run.AnswersLeft() > 0) {
         std::cerr << "korvane-cli run: " << run.AnswersLeft() << " answer(s) left unused\n";
     }
+}
 
-    const std::string shown = options->lf ? text::CrLfToLf(run.ResultText()) : run.ResultText();
-    if (options->json) {
-        std::optional<Json> drawing;
-        if (options->plotFile) drawing = rendered ? DrawingJson(rendered->drawing) : Json();
-        WriteOut(RunJsonText(shown, run, drawing) + "\n");
-    } else {
-        WriteOut(shown);
+// Everything the run writes on standard output, made once the run has ended: the result text and the
+// analysis block, or the JSON object.
+std::string ResultOutput(const RunArguments& args, const ScriptedContext& run, const PlotCapture& plot,
+                         const std::optional<AnalysisReport>& report) {
+    std::string text = run.ResultText();
+    // The block stands apart from the result text by an empty line, as the paragraphs of that text do.
+    if (report && !args.json) text += "\r\n" + AnalysisReportText(*report);
+    if (args.lf) text = text::CrLfToLf(text);
+    if (!args.json) return text;
+    std::optional<Json> drawing;
+    if (args.plotFile) drawing = plot.rendered ? DrawingJson(plot.rendered->drawing) : Json();
+    std::optional<Json> analysis;
+    if (args.Examines()) analysis = report ? AnalysisJson(*report) : Json();
+    return RunJsonText(text, run, drawing, analysis) + "\n";
+}
+
+// The exit status of a run whose output is written, with what kept the picture or the analysis from
+// being made on standard error.
+int Status(const RunArguments& args, const ScriptedContext& run, const PlotCapture& plot, bool examined) {
+    if (args.plotFile && !plot.rendered) {
+        std::cerr << "korvane-cli run: no plot was requested; " << *args.plotFile << " not written\n";
+    } else if (args.plotFile && !plot.rendered->written) {
+        std::cerr << "korvane-cli run: " << *args.plotFile << " not written: " << plot.rendered->error
+                  << '\n';
+        return 2;
     }
-
-    if (options->plotFile) {
-        if (!rendered) {
-            std::cerr << "korvane-cli run: no plot was requested; " << *options->plotFile << " not written\n";
-        } else if (!rendered->written) {
-            std::cerr << "korvane-cli run: " << *options->plotFile << " not written: " << rendered->error
-                      << '\n';
-            return 2;
-        }
+    if (args.Examines() && !examined) {
+        std::cerr << "korvane-cli run: the method wrote no result, so --at, --integral and --residuals have "
+                     "nothing to examine\n";
+        return 1;
     }
     return run.Refused() ? 1 : 0;
+}
+
+}  // namespace
+
+int MethodsCommand() {
+    std::string out;
+    for (const MethodEntry& entry : MethodRegistry()) {
+        out += std::string(entry.cliName) + '\t' + std::string(entry.itemName) + '\t' +
+               std::string(entry.caption) + '\n';
+    }
+    WriteOut(out);
+    return 0;
+}
+
+int RunCommand(const RunArguments& args) {
+    if (args.operands.empty()) return UsageError("run", "no METHOD given (korvane-cli methods lists them)");
+    if (args.operands.size() > 1) return UsageError("run", "unexpected argument '" + args.operands[1] + "'");
+    const std::string& name = args.operands[0];
+    const MethodEntry* method = FindMethod(name);
+    if (!method) return UsageError("run", "unknown method '" + name + "' (korvane-cli methods lists them)");
+    std::optional<std::string> input = ReadTable(args);
+    if (!input) return 2;
+
+    ScriptedContext run(std::move(*input), args.answers);
+    PlotCapture plot;
+    if (args.plotFile) {
+        run.SetPlotWindowHook([&](PlotRequest& request) {
+            plot.boxesBefore = run.Transcript().size();
+            plot.rendered = RenderPlot(request, *args.plotFile);
+        });
+    }
+    method->run(run);
+    std::optional<AnalysisReport> report;
+    if (args.Examines() && run.Result()) report = Analyse(*run.Result(), args.analysis);
+
+    ReportBoxes(run, plot);
+    WriteOut(ResultOutput(args, run, plot, report));
+    return Status(args, run, plot, report.has_value());
 }
 
 }  // namespace korvane::cli

@@ -1,5 +1,6 @@
 #pragma once
-// Draws a plot drawing onto the plot surface with the drawing's user scale.
+// Draws a plot drawing onto the plot surface with the drawing's user scale, for the plot window and for
+// the pictures korvane-cli writes.
 
 #include <QColor>
 #include <QIODevice>
@@ -13,6 +14,10 @@
 #include "plot/plot_model.h"
 
 namespace korvane {
+
+// The plot window's measures, in twips: its surface, and so every picture of a drawing, has that size.
+inline constexpr double kPlotWindowWidthTwips = 10560;
+inline constexpr double kPlotWindowHeightTwips = 7875;
 
 // The colour of a 0x00BBGGRR value (red in the low byte).
 QColor ColourFromPlotColour(std::uint32_t plotColour);

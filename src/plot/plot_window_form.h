@@ -10,6 +10,7 @@
 
 #include "methods/plot_request.h"
 #include "plot/plot_model.h"
+#include "plot/plot_painter.h"  // the window measures
 #include "plot/plot_window.h"
 
 class QMenu;
@@ -17,10 +18,6 @@ class QMessageBox;
 class QWindow;
 
 namespace korvane {
-
-// The window measures, in twips.
-inline constexpr double kPlotWindowWidthTwips = 10560;
-inline constexpr double kPlotWindowHeightTwips = 7875;
 
 // A drawing surface that keeps its picture in a memory image and repaints from it.
 class PlotSurface : public QWidget {

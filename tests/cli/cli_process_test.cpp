@@ -182,6 +182,20 @@ TEST_F(CliProcess, InputThatCannotBeReadIsAReadError) {
     }
 }
 
+TEST_F(CliProcess, AMemoryShortageIsReportedAndNoResultWritten) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit leaves";
+#endif
+    // No reading of a table can hold 60 MiB of it in 48 MiB of address space.
+    const std::string table = File("big.txt", std::string(std::size_t{60} << 20, '1') + "\n1\n");
+    const CliOutcome o = RunCli({.args = {"run", "linear", "--input", table, "--answer", "1", "--json"},
+                                 .addressSpaceLimit = rlim_t{48} << 20});
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "korvane-cli: out of memory\n");
+    EXPECT_EQ(o.out, "");
+}
+
 TEST_F(CliProcess, CommandsThatDrawNothingLoadNoQt) {
     const std::vector<std::vector<std::string>> commands = {
         {"methods"},

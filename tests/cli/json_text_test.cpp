@@ -89,5 +89,44 @@ TEST(JsonText, AFiledPlotRequestAndAMissingDrawing) {
     EXPECT_EQ(JsonText(drawing, &drawing), R"({"labels":[],"message":null,"points":0,"scale":null})");
 }
 
+// The analysis member: its members in the documented order, pieces counted from 1 or null, the
+// residual part and the fit only when the residuals were asked for, numbers as every number of --json.
+TEST(AnalysisJson, WritesTheMembersInTheirOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    AnalysisReport report;
+    report.at = {{2.5, 6.25, 5, 2, std::nullopt, false}, {0.1, nan, 1e300, -0.5, 2, true}};
+    report.integrals = {{1, 3, 26.0 / 3.0, false}};
+    EXPECT_EQ(JsonText(AnalysisJson(report)),
+              R"({"at":[{"x":2.5,"value":6.25,"d1":5,"d2":2,"piece":null,"outside":false},)"
+              R"({"x":0.1,"value":"NaN","d1":1e+300,"d2":-0.5,"piece":2,"outside":true}],)"
+              R"("integrals":[{"from":1,"to":3,"value":8.666666666666666,"outside":false}]})");
+
+    report.at.clear();
+    report.integrals.clear();
+    report.residuals = ResidualAnalysis{{{1, 1, 1, 0}, {2, 4.5, 4, 0.5}}, 0.5, std::nullopt};
+    EXPECT_EQ(JsonText(AnalysisJson(report)),
+              R"({"at":[],"integrals":[],"residuals":[{"x":1,"y":1,"value":1,"residual":0},)"
+              R"({"x":2,"y":4.5,"value":4,"residual":0.5}],"max_residual":0.5,"fit":null})");
+
+    FitStatistics fit;
+    fit.n = 4;
+    fit.degree = 1;
+    fit.df = 2;
+    fit.sse = 0.25;
+    fit.rsd = std::sqrt(0.125);
+    fit.r2 = 0.95;
+    fit.r2Adjusted = 0.925;
+    fit.f = std::numeric_limits<double>::infinity();
+    fit.coefficients = {-1, 2};
+    fit.sd = {0.5, 0.25};
+    report.residuals->fit = fit;
+    const std::string text = JsonText(AnalysisJson(report));
+    EXPECT_NE(
+        text.find(R"("max_residual":0.5,"fit":{"n":4,"degree":1,"df":2,"sse":0.25,"rsd":0.3535533905932738,)"
+                  R"("r2":0.95,"r2_adjusted":0.925,"f":"Infinity","coefficients":[-1,2],"sd":[0.5,0.25]}})"),
+        std::string::npos)
+        << text;
+}
+
 }  // namespace
 }  // namespace korvane::cli

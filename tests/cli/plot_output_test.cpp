@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -126,14 +127,16 @@ TEST(RenderPlot, AnSvgNameGivesTheSameDrawingAsVectorGraphics) {
     }
 }
 
-TEST(RenderPlot, AStoppedDrawingReportsItsMessage) {
+TEST(RenderPlot, AStoppedDrawingReportsItsMessageAndWritesNoPicture) {
     test::Application();
     QTemporaryDir dir;
     PlotRequest request = IdentityRequest();
     request.Formula = "abc";
     const cli::PlotOutput output = cli::RenderPlot(request, dir.filePath("p.png").toStdString());
 
-    ASSERT_TRUE(output.written) << output.error;
+    EXPECT_FALSE(output.written);
+    EXPECT_TRUE(output.Stopped());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("p.png")));
     EXPECT_EQ(request.Mode, PlotMode::Formula);
     const QJsonObject drawing = Parse(output.drawingJson);
     EXPECT_TRUE(drawing["scale"].isNull());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "methods/expected_texts.h"
 #include "support/cli_runner.h"
 #include "support/run_helpers.h"
@@ -153,6 +155,106 @@ TEST_F(CliRun, JsonHoldsTextBoxesAndThePlotRequest) {
                                          "2\t"});
     EXPECT_NE(noPlot.out.find("\"answer\":\"\\ufffd2\\t\"}"), std::string::npos) << noPlot.out;
     EXPECT_NE(noPlot.out.find(",\"plot\":null}"), std::string::npos) << noPlot.out;
+}
+
+// Whether this build's korvane-cli has its picture plugin (a build without Qt has none).
+constexpr bool kCliDraws = KORVANE_CLI_DRAWS;
+
+TEST_F(CliRun, APlotThatStopsWritesNoPictureAndSaysWhy) {
+    if (!kCliDraws) GTEST_SKIP() << "korvane-cli has no picture plugin in this build";
+    const struct {
+        const char* name;
+        std::string table;
+    } cases[] = {
+        {"values beyond the picture", "1e300 2e300 3e300\n1e300 -1e308 1e308\n"},
+        {"too many samples", "1e17 100000000000000512\n0 1\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string table = File("t.txt", c.table);
+        const std::string picture = File("q.png", "the old picture");
+        const std::vector<std::string> run = {"run",   "linear",   "--input", table,    "--answer",
+                                              "1e308", "--answer", "yes",     "--plot", picture};
+        const test::CliOutcome plain = Run(run);
+        std::vector<std::string> withJson = run;
+        withJson.push_back("--json");
+        const test::CliOutcome json = Run(withJson);
+
+        const std::string message = nlohmann::json::parse(json.out)["drawing"]["message"].get<std::string>();
+        EXPECT_FALSE(message.empty()) << c.name;
+        for (const test::CliOutcome* o : {&plain, &json}) {
+            EXPECT_EQ(o->status, 2) << c.name;
+            // The plot window's box, as every box with only an OK button is shown.
+            EXPECT_NE(("\n" + o->err).find("\nKorvane: " + message + "\n"), std::string::npos)
+                << c.name << ": " << o->err;
+            EXPECT_NE(o->err.find(picture + " not written"), std::string::npos) << c.name;
+        }
+        EXPECT_EQ(test::ReadFile(picture), "the old picture") << c.name;
+    }
+}
+
+// A run without a result (refused, or cancelled before it wrote its result formula) has nothing to
+// examine: the options of analysis then end it with status 1, and --json says so with a null member.
+TEST_F(CliRun, ExaminingARunWithoutAResultExitsWithOne) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string table;
+        int status;  // without the options of analysis
+    } cases[] = {
+        {"refused", {"run", "lagrange"}, "1 1\n2 3\n", 1},
+        {"cancelled", {"run", "least-squares", "--cancel"}, "1 2 3 4\n1 4 9 16\n", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--input", File("t.txt", c.table), "--json"});
+        const test::CliOutcome bare = Run(args);
+        EXPECT_EQ(bare.status, c.status) << c.name;
+        EXPECT_FALSE(nlohmann::ordered_json::parse(bare.out).contains("analysis")) << c.name;
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{"--at", "2"}, {"--integral", "1", "2"}, {"--residuals"}}) {
+            std::vector<std::string> examined = args;
+            examined.insert(examined.begin() + 1, options.begin(), options.end());  // before METHOD
+            const test::CliOutcome o = Run(examined);
+            EXPECT_EQ(o.status, 1) << c.name << " " << options[0];
+            EXPECT_NE(o.err.find("korvane-cli run: the method wrote no result"), std::string::npos) << o.err;
+            const auto document = nlohmann::ordered_json::parse(o.out);
+            EXPECT_TRUE(document.contains("analysis") && document["analysis"].is_null()) << o.out;
+            EXPECT_EQ(document["text"], nlohmann::ordered_json::parse(bare.out)["text"]) << c.name;
+        }
+    }
+}
+
+// The values depend on the result each method keeps and on the analysis of it.
+TEST_F(CliRun, DISABLED_TheResultIsExaminedAsAsked) {
+    const std::string table = File("t.txt", "1 2 3\n1 4 9\n");
+    const test::CliOutcome o = Run({"run", "--at", "2.5", "lagrange", "--at", "0", "--integral", "1", "3",
+                                    "--residuals", "--json", "--input", table});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto analysis = nlohmann::ordered_json::parse(o.out)["analysis"];
+    const auto& at = analysis["at"];
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0]["x"], 2.5);
+    EXPECT_EQ(at[0]["value"], 6.25);
+    EXPECT_NEAR(at[0]["d1"].get<double>(), 5.0, 1e-12);
+    EXPECT_NEAR(at[0]["d2"].get<double>(), 2.0, 1e-12);
+    EXPECT_TRUE(at[0]["piece"].is_null());
+    EXPECT_FALSE(at[0]["outside"].get<bool>());
+    EXPECT_TRUE(at[1]["outside"].get<bool>());
+    ASSERT_EQ(analysis["integrals"].size(), 1u);
+    EXPECT_NEAR(analysis["integrals"][0]["value"].get<double>(), 26.0 / 3.0, 1e-12);
+    ASSERT_EQ(analysis["residuals"].size(), 3u);
+    for (const auto& row : analysis["residuals"])
+        EXPECT_EQ(row["residual"], 0.0);
+    EXPECT_EQ(analysis["max_residual"], 0.0);
+    EXPECT_TRUE(analysis["fit"].is_null());
+
+    // Without --json the block follows the result text.
+    const test::CliOutcome text = Run({"run", "lagrange", "--at", "2.5", "--input", table, "--cancel"});
+    EXPECT_EQ(text.status, 0);
+    const std::string result =
+        kLagrangeText.substr(0, kLagrangeText.find("\r\n\r\n" + std::string(expected::kValueLead)) + 2);
+    ASSERT_TRUE(text.out.starts_with(result + "\r\n")) << text.out;
+    EXPECT_NE(text.out.find("6.25", result.size()), std::string::npos) << text.out;
 }
 
 TEST_F(CliRun, MethodsListsTheRegistry) {

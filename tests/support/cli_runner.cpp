@@ -60,10 +60,13 @@ CliOutcome RunCli(const CliCall& call) {
             place(call.out, 1, O_WRONLY | O_CREAT | O_TRUNC);
         }
         ::dup2(::fileno(err), 2);
-        if (call.fileSizeLimit) {
-            const rlimit limit{*call.fileSizeLimit, *call.fileSizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
+        const auto limit = [](int resource, const std::optional<rlim_t>& value) {
+            if (!value) return;
+            const rlimit limit{*value, *value};
+            ::setrlimit(resource, &limit);
+        };
+        limit(RLIMIT_FSIZE, call.fileSizeLimit);
+        limit(RLIMIT_AS, call.addressSpaceLimit);
         for (const std::string& variable : call.environment)
             ::putenv(const_cast<char*>(variable.c_str()));
         std::vector<char*> argv{const_cast<char*>(cli.c_str())};

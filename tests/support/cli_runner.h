@@ -26,7 +26,8 @@ struct CliCall {
     CliStream in = {};
     CliStream out = {};
     std::optional<rlim_t> fileSizeLimit = {};
-    std::vector<std::string> environment = {};  // NAME=VALUE added to the child's
+    std::optional<rlim_t> addressSpaceLimit = {};  // RLIMIT_AS, in bytes
+    std::vector<std::string> environment = {};     // NAME=VALUE added to the child's
 };
 
 struct CliOutcome {
