@@ -224,8 +224,8 @@ TEST_F(CliRun, ExaminingARunWithoutAResultExitsWithOne) {
     }
 }
 
-// The values depend on the result each method keeps and on the analysis of it.
-TEST_F(CliRun, DISABLED_TheResultIsExaminedAsAsked) {
+// The values come from the result the method keeps and the analysis of it.
+TEST_F(CliRun, TheResultIsExaminedAsAsked) {
     const std::string table = File("t.txt", "1 2 3\n1 4 9\n");
     const test::CliOutcome o = Run({"run", "--at", "2.5", "lagrange", "--at", "0", "--integral", "1", "3",
                                     "--residuals", "--json", "--input", table});
