@@ -402,7 +402,67 @@ void formula_detail::BracketUnarySigns(std::string& canonical) {
     canonical = std::move(out);
 }
 
+namespace {
+
+bool IsSign(char c) {
+    return c == '+' || c == '-';
+}
+
+// Characters after which a sign is never marked as an operator.
+bool OperatorBeforeSign(char c) {
+    return c == '(' || c == '*' || c == '/' || c == '^';
+}
+
+// Whether NormaliseQuickly can take the text: only digits, points, E, x and + - * / ^ ( ); no sign
+// next to another sign; after ( * / ^ a sign only before a digit or a point (no unary sign to
+// bracket).
+bool QuicklyNormalisable(std::string_view t) {
+    const std::size_t n = t.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const char c = t[k];
+        if (IsDigit(c) || c == '.' || c == 'E' || c == 'x' || c == '*' || c == '/' || c == '^' || c == '(' ||
+            c == ')') {
+            continue;
+        }
+        if (!IsSign(c)) return false;
+        const bool numberAfter = k + 1 < n && (IsDigit(t[k + 1]) || t[k + 1] == '.');
+        if (k + 1 < n && IsSign(t[k + 1])) return false;
+        if (k > 0 && OperatorBeforeSign(t[k - 1]) && !numberAfter) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool formula_detail::NormaliseQuickly(std::string& text) {
+    const std::string_view t = text;
+    if (!QuicklyNormalisable(t)) return false;
+    const std::size_t n = t.size();
+    // An E stays upper case before a sign only; a sign after anything but ( * / ^ or that E, before a
+    // number or the end, is marked with a "+".
+    const auto lowered = [&](std::size_t k) {
+        return t[k] != 'E' || (k + 1 < n && IsSign(t[k + 1])) ? t[k] : 'e';
+    };
+    std::string out;
+    out.reserve(n + n / 4 + 1);
+    if (n >= 2 && IsSign(t[0]) && (t[1] == 'x' || lowered(1) == 'e' || t[1] == '(')) out.push_back('0');
+    for (std::size_t k = 0; k < n; ++k) {
+        const char c = lowered(k);
+        out.push_back(c);
+        if (!IsSign(c) || k == 0) continue;
+        const bool numberAfter = k + 1 >= n || IsDigit(t[k + 1]) || t[k + 1] == '.';
+        if (numberAfter && !OperatorBeforeSign(t[k - 1]) && t[k - 1] != 'E') out.push_back('+');
+    }
+    text = std::move(out);
+    return true;
+}
+
 void NormaliseFormula(std::string& text) {
+    if (formula_detail::NormaliseQuickly(text)) return;
+    formula_detail::NormaliseInFull(text);
+}
+
+void formula_detail::NormaliseInFull(std::string& text) {
     std::string t = text;
     ReplaceEvery(t, "f(x)=", "");
     ReplaceEvery(t, "f(x)", "");

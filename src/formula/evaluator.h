@@ -40,6 +40,14 @@ namespace formula_detail {
 // after the operand that follows with its "^" chain. Leaves its own result unchanged.
 void BracketUnarySigns(std::string& canonical);
 
+// NormaliseFormula on every text: the passes one after the other.
+void NormaliseInFull(std::string& text);
+
+// NormaliseFormula in one pass for the texts the methods print (numbers, x, + - * / ^ and brackets,
+// no sign beside a sign, no unary sign before x or a bracket): the text NormaliseInFull gives, and
+// true; any other text is left as it is, and false.
+bool NormaliseQuickly(std::string& text);
+
 }  // namespace formula_detail
 
 // Reads one table entry: the entry normalised, then evaluated at x = 0.

@@ -127,6 +127,48 @@ TEST(NormaliseFormula, GivesTheDocumentedCanonicalTexts) {
     }
 }
 
+// The one-pass rewrite of the methods' texts against the passes: random texts over the characters it
+// takes (and a few it must leave to the passes), the table above and printed result shapes.
+TEST(NormaliseFormula, OnePassGivesThePassesText) {
+    std::vector<std::string> texts = {"-0.166666666666667*(x-2)*(x-3)+2*(x-1)*(x-3)-4.5*(x-1)*(x-2)",
+                                      "1+3*(x-1)+1*(x-1)*(x-2)-3.16666666666667E-05*(x-1)*(x-2)*(x-3)",
+                                      "-E5",
+                                      "-E-5",
+                                      "E",
+                                      "x-",
+                                      "1E-",
+                                      "1E+",
+                                      "-(x-1)",
+                                      "-x",
+                                      "(x--1)",
+                                      "2*-x",
+                                      "3.5E+300*x^2",
+                                      "x^-2",
+                                      "(-.5)*(x+.5)",
+                                      "x/-3E-2"};
+    std::mt19937 random(20);
+    const std::string alphabet = "0123456789.Ex+-*/^()e \\";
+    for (int i = 0; i < 200000; ++i) {
+        std::string text(random() % 12, ' ');
+        for (char& c : text) {
+            c = alphabet[random() % (i % 3 == 0 ? alphabet.size() : alphabet.size() - 3)];
+        }
+        texts.push_back(std::move(text));
+    }
+    std::size_t quick = 0;
+    for (const std::string& text : texts) {
+        std::string once = text, full = text;
+        formula_detail::NormaliseInFull(full);
+        if (!formula_detail::NormaliseQuickly(once)) {
+            EXPECT_EQ(once, text);
+            continue;
+        }
+        ++quick;
+        ASSERT_EQ(once, full) << text;
+    }
+    EXPECT_GT(quick, texts.size() / 4);
+}
+
 void ExpectEvaluations(const std::vector<EvalCase>& cases) {
     for (const EvalCase& c : cases) {
         const Evaluation e = Evaluated(c.formula, c.x);
