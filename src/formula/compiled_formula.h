@@ -65,6 +65,9 @@ class CompiledFormula {
     // x, which only the interpreter reads, gives NaN derivatives.
     FormulaJet EvaluateJet(double x) const;
 
+    // The canonical text the program was compiled from.
+    const std::string& Canonical() const { return m_canonical; }
+
     // The register program as text, one instruction a line after the constants, for a test that finds
     // the program and the interpreter disagreeing.
     std::string Dump() const;

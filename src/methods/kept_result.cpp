@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -55,9 +56,9 @@ double ProgramDeviation(const CompiledFormula& compiled, const RunResult& result
     return largest;
 }
 
-double FormulaDeviation(const std::string& formula, const RunResult& result,
-                        std::span<const std::size_t> nodes) {
-    return ProgramDeviation(PreparedFormula(formula).program, result, nodes);
+// The piece's program: the one it keeps, or its formula read and compiled now.
+std::shared_ptr<const CompiledFormula> PieceProgram(const ResultPiece& piece) {
+    return piece.compiled ? piece.compiled : PreparedFormula(piece.formula).program;
 }
 
 std::size_t NodeCount(const RunResult& result) {
@@ -68,8 +69,12 @@ void WarnBeyondAllowed(RunContext& run, double deviation, const std::vector<doub
     if (deviation > AllowedDeviation(y)) WarnInaccurateResult(run, deviation);
 }
 
+// The programs of the pieces, by index; a check fills those it reads, for the result to keep.
+using Programs = std::vector<std::shared_ptr<const CompiledFormula>>;
+
 // The largest deviation of the pieces first..last-1 (from 0), each at the nodes of its interval.
-double PiecesDeviation(const RunResult& result, std::size_t span, std::size_t first, std::size_t last) {
+double PiecesDeviation(const RunResult& result, std::size_t span, std::size_t first, std::size_t last,
+                       Programs* programs) {
     double largest = 0.0;
     std::vector<std::size_t> nodes(span + 1);
     for (std::size_t k = first; k < last; ++k) {
@@ -77,10 +82,14 @@ double PiecesDeviation(const RunResult& result, std::size_t span, std::size_t fi
         for (std::size_t i = 0; i <= span; ++i) {
             nodes[i] = k + i;
         }
-        largest = std::max(largest, FormulaDeviation(result.pieces[k].formula, result, nodes));
+        std::shared_ptr<const CompiledFormula> program = PieceProgram(result.pieces[k]);
+        largest = std::max(largest, ProgramDeviation(*program, result, nodes));
+        if (programs) (*programs)[k] = std::move(program);
     }
     return largest;
 }
+
+double Deviation(const RunResult& result, Programs* programs);
 
 }  // namespace
 
@@ -108,10 +117,19 @@ RunResult MakeResult(std::string_view method, std::vector<double> x, std::vector
 }
 
 double LargestDeviation(const RunResult& result) {
+    return Deviation(result, nullptr);
+}
+
+namespace {
+
+double Deviation(const RunResult& result, Programs* programs) {
     const std::size_t count = NodeCount(result);
     if (result.shape == ResultShape::Single) {
         if (result.pieces.empty()) return 0.0;
-        return FormulaDeviation(result.pieces.front().formula, result, SpreadNodes(count));
+        std::shared_ptr<const CompiledFormula> program = PieceProgram(result.pieces.front());
+        const double deviation = ProgramDeviation(*program, result, SpreadNodes(count));
+        if (programs) programs->front() = std::move(program);
+        return deviation;
     }
     const std::size_t span = result.shape == ResultShape::ParabolicPieces ? 2 : 1;
     const std::size_t pieces = std::min(result.pieces.size(), count > span ? count - span : 0);
@@ -123,18 +141,30 @@ double LargestDeviation(const RunResult& result) {
     for (std::size_t t = 1; t < threads; ++t) {
         const std::size_t first = t * pieces / threads, last = (t + 1) * pieces / threads;
         try {
-            parts.push_back(
-                std::async(std::launch::async, PiecesDeviation, std::cref(result), span, first, last));
+            parts.push_back(std::async(std::launch::async, PiecesDeviation, std::cref(result), span, first,
+                                       last, programs));
         } catch (const std::system_error&) {  // no thread to be had: this one does the share
-            largest = std::max(largest, PiecesDeviation(result, span, first, last));
+            largest = std::max(largest, PiecesDeviation(result, span, first, last, programs));
         }
     }
-    largest = std::max(largest, PiecesDeviation(result, span, 0, pieces / threads));
+    largest = std::max(largest, PiecesDeviation(result, span, 0, pieces / threads, programs));
     for (std::future<double>& part : parts) {
         largest = std::max(largest, part.get());
     }
     return largest;
 }
+
+// Checks the kept result; its pieces keep the programs the check read.
+double CheckKept(RunResult& kept) {
+    Programs programs(kept.pieces.size());
+    const double deviation = Deviation(kept, &programs);
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        kept.pieces[k].compiled = std::move(programs[k]);
+    }
+    return deviation;
+}
+
+}  // namespace
 
 double AllowedDeviation(const std::vector<double>& y) {
     double largest = 0.0;
@@ -145,15 +175,28 @@ double AllowedDeviation(const std::vector<double>& y) {
 }
 
 void KeepResult(RunContext& run, RunResult result) {
-    const RunResult& kept = run.Result().emplace(std::move(result));
-    WarnBeyondAllowed(run, LargestDeviation(kept), kept.y);
+    RunResult& kept = run.Result().emplace(std::move(result));
+    WarnBeyondAllowed(run, CheckKept(kept), kept.y);
+}
+
+std::vector<std::shared_ptr<const CompiledFormula>> KeptPrograms(RunContext& run) {
+    std::vector<std::shared_ptr<const CompiledFormula>> programs;
+    if (!run.Result()) return programs;
+    for (const ResultPiece& piece : run.Result()->pieces) {
+        programs.push_back(piece.compiled);
+    }
+    return programs;
+}
+
+std::shared_ptr<const CompiledFormula> PieceProgram(RunContext& run, std::size_t k) {
+    return PieceProgram(run.Result()->pieces.at(k));
 }
 
 PreparedFormula KeepSingleResult(RunContext& run, RunResult result) {
-    const RunResult& kept = run.Result().emplace(std::move(result));
-    PreparedFormula prepared(kept.pieces.empty() ? std::string() : kept.pieces.front().formula);
-    WarnBeyondAllowed(run, ProgramDeviation(prepared.program, kept, SpreadNodes(NodeCount(kept))), kept.y);
-    return prepared;
+    RunResult& kept = run.Result().emplace(std::move(result));
+    if (kept.pieces.empty()) return PreparedFormula(std::string());
+    WarnBeyondAllowed(run, CheckKept(kept), kept.y);
+    return PreparedFormula(kept.pieces.front().compiled);
 }
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 // The result of a run kept as data (run.Result()), and the check that its printed formulas reproduce
 // the table they were computed from.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,12 @@ PreparedFormula KeepSingleResult(RunContext& run, RunResult result);
 // WarnInaccurateResult, and the run goes on. Call it once the result formulas are written, before
 // anything is asked.
 void KeepResult(RunContext& run, RunResult result);
+
+// The programs the kept result's pieces hold, by piece (null where the check did not read one).
+std::vector<std::shared_ptr<const CompiledFormula>> KeptPrograms(RunContext& run);
+
+// Piece k (from 0) of the kept result as AskEvaluate reads it: the program the check read, or the
+// formula read and compiled now.
+std::shared_ptr<const CompiledFormula> PieceProgram(RunContext& run, std::size_t k);
 
 }  // namespace korvane

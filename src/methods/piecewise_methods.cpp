@@ -138,14 +138,14 @@ void RunPiecewise(RunContext& run, bool parabolic) {
     if (const std::optional<double> a = AskEvaluationPoint(run)) {
         const int k = PieceFor(x, *a, parabolic);
         if (k >= 1) {
-            std::string copy = pieces[static_cast<std::size_t>(k - 1)];
-            if (const std::optional<double> value = EvaluateForResult(run, copy, *a)) {
+            const std::shared_ptr<const CompiledFormula> program = PieceProgram(run, k - 1);
+            if (const std::optional<double> value = EvaluateForResult(run, *program, *a)) {
                 run.AppendResultText(StandardValueLines(" x=", "    F(", {*a, *value}, true));
             }
         }
     }
     AskPlotPieces(run, x, BoundedArray<std::string>(1, std::move(pieces)),
-                  parabolic ? PlotMode::ParabolicPieces : PlotMode::Pieces);
+                  parabolic ? PlotMode::ParabolicPieces : PlotMode::Pieces, KeptPrograms(run));
 }
 
 }  // namespace

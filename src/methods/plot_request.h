@@ -2,9 +2,12 @@
 // The one record through which a method hands its result to the plot window.
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "formula/compiled_formula.h"
 
 namespace korvane {
 
@@ -55,6 +58,10 @@ struct PlotRequest {
     PlotMode Mode = PlotMode::None;    // set last by the writer; back to None after a complete drawing
     BoundedArray<double> Nodes;        // PlotMode::Pieces and PlotMode::ParabolicPieces
     BoundedArray<std::string> Pieces;  // PlotMode::Pieces and PlotMode::ParabolicPieces
+    // The programs the writer compiled from these texts (normalised), so that the drawing need not
+    // read them again: Formula's, and one per entry of Pieces.Values() (null: read the text).
+    std::shared_ptr<const CompiledFormula> Compiled;
+    std::vector<std::shared_ptr<const CompiledFormula>> CompiledPieces;
 };
 
 }  // namespace korvane

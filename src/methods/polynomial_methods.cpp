@@ -221,7 +221,7 @@ void RunLinear(RunContext& run) {
         run.AppendResultText(Concat({texts::kLinearValueLead, FormatNumber(point->x), texts::kLinearValueTail,
                                      kCrLf, "    ", FormatNumber(point->value)}));
     }
-    AskPlot(run, f, x0, x1);
+    AskPlot(run, f, x0, x1, prepared.program);
 }
 
 namespace {
@@ -286,7 +286,7 @@ void RunParabola(RunContext& run) {
     if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " L(", *point, false));
     }
-    AskPlot(run, f, x[0], x[2]);
+    AskPlot(run, f, x[0], x[2], prepared.program);
 }
 
 namespace {
@@ -352,7 +352,7 @@ void RunLagrange(RunContext& run) {
     if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, table->x[0], table->x[n]);
+    AskPlot(run, f, table->x[0], table->x[n], prepared.program);
 }
 
 // cNewtonInsert: the divided-difference table and the Newton form through all nodes.
@@ -386,7 +386,7 @@ void RunNewton(RunContext& run) {
     if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, x[0], x[n]);
+    AskPlot(run, f, x[0], x[n], prepared.program);
 }
 
 namespace {
@@ -468,7 +468,7 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     if (const auto point = AskEvaluate(run, f, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, table->x[0], table->x[n]);
+    AskPlot(run, f, table->x[0], table->x[n], prepared.program);
 }
 
 }  // namespace
@@ -561,7 +561,7 @@ void RunHermite(RunContext& run) {
     if (const auto point = AskEvaluate(run, f, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " H(", *point, true));
     }
-    AskPlot(run, f, table->x[0], table->x[n]);
+    AskPlot(run, f, table->x[0], table->x[n], prepared.program);
 }
 
 }  // namespace korvane

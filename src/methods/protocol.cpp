@@ -94,11 +94,15 @@ std::optional<double> ResultValue(RunContext& run, const Evaluation& evaluation)
 }  // namespace
 
 PreparedFormula::PreparedFormula(std::string printed)
-    : canonical(Normalised(std::move(printed))), program(canonical) {}
+    : program(std::make_shared<const CompiledFormula>(Normalised(std::move(printed)))) {}
 
 std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x) {
     NormaliseFormula(formula);
     return ResultValue(run, EvaluateFormula(formula, x));
+}
+
+std::optional<double> EvaluateForResult(RunContext& run, const CompiledFormula& program, double x) {
+    return ResultValue(run, program.Evaluate(x));
 }
 
 std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
@@ -114,8 +118,8 @@ std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
                                           const PreparedFormula& prepared, const EvaluationPrompt& prompt) {
     const std::optional<double> x = AskEvaluationPoint(run, prompt);
     if (!x) return std::nullopt;
-    formula = prepared.canonical;
-    const std::optional<double> value = ResultValue(run, prepared.program.Evaluate(*x));
+    formula = prepared.Canonical();
+    const std::optional<double> value = EvaluateForResult(run, *prepared.program, *x);
     if (!value) return std::nullopt;
     return EvaluatedPoint{*x, *value};
 }
@@ -136,10 +140,13 @@ bool AskPlotQuestion(RunContext& run) {
 
 }  // namespace
 
-bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd) {
+bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
+             std::shared_ptr<const CompiledFormula> compiled) {
     if (!AskPlotQuestion(run)) return false;
     PlotRequest& request = run.Plot();
     request.Formula = formula;
+    request.Compiled = std::move(compiled);
+    request.CompiledPieces.clear();
     request.XStart = xStart;
     request.XEnd = xEnd;
     request.Mode = PlotMode::Formula;
@@ -148,11 +155,13 @@ bool AskPlot(RunContext& run, const std::string& formula, double xStart, double 
 }
 
 bool AskPlotPieces(RunContext& run, const std::vector<double>& nodes, BoundedArray<std::string> pieces,
-                   PlotMode mode) {
+                   PlotMode mode, std::vector<std::shared_ptr<const CompiledFormula>> compiled) {
     if (!AskPlotQuestion(run)) return false;
     PlotRequest& request = run.Plot();
     request.Nodes = BoundedArray<double>(0, nodes);
     request.Pieces = std::move(pieces);
+    request.Compiled = nullptr;
+    request.CompiledPieces = std::move(compiled);
     request.Mode = mode;
     run.ShowPlotWindow();
     return true;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,13 +83,18 @@ std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt
 // that follows share it.
 struct PreparedFormula {
     explicit PreparedFormula(std::string printed);
-    std::string canonical;
-    CompiledFormula program;
+    explicit PreparedFormula(std::shared_ptr<const CompiledFormula> compiled)
+        : program(std::move(compiled)) {}
+    std::shared_ptr<const CompiledFormula> program;  // never null
+    const std::string& Canonical() const { return program->Canonical(); }
 };
 
 // Normalises the formula in place and evaluates it at x. A formula the evaluator cannot read gets
 // the faulty-formula message instead of a value.
 std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x);
+
+// The same with the formula's program: the value, or the faulty-formula message.
+std::optional<double> EvaluateForResult(RunContext& run, const CompiledFormula& program, double x);
 
 struct EvaluatedPoint {
     double x = 0.0;
@@ -110,14 +116,16 @@ std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
 std::string StandardValueLines(std::string_view xLabel, std::string_view valueLabel, EvaluatedPoint point,
                                bool finalLineBreak);
 
-// Asks whether to plot; on Yes files a PlotMode::Formula request and shows the plot window. Returns
-// the answer.
-bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd);
+// Asks whether to plot; on Yes files a PlotMode::Formula request (with the formula's program when
+// given) and shows the plot window. Returns the answer.
+bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
+             std::shared_ptr<const CompiledFormula> compiled = nullptr);
 
 // Asks whether to plot; on Yes files a request in the given pieces mode: Nodes is a copy of nodes
-// (0..n), Pieces the given pieces with their bounds. Formula, XStart and XEnd are left as they are.
+// (0..n), Pieces the given pieces with their bounds, CompiledPieces the programs given for them.
+// Formula, XStart and XEnd are left as they are.
 bool AskPlotPieces(RunContext& run, const std::vector<double>& nodes, BoundedArray<std::string> pieces,
-                   PlotMode mode);
+                   PlotMode mode, std::vector<std::shared_ptr<const CompiledFormula>> compiled = {});
 
 // The accuracy warning: the printed result misses its own table by up to `largestDeviation` in double
 // precision. A message box of our own (OK, application title, exclamation icon); the run goes on.

@@ -3,10 +3,13 @@
 // formulas exactly as printed, with the x interval each covers. The analysis works on it, so nothing
 // has to read the result text back.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "formula/compiled_formula.h"
 
 namespace korvane {
 
@@ -22,6 +25,8 @@ struct ResultPiece {
     double from = 0.0;    // the x interval the piece covers (Single: the nodes' range)
     double to = 0.0;
     int degree = 0;  // the degree of the polynomial the formula writes
+    // The formula normalised and compiled, as the accuracy check read it (null when it did not).
+    std::shared_ptr<const CompiledFormula> compiled = nullptr;
 };
 
 // The least-squares fit itself: the data, the degree and the coefficients before rounding to text.

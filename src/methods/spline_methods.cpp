@@ -307,7 +307,8 @@ void RunSpline(RunContext& run, std::string_view method, const SplineCommand& co
     run.AppendResultText(block);
     KeepResult(run, MakeResult(method, s.x, s.y, ResultShape::Pieces, pieces, 3));
 
-    AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), PlotMode::Pieces);
+    AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), PlotMode::Pieces,
+                  KeptPrograms(run));
 }
 
 const SplineCommand kSlopesEndSlopes{.ends = kFirstDerivatives,

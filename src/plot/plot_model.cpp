@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -19,19 +20,20 @@ namespace {
 // A walk never takes more samples than this in one pass: a hundred times the 401 of a normal pass.
 constexpr int kMaxSamplesPerPass = 40100;
 
-// A canonical formula text, compiled when it is first sampled: a drawing of many pieces samples only
-// some of them. The text must outlive the sampler.
+// A canonical formula text, compiled when it is first sampled (a drawing of many pieces samples only
+// some of them), or the program the request brought for it. The text must outlive the sampler.
 class Sampler {
   public:
-    explicit Sampler(std::string_view canonical) : m_canonical(canonical) {}
+    explicit Sampler(std::string_view canonical, std::shared_ptr<const CompiledFormula> compiled = nullptr)
+        : m_canonical(canonical), m_formula(std::move(compiled)) {}
     void EvaluateMany(std::span<const double> xs, std::span<Evaluation> out) const {
-        if (!m_formula) m_formula.emplace(m_canonical);
+        if (!m_formula) m_formula = std::make_shared<const CompiledFormula>(m_canonical);
         m_formula->EvaluateMany(xs, out);
     }
 
   private:
     std::string_view m_canonical;
-    mutable std::optional<CompiledFormula> m_formula;
+    mutable std::shared_ptr<const CompiledFormula> m_formula;
 };
 
 // Visits one sample: x and the formula's evaluation there (nullptr when the request lacks the formula).
@@ -157,14 +159,24 @@ Drawing Draw(double xs, double xe, double rangeStep, double drawStep, const Pass
     return drawing;
 }
 
-// The pieces normalised in place and made ready for sampling, by index.
+// The pieces normalised in place and made ready for sampling, by index; a piece with a program takes
+// its canonical text from it.
 class PieceSet {
   public:
-    explicit PieceSet(BoundedArray<std::string>& pieces) : m_lower(pieces.Lower()) {
+    explicit PieceSet(BoundedArray<std::string>& pieces,
+                      const std::vector<std::shared_ptr<const CompiledFormula>>& compiled)
+        : m_lower(pieces.Lower()) {
         m_samplers.reserve(pieces.Values().size());
-        for (std::string& piece : pieces.Values()) {
-            NormaliseFormula(piece);
-            m_samplers.emplace_back(piece);
+        for (std::size_t k = 0; k < pieces.Values().size(); ++k) {
+            std::string& piece = pieces.Values()[k];
+            const std::shared_ptr<const CompiledFormula> program =
+                k < compiled.size() ? compiled[k] : nullptr;
+            if (program) {
+                piece = program->Canonical();
+            } else {
+                NormaliseFormula(piece);
+            }
+            m_samplers.emplace_back(piece, program);
         }
     }
 
@@ -186,7 +198,7 @@ bool HasIndex(const BoundedArray<double>& nodes, int k) {
 // k - spanBefore .. k + spanAfter.
 Drawing DrawPieces(PlotRequest& request, int firstPiece, int lastPiece, int spanBefore, int spanAfter) {
     const BoundedArray<double>& nodes = request.Nodes;
-    const PieceSet pieces(request.Pieces);
+    const PieceSet pieces(request.Pieces, request.CompiledPieces);
     const double xs = nodes.At(nodes.Lower());
     const double xe = nodes.At(nodes.Upper());
     const double h = ((xe - xs) / 100) / 4;
@@ -247,9 +259,12 @@ PlotScale ScaleFor(double maxY, double minY, double xStart, double xEnd) {
 
 Drawing PlotFormula(PlotRequest& request) {
     const FpFlagsGuard flags;
-    std::string canonical = request.Formula;
-    NormaliseFormula(canonical);
-    const Sampler formula(canonical);
+    std::string canonical;
+    if (!request.Compiled) {
+        canonical = request.Formula;
+        NormaliseFormula(canonical);
+    }
+    const Sampler formula(canonical, request.Compiled);
     const double xs = request.XStart;
     const double xe = request.XEnd;
     const double h = (xe - xs) / 100;

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
+#include "formula/number_text.h"
+#include "methods/methods.h"
+#include "methods/scripted_context.h"
 #include "plot/expected_texts.h"
 
 namespace korvane {
@@ -343,6 +347,105 @@ TEST(PlotSampling, PointsAreTheInterpretersValuesAndStopsFallOnTheSameSample) {
             }
             EXPECT_TRUE(found) << c.name << " at " << point.x << ": " << point.y;
         }
+    }
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A table of n nodes in [0, 3) with y = sin x and, when asked, y' = cos x.
+std::string SineTable(int n, bool slopes) {
+    std::string x, y, d;
+    for (int i = 0; i < n; ++i) {
+        const double v = 3.0 * i / n;
+        x += FormatNumber(v) + " ";
+        y += FormatNumber(std::sin(v)) + " ";
+        d += FormatNumber(std::cos(v)) + " ";
+    }
+    return x + "\r\n" + y + (slopes ? "\r\n" + d : "");
+}
+
+void ExpectSameEvaluation(const CompiledFormula& program, const std::string& text, double x) {
+    std::string canonical = text;
+    NormaliseFormula(canonical);
+    const Evaluation a = program.Evaluate(x), b = EvaluateFormula(canonical, x);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.value), std::bit_cast<std::uint64_t>(b.value)) << x;
+    EXPECT_EQ(a.StepCount, b.StepCount) << x;
+    EXPECT_EQ(a.limit, b.limit) << x;
+}
+
+void ExpectSameDrawing(const Drawing& a, const Drawing& b) {
+    EXPECT_EQ(a.scale, b.scale);
+    EXPECT_EQ(a.axes, b.axes);
+    EXPECT_EQ(a.points, b.points);
+    EXPECT_EQ(a.labels, b.labels);
+    EXPECT_EQ(a.stop, b.stop);
+    EXPECT_EQ(a.rangeSamples, b.rangeSamples);
+}
+
+// The programs a method hands to the plot (those its accuracy check compiled) give the text route's
+// values, StepCount and limit at the nodes and between them, and the same drawing; worked examples
+// and 1000-node formulas.
+TEST(CompiledRequest, DrawsAndEvaluatesAsTheTextRoute) {
+    struct Case {
+        const char* name;
+        void (*run)(RunContext&);
+        std::string input;
+        std::vector<std::string> answers;  // the last says yes to the plot
+    };
+    const std::vector<Case> cases = {
+        {"linear", RunLinear, "1 2\r\n3 5", {"", "yes"}},
+        {"parabola", RunParabola, "-1 0 1\r\n1 0 1", {"", "yes"}},
+        {"lagrange", RunLagrange, "1 2 3\r\n1 4 9", {"", "yes"}},
+        {"lagrange, evaluated", RunLagrange, "1 2 3\r\n1 4 9", {"4", "yes"}},
+        {"newton", RunNewton, "1 2 3 4\r\n1 4 9 -3", {"", "yes"}},
+        {"forward", RunNewtonForward, "0 1 2 3\r\n1 2 4 8", {"", "yes"}},
+        {"backward", RunNewtonBackward, "0 1 2 3\r\n1 2 4 8", {"", "yes"}},
+        {"hermite", RunHermite, "1 2 3\r\n1 4 9\r\n2 4 6", {"", "yes"}},
+        {"piecewise linear", RunPiecewiseLinear, "0 1 3\r\n0 1 0", {"", "yes"}},
+        {"piecewise parabola", RunPiecewiseParabola, "3 2 1 0\r\n1 0 1 0", {"", "yes"}},
+        {"spline", RunSplineMomentsD2, "0 1 2 3\r\n0 1 8 27", {"0", "18", "yes"}},
+        {"lagrange 1000", RunLagrange, SineTable(1000, false), {"", "yes"}},
+        {"hermite 1000", RunHermite, SineTable(1000, true), {"", "yes"}},
+        {"newton 300", RunNewton, SineTable(300, false), {"", "yes"}},
+        {"spline 3000", RunSplineSlopesD1, SineTable(3000, false), {"1", "1", "yes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ScriptedAnswer> answers;
+        for (const std::string& a : c.answers) {
+            answers.push_back(a.empty() ? ScriptedAnswer::Cancel() : ScriptedAnswer::Typed(a));
+        }
+        ScriptedContext run(c.input, std::move(answers));
+        c.run(run);
+        ASSERT_TRUE(run.FiledPlot().has_value());
+        PlotRequest compiled = *run.FiledPlot();
+        PlotRequest text = compiled;
+        text.Compiled = nullptr;
+        text.CompiledPieces.clear();
+        const std::vector<double>& x = run.Result()->x;
+        const double between = x.size() > 1 ? (x[0] + x[1]) / 2 : 0.5;
+        if (compiled.Mode == PlotMode::Formula) {
+            ASSERT_TRUE(compiled.Compiled);
+            EXPECT_EQ(compiled.Compiled, run.Result()->pieces.front().compiled);
+            for (double at : {x.front(), x.back(), between, 1.5}) {
+                ExpectSameEvaluation(*compiled.Compiled, compiled.Formula, at);
+            }
+        } else {
+            ASSERT_EQ(compiled.CompiledPieces.size(), compiled.Pieces.Size());
+            for (std::size_t k = 0; k < compiled.Pieces.Size(); ++k) {
+                ASSERT_TRUE(compiled.CompiledPieces[k]) << k;
+                for (double at : {x[k], x[k + 1], (x[k] + x[k + 1]) / 2}) {
+                    ExpectSameEvaluation(*compiled.CompiledPieces[k], compiled.Pieces.Values()[k], at);
+                }
+            }
+        }
+        ExpectSameDrawing(DrawPlotRequest(compiled).value(), DrawPlotRequest(text).value());
+        EXPECT_EQ(compiled.Pieces, text.Pieces);
+        EXPECT_EQ(compiled.Mode, text.Mode);
     }
 }
 
