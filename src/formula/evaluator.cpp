@@ -443,16 +443,18 @@ bool formula_detail::NormaliseQuickly(std::string& text) {
     const auto lowered = [&](std::size_t k) {
         return t[k] != 'E' || (k + 1 < n && IsSign(t[k + 1])) ? t[k] : 'e';
     };
-    std::string out;
-    out.reserve(n + n / 4 + 1);
-    if (n >= 2 && IsSign(t[0]) && (t[1] == 'x' || lowered(1) == 'e' || t[1] == '(')) out.push_back('0');
+    // No two signs stand side by side, so at most (n + 1) / 2 marks and a leading "0" are added.
+    std::string out(n + n / 2 + 2, '\0');
+    char* w = out.data();
+    if (n >= 2 && IsSign(t[0]) && (t[1] == 'x' || lowered(1) == 'e' || t[1] == '(')) *w++ = '0';
     for (std::size_t k = 0; k < n; ++k) {
         const char c = lowered(k);
-        out.push_back(c);
+        *w++ = c;
         if (!IsSign(c) || k == 0) continue;
         const bool numberAfter = k + 1 >= n || IsDigit(t[k + 1]) || t[k + 1] == '.';
-        if (numberAfter && !OperatorBeforeSign(t[k - 1]) && t[k - 1] != 'E') out.push_back('+');
+        if (numberAfter && !OperatorBeforeSign(t[k - 1]) && t[k - 1] != 'E') *w++ = '+';
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
     text = std::move(out);
     return true;
 }
@@ -675,6 +677,16 @@ std::string WorkingText(std::string_view canonical, std::string_view xText,
     const std::size_t xCount = static_cast<std::size_t>(std::count(canonical.begin(), canonical.end(), 'x'));
     t.reserve(canonical.size() + 1 + xCount * xText.size());
     for (std::size_t i = 0; i < canonical.size();) {
+        // The characters up to the next x or e are copied as they stand, in one go.
+        std::size_t plain = i;
+        while (plain < canonical.size() && canonical[plain] != 'x' && canonical[plain] != 'e') {
+            ++plain;
+        }
+        t.append(canonical, i, plain - i);
+        i = plain;
+        if (i >= canonical.size()) {
+            break;
+        }
         if (canonical[i] == 'x') {
             if (xPositions) {
                 xPositions->push_back(t.size());
