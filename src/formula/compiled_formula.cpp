@@ -6,8 +6,12 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
@@ -924,6 +928,11 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
     m_steps = Reduce(s.text, kCompileLimit, lowering);
     m_stuck = m_steps > kCompileLimit;
     const std::int32_t result = lowering.Result();
+    if (s.nodes.capacity() > kKeptScratchNodes) {
+        // The recording is done: a huge formula's working text is not held through the passes.
+        std::string().swap(s.text);
+        std::vector<std::size_t>().swap(s.xStarts);
+    }
 
     CountUses(s, result);
     Schedule(s);
@@ -1011,12 +1020,40 @@ void CompiledFormula::EvaluateBlocks(std::span<const double> xs, std::span<Evalu
     }
 }
 
+// Below this many operations times x one thread is done sooner than several.
+constexpr std::size_t kWorkPerThread = std::size_t{1} << 22;
+
+void CompiledFormula::EvaluateShared(std::span<const double> xs, std::span<Evaluation> out) const {
+    const std::size_t blocks = xs.size() / kLanes;
+    const std::size_t work = (m_code.size() + m_operands.size()) * xs.size();
+    const std::size_t threads = std::clamp<std::size_t>(
+        work / kWorkPerThread, 1,
+        std::min<std::size_t>(blocks, std::max(1u, std::thread::hardware_concurrency())));
+    const auto share = [&](std::size_t t) { return t * blocks / threads * kLanes; };
+    const auto evaluate = [this, xs, out](std::size_t first, std::size_t last) {
+        EvaluateBlocks<Block>(xs.subspan(first, last - first), out.subspan(first, last - first));
+    };
+    // Every x is evaluated on its own, so the values do not depend on how the x are shared.
+    std::vector<std::future<void>> parts;
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            parts.push_back(std::async(std::launch::async, evaluate, share(t), share(t + 1)));
+        } catch (const std::system_error&) {  // no thread to be had: this one does the share
+            evaluate(share(t), share(t + 1));
+        }
+    }
+    evaluate(0, share(1));
+    for (std::future<void>& part : parts) {
+        part.get();
+    }
+}
+
 void CompiledFormula::EvaluateMany(std::span<const double> xs, std::span<Evaluation> out) const {
     FpFlagsGuard keepFlags;
     const std::size_t n = std::min(xs.size(), out.size());
     const std::size_t blocked = n - n % kLanes;
     if (blocked > 0) {
-        EvaluateBlocks<Block>(xs.first(blocked), out.first(blocked));
+        EvaluateShared(xs.first(blocked), out.first(blocked));
     }
     if (blocked < n) {
         EvaluateBlocks<double>(xs.subspan(blocked, n - blocked), out.subspan(blocked, n - blocked));

@@ -75,6 +75,8 @@ class CompiledFormula {
   private:
     template <class Block>
     void EvaluateBlocks(std::span<const double> xs, std::span<Evaluation> out) const;
+    // EvaluateBlocks on whole blocks of x, shared among threads when the work is large.
+    void EvaluateShared(std::span<const double> xs, std::span<Evaluation> out) const;
     // The value and limit for one x from what it reads as; nullopt-like false when only the
     // interpreter can decide (non-finite x, a text too long for the compiled count).
     bool PrepareX(double x, double& xValue, int& limit) const;

@@ -202,6 +202,10 @@ double formula_detail::ReadLeadingNumber(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
+    // No digit or point can follow (an operator's sign before another sign or a bracket): no number.
+    if (i < n && !IsDigit(text[i]) && text[i] != '.' && !IsIgnored(text[i])) {
+        return 0.0;
+    }
     if (const std::optional<double> plain = PlainDecimal(text.substr(i))) {
         return negative ? -*plain : *plain;
     }
@@ -415,9 +419,10 @@ bool OperatorBeforeSign(char c) {
 
 // Whether NormaliseQuickly can take the text: only digits, points, E, x and + - * / ^ ( ); no sign
 // next to another sign; after ( * / ^ a sign only before a digit or a point (no unary sign to
-// bracket).
-bool QuicklyNormalisable(std::string_view t) {
+// bracket). Counts the signs in `signs`.
+bool QuicklyNormalisable(std::string_view t, std::size_t& signs) {
     const std::size_t n = t.size();
+    signs = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const char c = t[k];
         if (IsDigit(c) || c == '.' || c == 'E' || c == 'x' || c == '*' || c == '/' || c == '^' || c == '(' ||
@@ -425,6 +430,7 @@ bool QuicklyNormalisable(std::string_view t) {
             continue;
         }
         if (!IsSign(c)) return false;
+        ++signs;
         const bool numberAfter = k + 1 < n && (IsDigit(t[k + 1]) || t[k + 1] == '.');
         if (k + 1 < n && IsSign(t[k + 1])) return false;
         if (k > 0 && OperatorBeforeSign(t[k - 1]) && !numberAfter) return false;
@@ -436,15 +442,16 @@ bool QuicklyNormalisable(std::string_view t) {
 
 bool formula_detail::NormaliseQuickly(std::string& text) {
     const std::string_view t = text;
-    if (!QuicklyNormalisable(t)) return false;
+    std::size_t signs = 0;
+    if (!QuicklyNormalisable(t, signs)) return false;
     const std::size_t n = t.size();
     // An E stays upper case before a sign only; a sign after anything but ( * / ^ or that E, before a
     // number or the end, is marked with a "+".
     const auto lowered = [&](std::size_t k) {
         return t[k] != 'E' || (k + 1 < n && IsSign(t[k + 1])) ? t[k] : 'e';
     };
-    // No two signs stand side by side, so at most (n + 1) / 2 marks and a leading "0" are added.
-    std::string out(n + n / 2 + 2, '\0');
+    // At most a mark per sign and a leading "0" are added; the text is written in place, then cut.
+    std::string out(n + signs + 1, '\0');
     char* w = out.data();
     if (n >= 2 && IsSign(t[0]) && (t[1] == 'x' || lowered(1) == 'e' || t[1] == '(')) *w++ = '0';
     for (std::size_t k = 0; k < n; ++k) {

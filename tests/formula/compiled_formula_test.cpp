@@ -588,3 +588,38 @@ TEST(CompiledFormulaJet, DifferentiatesALongLagrangeSum) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A long program over many x is shared among threads: every x gets Evaluate's value, count and
+// limit, including the x only the interpreter reads and those whose terms overflow.
+TEST(CompiledFormula, ManyXOfALongProgramGiveEvaluatesResults) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += (i == 0 ? "" : "+") + FormatNumber(1.0 / (i + 1));
+        for (int j = 0; j < 200; ++j) {
+            if (j != i) text += "*(x-" + FormatNumber(j / 50.0) + ")";
+        }
+    }
+    NormaliseFormula(text);
+    const CompiledFormula compiled(text);
+    std::vector<double> xs;
+    for (int k = 0; k < 509; ++k) {
+        xs.push_back(k / 100.0 - 1.0);
+    }
+    xs[17] = std::numeric_limits<double>::infinity();
+    xs[300] = 1e200;
+    std::vector<Evaluation> out(xs.size());
+    compiled.EvaluateMany(xs, out);
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        const Evaluation one = compiled.Evaluate(xs[k]);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(out[k].value), std::bit_cast<std::uint64_t>(one.value))
+            << xs[k];
+        ASSERT_EQ(out[k].StepCount, one.StepCount) << xs[k];
+        ASSERT_EQ(out[k].limit, one.limit) << xs[k];
+    }
+}
+
+}  // namespace
+}  // namespace korvane
