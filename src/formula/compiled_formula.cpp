@@ -920,7 +920,7 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : m_canonical(canon
     s.xStarts.clear();
     s.nodes.clear();
     s.stack.clear();
-    s.text = WorkingText(canonical, "(0)", &s.xStarts);
+    WriteWorkingText(s.text, canonical, "(0)", &s.xStarts);
     s.nodes.reserve(s.text.size() / 8);  // a long formula's values come without copying on growth
     m_xCount = s.xStarts.size();
     m_fixedLength = s.text.size() - 3 * m_xCount;

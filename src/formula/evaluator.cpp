@@ -681,6 +681,13 @@ std::size_t NumberLength(std::string_view text) {
 std::string WorkingText(std::string_view canonical, std::string_view xText,
                         std::vector<std::size_t>* xPositions) {
     std::string t;
+    WriteWorkingText(t, canonical, xText, xPositions);
+    return t;
+}
+
+void WriteWorkingText(std::string& t, std::string_view canonical, std::string_view xText,
+                      std::vector<std::size_t>* xPositions) {
+    t.clear();
     const std::size_t xCount = static_cast<std::size_t>(std::count(canonical.begin(), canonical.end(), 'x'));
     t.reserve(canonical.size() + 1 + xCount * xText.size());
     for (std::size_t i = 0; i < canonical.size();) {
@@ -709,7 +716,6 @@ std::string WorkingText(std::string_view canonical, std::string_view xText,
         }
     }
     t.push_back('#');
-    return t;
 }
 
 }  // namespace formula_detail

@@ -64,6 +64,9 @@ std::size_t NumberLength(std::string_view text);
 // When xPositions is given, the position of each inserted xText is recorded there.
 std::string WorkingText(std::string_view canonical, std::string_view xText,
                         std::vector<std::size_t>* xPositions = nullptr);
+// The same written into t, whose memory is reused.
+void WriteWorkingText(std::string& t, std::string_view canonical, std::string_view xText,
+                      std::vector<std::size_t>* xPositions = nullptr);
 
 // Whether LeadingNumber can read anything but 0 from a text that starts with c: a digit, a point, a
 // sign, "&" or a character it skips. Any other first character reads as 0.

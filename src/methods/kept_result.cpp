@@ -1,6 +1,7 @@
 #include "methods/kept_result.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -38,15 +39,16 @@ std::vector<std::size_t> SpreadNodes(std::size_t count) {
 // The largest deviation of a formula's program at the given nodes of the table.
 double ProgramDeviation(const CompiledFormula& compiled, const RunResult& result,
                         std::span<const std::size_t> nodes) {
-    std::vector<double> xs;
-    xs.reserve(nodes.size());
-    for (std::size_t i : nodes) {
-        xs.push_back(result.x[i]);
+    // Never more than kCheckedNodes nodes: a piece has at most three.
+    std::array<double, kCheckedNodes> xs{};
+    std::array<Evaluation, kCheckedNodes> values{};
+    const std::size_t count = std::min(nodes.size(), kCheckedNodes);
+    for (std::size_t k = 0; k < count; ++k) {
+        xs[k] = result.x[nodes[k]];
     }
-    std::vector<Evaluation> values(xs.size());
-    compiled.EvaluateMany(xs, values);
+    compiled.EvaluateMany(std::span(xs).first(count), std::span(values).first(count));
     double largest = 0.0;
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         const double y = result.y[nodes[k]];
         if (!std::isfinite(y) || values[k].Faulty()) continue;
         const double deviation = std::fabs(values[k].value - y);
