@@ -48,6 +48,8 @@ struct FormulaJet {
 class CompiledFormula {
   public:
     explicit CompiledFormula(std::string_view canonical);  // a canonical (normalised) text
+    explicit CompiledFormula(std::string&& canonical);     // the same, keeping the text given
+    explicit CompiledFormula(const char* canonical);
 
     // The same value bits, StepCount and limit as EvaluateFormula(canonical, x).
     Evaluation Evaluate(double x) const;

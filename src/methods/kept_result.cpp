@@ -96,13 +96,13 @@ double Deviation(const RunResult& result, Programs* programs);
 }  // namespace
 
 RunResult MakeResult(std::string_view method, std::vector<double> x, std::vector<double> y, ResultShape shape,
-                     const std::vector<std::string>& formulas, int degree) {
+                     std::vector<std::string> formulas, int degree) {
     RunResult result;
     result.method = method;
     result.shape = shape;
     const std::size_t span = shape == ResultShape::ParabolicPieces ? 2 : 1;
     for (std::size_t k = 0; k < formulas.size(); ++k) {
-        ResultPiece piece{formulas[k], 0.0, 0.0, degree};
+        ResultPiece piece{std::move(formulas[k]), 0.0, 0.0, degree};
         if (shape == ResultShape::Single) {
             const auto [low, high] = std::minmax_element(x.begin(), x.end());
             piece.from = x.empty() ? 0.0 : *low;
@@ -179,6 +179,18 @@ double AllowedDeviation(const std::vector<double>& y) {
 void KeepResult(RunContext& run, RunResult result) {
     RunResult& kept = run.Result().emplace(std::move(result));
     WarnBeyondAllowed(run, CheckKept(kept), kept.y);
+}
+
+PreparedFormula KeepSingleFormula(RunContext& run, std::string_view method, const std::vector<double>& x,
+                                  const std::vector<double>& y, std::string& formula, int degree,
+                                  const std::vector<double>& dy) {
+    std::vector<std::string> formulas;
+    formulas.push_back(std::move(formula));
+    RunResult result = MakeResult(method, x, y, ResultShape::Single, std::move(formulas), degree);
+    result.dy = dy;
+    PreparedFormula prepared = KeepSingleResult(run, std::move(result));
+    formula = run.Result()->pieces.front().formula;
+    return prepared;
 }
 
 std::vector<std::shared_ptr<const CompiledFormula>> KeptPrograms(RunContext& run) {

@@ -17,7 +17,7 @@ namespace korvane {
 // nodes' range (smallest to largest node); piece k (from 1) covers x(k-1)..x(k), a parabolic piece
 // x(k-1)..x(k+1), as the plot window draws them.
 RunResult MakeResult(std::string_view method, std::vector<double> x, std::vector<double> y, ResultShape shape,
-                     const std::vector<std::string>& formulas, int degree);
+                     std::vector<std::string> formulas, int degree);
 
 // The largest |F(x(i)) - y(i)| of the printed result at the table's nodes, each formula evaluated as
 // AskEvaluate and the plot evaluate it (normalised, then compiled): every piece at the nodes of its
@@ -33,6 +33,12 @@ double AllowedDeviation(const std::vector<double>& y);
 // KeepResult for a single formula: the check reads the formula once and hands it on to the evaluation
 // (AskEvaluate with a prepared formula).
 PreparedFormula KeepSingleResult(RunContext& run, RunResult result);
+
+// KeepSingleResult of MakeResult(method, x, y, Single, {formula}, degree) with the formula moved into
+// the result while the check reads it (a huge formula is not held twice), then copied back.
+PreparedFormula KeepSingleFormula(RunContext& run, std::string_view method, const std::vector<double>& x,
+                                  const std::vector<double>& y, std::string& formula, int degree,
+                                  const std::vector<double>& dy = {});
 
 // Keeps the result in run.Result() and checks it: a largest deviation beyond the allowed one gets
 // WarnInaccurateResult, and the run goes on. Call it once the result formulas are written, before

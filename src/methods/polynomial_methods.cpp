@@ -82,9 +82,8 @@ void WriteFormulaLine(RunContext& run, std::string_view heading, const std::stri
 
 // Keeps the result of a single formula through the whole table; gives the formula as the check read it.
 PreparedFormula KeepFormula(RunContext& run, std::string_view method, const FunctionTable& table,
-                            const std::string& formula, int degree) {
-    return KeepSingleResult(run,
-                            MakeResult(method, table.x, table.y, ResultShape::Single, {formula}, degree));
+                            std::string& formula, int degree) {
+    return KeepSingleFormula(run, method, table.x, table.y, formula, degree);
 }
 
 // A difference table: row i holds the node, its value and the differences of orders 1..i that end at
@@ -551,10 +550,8 @@ void RunHermite(RunContext& run) {
     std::string f = HermiteFormula(*table, sums);
     run.AppendResultText(Concat({DegreeHeading(2 * n + 1, texts::kHermiteDegreeText, " H(x)="), f, "    ",
                                  kCrLf, kCrLf, texts::kHermiteNote, kCrLf}));
-    RunResult result = MakeResult(method_names::kHermite, table->x, table->y, ResultShape::Single, {f},
-                                  static_cast<int>(2 * n + 1));
-    result.dy = table->dy;
-    const PreparedFormula prepared = KeepSingleResult(run, std::move(result));
+    const PreparedFormula prepared = KeepSingleFormula(run, method_names::kHermite, table->x, table->y, f,
+                                                       static_cast<int>(2 * n + 1), table->dy);
 
     EvaluationPrompt prompt;
     prompt.trimAnswer = false;
