@@ -1,5 +1,7 @@
 #include "cli/cli_io.h"
 
+#include "text/large_buffers.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +78,7 @@ int CreateTemporary(const std::string& target, std::string& name) {
 
 void PrepareProcess() {
     std::signal(SIGXFSZ, SIG_IGN);
+    ReturnLargeBuffersToTheSystem();
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         // Opened the other way round, so every read or write on it fails with EBADF.

@@ -15,7 +15,8 @@ using korvane::kInputLimit;
 
 // Called first in main: a write beyond the file-size limit then fails with EFBIG instead of ending
 // the process, and closed standard streams are held by descriptors that refuse every transfer, so
-// a file the command opens cannot take their place and receive its output.
+// a file the command opens cannot take their place and receive its output. Large buffers go back to
+// the system when freed.
 void PrepareProcess();
 
 // Appends to standard output. The first failure is remembered; later writes are dropped.
