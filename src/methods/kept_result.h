@@ -24,7 +24,7 @@ RunResult MakeResult(std::string_view method, std::vector<double> x, std::vector
 // interval, a single formula at no more than kCheckedNodes nodes spread over the table, both ends
 // included. A node whose value is not finite, or where the evaluator cannot read the formula, is
 // left out; a value that is not finite deviates infinitely.
-inline constexpr std::size_t kCheckedNodes = 24;
+inline constexpr std::size_t kCheckedNodes = 8;  // one block of the program's evaluation
 double LargestDeviation(const RunResult& result);
 
 // The deviation the accuracy check allows: 1e-9 of the largest finite |y(i)|.

@@ -604,9 +604,9 @@ TEST(CompiledFormula, ManyXOfALongProgramGiveEvaluatesResults) {
     }
     NormaliseFormula(text);
     const CompiledFormula compiled(text);
-    std::vector<double> xs;
-    for (int k = 0; k < 509; ++k) {
-        xs.push_back(k / 100.0 - 1.0);
+    std::vector<double> xs(509);
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        xs[k] = static_cast<double>(k) / 100.0 - 1.0;
     }
     xs[17] = std::numeric_limits<double>::infinity();
     xs[300] = 1e200;
