@@ -88,18 +88,34 @@ Invocation ArgumentsFrom(std::string_view rest, std::string_view table, const st
         rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
         const unsigned kind = field.empty() ? 0 : static_cast<unsigned char>(field[0]) % 9;
         const std::string_view value = field.empty() ? field : field.substr(1);
-        const auto& method = methods[(value.empty() ? 0 : static_cast<unsigned char>(value[0])) % methods.size()];
+        const auto& method =
+            methods[(value.empty() ? 0 : static_cast<unsigned char>(value[0])) % methods.size()];
         switch (kind) {
-            case 0: call.args.emplace_back(method.cliName); break;
-            case 1: call.args.emplace_back(method.itemName); break;
-            case 2: call.args.insert(call.args.end(), {"--answer", std::string(value)}); break;
-            case 3: call.args.emplace_back("--cancel"); break;
-            case 4: call.args.emplace_back("--json"), call.json = true; break;
-            case 5: call.args.emplace_back("--lf"), call.lf = true; break;
-            case 6: call.args.insert(call.args.end(), {"--plot", in(value.empty() ? "out.svg" : "out.png")}); break;
+            case 0:
+                call.args.emplace_back(method.cliName);
+                break;
+            case 1:
+                call.args.emplace_back(method.itemName);
+                break;
+            case 2:
+                call.args.insert(call.args.end(), {"--answer", std::string(value)});
+                break;
+            case 3:
+                call.args.emplace_back("--cancel");
+                break;
+            case 4:
+                call.args.emplace_back("--json"), call.json = true;
+                break;
+            case 5:
+                call.args.emplace_back("--lf"), call.lf = true;
+                break;
+            case 6:
+                call.args.insert(call.args.end(), {"--plot", in(value.empty() ? "out.svg" : "out.png")});
+                break;
             case 7: {
                 std::ofstream(in("table.txt"), std::ios::binary) << table;
-                call.args.insert(call.args.end(), {"--input", in(value.empty() ? "table.txt" : "missing.txt")});
+                call.args.insert(call.args.end(),
+                                 {"--input", in(value.empty() ? "table.txt" : "missing.txt")});
                 break;
             }
             default:
@@ -114,8 +130,8 @@ Invocation ArgumentsFrom(std::string_view rest, std::string_view table, const st
 // Runs the command with the table on standard input, standard error silenced; returns its status
 // and puts its standard output into out.
 int Run(const Scratch& s, const korvane::cli::Arguments& args, std::string_view table, std::string& out) {
-    Require(::ftruncate(s.in, 0) == 0 && ::pwrite(s.in, table.data(), table.size(), 0) ==
-                                             static_cast<ssize_t>(table.size()),
+    Require(::ftruncate(s.in, 0) == 0 &&
+                ::pwrite(s.in, table.data(), table.size(), 0) == static_cast<ssize_t>(table.size()),
             "the scratch input cannot be written");
     ::lseek(s.in, 0, SEEK_SET);
     ::ftruncate(s.out, 0);
@@ -158,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t split = bytes.find('\0');
     const std::string_view table = bytes.substr(0, split);
     const Scratch& s = TheScratch();
-    const Invocation call =
-        ArgumentsFrom(split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1), table, s.folder);
+    const Invocation call = ArgumentsFrom(
+        split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1), table, s.folder);
 
     std::string out;
     const int status = Run(s, call.args, table, out);

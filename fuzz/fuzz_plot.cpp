@@ -57,7 +57,8 @@ korvane::PlotRequest RequestFrom(std::string_view bytes) {
     const int nodesLower = in.Take<std::int16_t>();
     const int piecesLower = in.Take<std::int16_t>();
     std::vector<double> nodes(in.Take<std::uint8_t>());
-    for (double& node : nodes) node = in.Take<double>();
+    for (double& node : nodes)
+        node = in.Take<double>();
     std::vector<std::string> texts;
     std::string_view rest = in.Rest();
     for (std::size_t next = 0; next != std::string_view::npos;) {
@@ -92,7 +93,8 @@ void CheckComplete(const korvane::Drawing& drawing, double xs, double xe) {
     Require(s.top != s.bottom && s.left != s.right, "a complete drawing's scale has no extent");
     const std::vector<korvane::PlotLine> axes{{{0, s.top}, {0, s.bottom}}, {{s.left, 0}, {s.right, 0}}};
     Require(drawing.axes == axes, "a complete drawing lacks an axis");
-    for (const korvane::PlotPoint& p : drawing.points) Require(Finite(p.x, p.y), "a point is not finite");
+    for (const korvane::PlotPoint& p : drawing.points)
+        Require(Finite(p.x, p.y), "a point is not finite");
     for (const korvane::PlotLabel& label : drawing.labels) {
         Require(!label.text.empty() && Finite(label.x, label.y), "a label is empty or not finite");
     }
@@ -121,9 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<korvane::Drawing> drawing = korvane::DrawPlotRequest(request);
     const bool drawable = mode == korvane::PlotMode::Formula || mode == korvane::PlotMode::Pieces ||
                           mode == korvane::PlotMode::ParabolicPieces;
-    Require(drawing.has_value() == drawable, "a request was drawn that has no mode, or one with a mode was not");
+    Require(drawing.has_value() == drawable,
+            "a request was drawn that has no mode, or one with a mode was not");
     if (!drawing) return 0;
-    Require(drawing->message == korvane::PlotStopMessage(drawing->stop), "the drawing's message is not its stop's");
+    Require(drawing->message == korvane::PlotStopMessage(drawing->stop),
+            "the drawing's message is not its stop's");
     if (drawing->Complete()) {
         CheckComplete(*drawing, xs, xe);
         Require(request.Mode == korvane::PlotMode::None, "a complete drawing left the request's mode set");

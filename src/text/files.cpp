@@ -1,11 +1,13 @@
 #include "text/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -134,12 +136,36 @@ std::optional<std::string> FollowLinks(std::string path) {
     return std::nullopt;
 }
 
+// The start of the hidden names of the target's temporary files: ".name." (then pid-number.tmp).
+std::string TemporaryPrefix(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    return "." + target.substr(folder.size()) + ".";
+}
+
 // A hidden name beside the target for the temporary file.
 std::string TemporaryName(const std::string& target) {
     static std::random_device device;
-    const std::string folder = FolderOf(target);
-    return folder + "." + target.substr(folder.size()) + "." + std::to_string(::getpid()) + "-" +
+    return FolderOf(target) + TemporaryPrefix(target) + std::to_string(::getpid()) + "-" +
            std::to_string(device() % 1000000) + ".tmp";
+}
+
+// Removes the temporary files of this target whose writer is gone: a writer killed in the instant
+// between naming its finished file and renaming it over the target leaves one behind.
+void RemoveOrphanedTemporaries(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return;
+    const std::string prefix = TemporaryPrefix(target);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        int pid = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        if (error != std::errc() || end == rest.data() || *end != '-' || pid <= 0) continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 // The temporary file: its descriptor and, once it has one, its name, which is removed unless the
@@ -211,7 +237,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 // costs only that.
 void SyncFolder(const std::string& target) {
     const std::string folder = FolderOf(target);
-    const FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Valid()) ::fsync(dir.Get());
 }
 
@@ -222,7 +249,8 @@ FileWrite FillTemporary(int fd, std::string_view bytes, const std::optional<stru
         // The owner, or the group at least, where the system allows it; else the file becomes the
         // writer's, as any new file would.
         if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
-            ::fchown(fd, old->st_uid, old->st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+            ::fchown(fd, old->st_uid, old->st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
             errno = 0;
         }
         if (::fchmod(fd, old->st_mode & 0777) != 0) return WriteFailed(WriteFailure::CannotWrite, errno);
@@ -246,7 +274,7 @@ FileWrite WriteFile(const std::string& path, std::string_view bytes, TemporaryFi
     const std::optional<std::string> target = FollowLinks(path);
     if (!target) return WriteFailed(WriteFailure::CannotWrite, errno);
     std::optional<struct stat> old;
-    if (struct stat info {}; ::stat(target->c_str(), &info) == 0) {
+    if (struct stat info{}; ::stat(target->c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) return WriteFailed(WriteFailure::NotRegularFile);
         // Refused by its permission bits, not by access(): the superuser may write anything.
         if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return WriteFailed(WriteFailure::ReadOnly);
@@ -263,6 +291,7 @@ FileWrite WriteFile(const std::string& path, std::string_view bytes, TemporaryFi
         return WriteFailed(WriteFailure::CannotWrite, errno);
     }
     temporary.name.clear();
+    RemoveOrphanedTemporaries(*target);
     SyncFolder(*target);
     return {};
 }

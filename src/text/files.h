@@ -63,9 +63,9 @@ enum class WriteFailure {
 
 struct FileWrite {
     std::optional<WriteFailure> failure;
-    int error = 0;             // the errno of the failure
-    std::int64_t written = 0;  // for ShortFile: what the temporary file holds
-    std::int64_t expected = 0; // for ShortFile: what it should hold
+    int error = 0;              // the errno of the failure
+    std::int64_t written = 0;   // for ShortFile: what the temporary file holds
+    std::int64_t expected = 0;  // for ShortFile: what it should hold
     bool Ok() const { return !failure; }
 };
 
