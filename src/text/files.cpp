@@ -130,7 +130,8 @@ std::optional<std::string> FollowLinks(std::string path) {
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
         if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return path;
         target.resize(static_cast<std::size_t>(n));
-        path = target.starts_with('/') ? target : FolderOf(path) + target;
+        if (!target.starts_with('/')) target.insert(0, FolderOf(path));
+        path = std::move(target);
     }
     errno = ELOOP;
     return std::nullopt;

@@ -221,8 +221,9 @@ void AnswerNextFileDialog(const QString& choose) {
 // What a folder holds, at any depth.
 QStringList Contents(const std::filesystem::path& folder) {
     QStringList names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         names << QString::fromStdString(entry.path().string());
+    }
     return names;
 }
 

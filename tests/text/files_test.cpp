@@ -163,8 +163,8 @@ TEST_P(FileWriter, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
     }
     const std::string path = (disk / "old.txt").string();
     m_scratch.File("disk/old.txt", std::string(1000, 'o'));
-    m_scratch.File("disk/filler", std::string(40 * 1024, 'f'));
-    for (const std::size_t size : {std::size_t{30000}, std::size_t{200 * 1024}}) {
+    m_scratch.File("disk/filler", std::string(std::size_t{40} * 1024, 'f'));
+    for (const std::size_t size : {std::size_t{30000}, std::size_t{200} * 1024}) {
         const FileWrite result = Write(path, std::string(size, 'n'));
         EXPECT_EQ(result.failure, WriteFailure::CannotWrite) << size;
         EXPECT_EQ(result.error, ENOSPC) << size;
@@ -199,8 +199,11 @@ class FileWriterUnderStress : public ::testing::Test {
     std::string m_b = std::string(3 << 20, 'b');
 };
 
+// The unnamed temporary file has a name only for the instant before the rename, so a kill almost
+// never leaves one (a named temporary would be left by most kills, which land in the write).
 TEST_F(FileWriterUnderStress, AWriterKilledAtAnyMomentLeavesOneWholeFileAndNothingElse) {
     ASSERT_TRUE(WriteFile(m_path, m_a).Ok());
+    int leftBehind = 0;
     for (int round = 0; round < 16; ++round) {
         const pid_t child = Writer(round % 2 == 0 ? m_b : m_a, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(3000 + 1931 * round));
@@ -210,9 +213,11 @@ TEST_F(FileWriterUnderStress, AWriterKilledAtAnyMomentLeavesOneWholeFileAndNothi
         EXPECT_TRUE(WIFSIGNALED(status)) << "the writer failed";
         const std::string now = test::ReadFile(m_path);
         EXPECT_TRUE(now == m_a || now == m_b) << "round " << round << ": " << now.size() << " bytes";
+        leftBehind += Entries(m_scratch.Folder()).size() > 1 ? 1 : 0;
         ASSERT_TRUE(WriteFile(m_path, m_a).Ok());
         EXPECT_EQ(Entries(m_scratch.Folder()), std::set<std::string>{"p.svg"}) << "round " << round;
     }
+    EXPECT_LE(leftBehind, 4) << "of 16 killed writers left their temporary file";
 }
 
 TEST_F(FileWriterUnderStress, TwoWritersAtOnceLeaveOneWholeFileAndNothingElse) {
