@@ -28,7 +28,8 @@ struct ChildRun {
 ChildRun RunCli(bool pipeInput, rlim_t addressSpace) {
     char tableFile[] = "/tmp/korvane-bench-table-XXXXXX";
     const int file = ::mkstemp(tableFile);
-    if (file < 0 || ::write(file, kTable, sizeof kTable - 1) != static_cast<ssize_t>(sizeof kTable - 1)) return {};
+    if (file < 0 || ::write(file, kTable, sizeof kTable - 1) != static_cast<ssize_t>(sizeof kTable - 1))
+        return {};
     ::lseek(file, 0, SEEK_SET);
     int pipeEnds[2] = {-1, -1};
     if (pipeInput && ::pipe(pipeEnds) != 0) return {};
@@ -51,7 +52,8 @@ ChildRun RunCli(bool pipeInput, rlim_t addressSpace) {
     }
     if (pipeInput) {
         ::close(pipeEnds[0]);
-        const bool written = ::write(pipeEnds[1], kTable, sizeof kTable - 1) == static_cast<ssize_t>(sizeof kTable - 1);
+        const bool written =
+            ::write(pipeEnds[1], kTable, sizeof kTable - 1) == static_cast<ssize_t>(sizeof kTable - 1);
         ::close(pipeEnds[1]);
         if (!written) std::fputs("cannot feed the pipe\n", stderr);
     }

@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 
 std::set<std::string> Entries(const fs::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -136,7 +137,8 @@ TEST_P(FileWriter, RefusesReadOnlyFilesAndTargetsThatAreNoRegularFile) {
     EXPECT_EQ(test::ReadFile(readOnly), "old");
     EXPECT_EQ(ModeOf(readOnly), 0444u);
     EXPECT_TRUE(fs::is_fifo(m_scratch.Folder() / "pipe"));
-    EXPECT_EQ(Entries(m_scratch.Folder()), (std::set<std::string>{"folder", "pipe", "to read-only", "只读.txt"}));
+    EXPECT_EQ(Entries(m_scratch.Folder()),
+              (std::set<std::string>{"folder", "pipe", "to read-only", "只读.txt"}));
 }
 
 // A file-size limit stops the write partway (the case in which a writer that did not check every
@@ -176,7 +178,9 @@ TEST_P(FileWriter, AFullFileSystemLeavesTheOldFileAndNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(TemporaryFiles, FileWriter,
                          ::testing::Values(TemporaryFile::Unnamed, TemporaryFile::Named),
-                         [](const auto& info) { return info.param == TemporaryFile::Unnamed ? "Unnamed" : "Named"; });
+                         [](const auto& info) {
+                             return info.param == TemporaryFile::Unnamed ? "Unnamed" : "Named";
+                         });
 
 // A writer killed at any moment, and two writers at once: the target is always one whole version
 // and the folder holds nothing else (a writer killed in the instant between naming its finished
