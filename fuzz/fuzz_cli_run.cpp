@@ -24,23 +24,13 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "fuzz_checks.h"
 #include "methods/registry.h"
 
 namespace {
 
-void Require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
-
-bool HasCrLfLineEnds(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
-    }
-    return true;
-}
+using korvane::fuzz::HasCrLfLineEnds;
+using korvane::fuzz::Require;
 
 struct Scratch {
     std::filesystem::path folder;

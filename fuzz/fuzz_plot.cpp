@@ -18,15 +18,12 @@
 #include <vector>
 
 #include "formula/number_text.h"
+#include "fuzz_checks.h"
 #include "plot/plot_model.h"
 
 namespace {
 
-void Require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
+using korvane::fuzz::Require;
 
 // Reads the input front to back; past its end every value is 0.
 class Reader {

@@ -246,16 +246,6 @@ void SyncFolder(const std::string& target) {
 // Writes, sets the kept permissions and owner, checks the length and syncs.
 FileWrite FillTemporary(int fd, std::string_view bytes, const std::optional<struct stat>& old) {
     if (!WriteAll(fd, bytes)) return WriteFailed(WriteFailure::CannotWrite, errno);
-    if (old) {
-        // The owner, or the group at least, where the system allows it; else the file becomes the
-        // writer's, as any new file would.
-        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
-            ::fchown(fd, old->st_uid, old->st_gid) != 0 &&
-            ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
-            errno = 0;
-        }
-        if (::fchmod(fd, old->st_mode & 0777) != 0) return WriteFailed(WriteFailure::CannotWrite, errno);
-    }
     struct stat written {};
     if (::fstat(fd, &written) != 0) return WriteFailed(WriteFailure::CannotWrite, errno);
     if (written.st_size != static_cast<off_t>(bytes.size())) {
@@ -263,6 +253,20 @@ FileWrite FillTemporary(int fd, std::string_view bytes, const std::optional<stru
         result.written = written.st_size;
         result.expected = static_cast<std::int64_t>(bytes.size());
         return result;
+    }
+    if (old) {
+        // The owner, or the group at least, where the system allows it; else the file becomes the
+        // writer's, as any new file would.
+        if ((old->st_uid != written.st_uid || old->st_gid != written.st_gid) &&
+            ::fchown(fd, old->st_uid, old->st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+            errno = 0;
+        }
+        // Only a mode that differs is set: file systems without modes (FAT) refuse any change.
+        const mode_t mode = old->st_mode & 0777;
+        if ((written.st_mode & 0777) != mode && ::fchmod(fd, mode) != 0) {
+            return WriteFailed(WriteFailure::CannotWrite, errno);
+        }
     }
     if (::fsync(fd) != 0 && errno != EINVAL) return WriteFailed(WriteFailure::CannotWrite, errno);
     return {};
