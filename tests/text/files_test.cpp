@@ -285,12 +285,13 @@ TEST_F(FileReader, SpecialFilesAreRefusedWithoutBlockingOrReadAsStreams) {
     EXPECT_TRUE(endless.bytes.empty());
 }
 
-// An open descriptor is read from where it stands, as standard input is after a shell's redirection.
+// An open descriptor is read from where it stands, as standard input is after a shell's redirection;
+// a closed one is a failed read.
 TEST_F(FileReader, AnOpenFileIsReadFromItsPosition) {
     const FileDescriptor file(::open(m_scratch.File("t.txt", "skip:rest").c_str(), O_RDONLY));
     ASSERT_EQ(::lseek(file.Get(), 5, SEEK_SET), 5);
     EXPECT_EQ(ReadOpenFile(file.Get(), 4).bytes, "rest");
-    EXPECT_FALSE(ReadOpenFile(-1, 4).failure == std::nullopt);
+    EXPECT_EQ(ReadOpenFile(-1, 4).failure, ReadFailure::CannotRead);
 }
 
 }  // namespace
