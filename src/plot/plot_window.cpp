@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QToolTip>
 #include <QWindow>
@@ -26,6 +26,7 @@
 #include "platform/twips.h"
 #include "plot/plot_painter.h"
 #include "plot/plot_window_form.h"
+#include "text/files.h"
 
 namespace korvane {
 
@@ -234,19 +235,20 @@ void FrmFunPicture::SavePictureAs() {
     }
 }
 
-// Written through a temporary file that replaces the target only when complete.
+// Painted into memory first, then written by the one file writer: a read-only target or one that
+// is not a regular file is refused, and the old file stays whole until the new one is complete.
 bool FrmFunPicture::SavePicture(const PictureFile& file) const {
     if (!HasCompleteDrawing()) return false;
-    QSaveFile out(file.path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const bool written = file.svg
-                             ? WriteDrawingSvg(out, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())
-                             : m_picture->Image().save(&out, "PNG");
-    if (!written) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    QBuffer picture;
+    picture.open(QIODevice::WriteOnly);
+    const bool painted =
+        file.svg ? WriteDrawingSvg(picture, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())
+                 : m_picture->Image().save(&picture, "PNG");
+    if (!painted) return false;
+    const QByteArray& bytes = picture.data();
+    return text::WriteFile(QFile::encodeName(file.path).toStdString(),
+                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        .Ok();
 }
 
 QString FrmFunPicture::PointerText(QPoint pixel) const {

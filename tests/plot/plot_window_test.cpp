@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -26,6 +30,7 @@
 #include "plot/plot_painter.h"
 #include "plot/plot_window.h"
 #include "plot/plot_window_form.h"
+#include "support/files.h"
 #include "support/qt_application.h"
 
 namespace korvane {
@@ -379,6 +384,70 @@ TEST(PlotWindow, ThePictureIsCopiedAndSavedAsPngAndSvgWithTheWindowsPointsAndLab
     delete menu;
     window->close();
     EXPECT_TRUE(watchdog.seen.empty());
+}
+
+// 保存图片… writes as Save does: a read-only picture (also for the superuser) or a target that is not
+// a regular file is refused with "操作有误！" and stays as it was; a replaced picture keeps its mode,
+// and a symbolic link stays a link.
+TEST(PlotWindow, APictureIsSavedByTheRulesOfSave) {
+    BoxWatchdog watchdog;
+    PlotRequest request = IdentityRequest();
+    FrmFunPicture* window = DrawnWindow(request);
+    ASSERT_NE(window, nullptr);
+    QTemporaryDir dir;
+    const auto path = [&dir](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    const auto modeOf = [](const QString& file) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        return info.st_mode & 0777;
+    };
+    write(path("read-only.png"), "kept");
+    QFile::setPermissions(path("read-only.png"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    write(path("kept-mode.png"), "old");
+    QFile::setPermissions(path("kept-mode.png"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    write(path("target.svg"), "old");
+    QFile::link(path("target.svg"), path("link.svg"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+
+    QMenu* menu = window->CreatePictureMenu();
+    QAction* save = menu->findChild<QAction*>(QStringLiteral("SavePicture"));
+    ASSERT_NE(save, nullptr);
+    QString chosen;
+    const PictureFileChooser saved = SetPictureFileChooser([&chosen](QWidget*) -> std::optional<PictureFile> {
+        return PictureFile{chosen, chosen.endsWith(QLatin1String(".svg"))};
+    });
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"read-only.png", true}, {"folder.png", true}, {"kept-mode.png", false}, {"link.svg", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        watchdog.seen.clear();
+        chosen = path(c.name);
+        save->trigger();
+        SpinUntil([&] { return !watchdog.seen.empty(); }, c.refused ? 3000 : 100);
+        ASSERT_EQ(watchdog.seen.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(watchdog.seen[0].text, "操作有误！");
+        }
+    }
+    SetPictureFileChooser(saved);
+    delete menu;
+    window->close();
+
+    EXPECT_EQ(test::ReadFile(path("read-only.png").toStdString()), "kept");
+    EXPECT_EQ(modeOf(path("read-only.png")), 0440u);
+    EXPECT_TRUE(test::ReadFile(path("kept-mode.png").toStdString()).starts_with("\x89PNG"));
+    EXPECT_EQ(modeOf(path("kept-mode.png")), 0600u);
+    EXPECT_TRUE(QFileInfo(path("link.svg")).isSymLink());
+    EXPECT_TRUE(test::ReadFile(path("target.svg").toStdString()).starts_with("<?xml"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
 }
 
 TEST(PlotWindow, ASavedPicturesTypeFollowsItsNameElseTheChosenFilter) {
