@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "fuzz_checks.h"
 #include "methods/registry.h"
 
@@ -63,7 +63,7 @@ bool SpellsOption(std::string_view arg) {
 }
 
 struct Invocation {
-    korvane::cli::Arguments args;
+    std::vector<std::string> args;
     bool json = false;
     bool lf = false;
 };
@@ -119,7 +119,7 @@ Invocation ArgumentsFrom(std::string_view rest, std::string_view table, const st
 
 // Runs the command with the table on standard input, standard error silenced; returns its status
 // and puts its standard output into out.
-int Run(const Scratch& s, const korvane::cli::Arguments& args, std::string_view table, std::string& out) {
+int Run(const Scratch& s, const std::vector<std::string>& args, std::string_view table, std::string& out) {
     Require(::ftruncate(s.in, 0) == 0 &&
                 ::pwrite(s.in, table.data(), table.size(), 0) == static_cast<ssize_t>(table.size()),
             "the scratch input cannot be written");
@@ -129,7 +129,9 @@ int Run(const Scratch& s, const korvane::cli::Arguments& args, std::string_view 
     std::fflush(stderr);
     const int savedError = ::dup(STDERR_FILENO);
     ::dup2(s.null, STDERR_FILENO);
-    const int status = korvane::cli::RunCommand(args);
+    std::vector<std::string> commandLine{"run"};
+    commandLine.insert(commandLine.end(), args.begin(), args.end());
+    const int status = korvane::cli::ExecuteCommandLine(commandLine).status;
     std::fflush(stdout);
     std::fflush(stderr);
     ::dup2(savedError, STDERR_FILENO);
