@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
@@ -74,12 +75,29 @@ class LocalisedFileColumns final : public QIdentityProxyModel {
 
 }  // namespace
 
+// The face that draws the font's Latin text comes first by its own name: a generic name such as
+// "Sans Serif" would bring fontconfig's fallback for Chinese along, which may be another language's.
+QFont WithSimplifiedChineseGlyphs(const QFont& font) {
+    QStringList families;
+    for (const QString& family : QStringList{QFontInfo(font).family()} + font.families()) {
+        // Another language's CJK face would draw the shared characters in its own forms.
+        if (!family.contains(QLatin1String("CJK")) && !families.contains(family)) families << family;
+    }
+    families << kSimplifiedChineseFace;
+    QFont preferring = font;
+    preferring.setFamilies(families);
+    return preferring;
+}
+
 QLocale ProgramLocale() {
     return QLocale(QLocale::Chinese, QLocale::China);
 }
 
 void SetUpApplication(QApplication& app) {
     app.setApplicationName(ApplicationTitle());
+    // Every widget, dialog, tooltip and picture label takes the application's font; this also drops
+    // the platform's fonts for single widget classes, which would not prefer the Chinese face.
+    QApplication::setFont(WithSimplifiedChineseGlyphs(QApplication::font()));
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
     QLocale::setDefault(ProgramLocale());
     // The widgets' dialogs (file, message, input, font, colour) take all their texts from qtbase.

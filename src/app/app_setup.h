@@ -1,19 +1,31 @@
 #pragma once
 // Application-wide setup shared by the program and its GUI tests.
 
+#include <QFont>
 #include <QLocale>
+#include <QString>
 
 class QApplication;
 class QFileDialog;
 
 namespace korvane {
 
+// The CJK face whose forms of the characters shared by Chinese, Japanese and Korean are the
+// Simplified-Chinese ones (fonts-noto-cjk).
+inline const QString kSimplifiedChineseFace = QStringLiteral("Noto Sans CJK SC");
+
+// The font with its Latin face first and the Simplified-Chinese face for every character that face
+// lacks, whatever the locale (fontconfig's own fallback under a locale without Chinese is Japanese).
+// Another CJK face among its families is dropped.
+QFont WithSimplifiedChineseGlyphs(const QFont& font);
+
 // The program's locale, Simplified Chinese whatever the system's: dates, times and numbers that the
 // program and Qt's dialogs show are written in it.
 QLocale ProgramLocale();
 
-// Names the application, sets its icon, makes the program's locale the default one and loads Qt's
-// own Simplified-Chinese texts (file, message, input, font and colour dialogs) when they are installed.
+// Names the application, gives it a font that draws Chinese in Simplified-Chinese forms, sets its icon, makes
+// the program's locale the default one and loads Qt's own Simplified-Chinese texts (file, message, input,
+// font and colour dialogs) when they are installed.
 void SetUpApplication(QApplication& app);
 
 // Makes a Qt file dialog show sizes, types and dates in the program's locale, in columns that fit them.
