@@ -11,7 +11,9 @@
 #include <QTranslator>
 #include <QTreeView>
 
+#include "app/about_dialog.h"
 #include "app/application_title.h"
+#include "platform/web_browser.h"
 #include "plot/plot_window.h"
 
 namespace korvane {
@@ -107,6 +109,7 @@ void SetUpApplication(QApplication& app) {
         QApplication::installTranslator(catalogue);
         QApplication::installTranslator(new FileTypeTranslator(*catalogue, &app));
     }
+    platform::SetBrowserFailureHandler([](const QUrl& url) { ShowNoBrowserMessage(url); });
     SetPictureFileChooser([](QWidget* parent) { return AskPictureFile(parent, LocaliseFileDialog); });
 }
 
