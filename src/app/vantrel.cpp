@@ -1,6 +1,7 @@
 #include "app/vantrel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -91,6 +92,11 @@ Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
 
     resize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
     PlaceControls();
+
+    // A file dropped onto the window or its input area opens as 打开 opens the one it chose.
+    const auto openDropped = [this](const QString& path) { m_files.OpenFile(path); };
+    m_text1->SetFileDropHandler(openDropped);
+    AcceptFileDrops(*this, openDropped);
 
     m_text1->setFocus();
     GotFocus(m_text1);
@@ -360,13 +366,28 @@ void Vantrel::ShowLoadProgress(int maximum) {
     PlaceControls();
     m_progressBar1->show();
     m_progressBar1->raise();
+    m_loadShown = true;
 }
 
+// While the bar is shown the loaded text is gathered and goes into Text1 in one piece when the bar
+// is hidden: each append to a line of a hundred thousand characters would lay the line out anew.
+void Vantrel::AppendInputText(const QString& text) {
+    if (m_loadShown) {
+        m_loading += text;
+    } else {
+        m_text1->AppendText(text);
+    }
+}
+
+// Painted at once: the loading holds the event loop until the last character is in.
 void Vantrel::SetLoadProgress(int value) {
     m_progressBar1->setValue(value);
+    m_progressBar1->repaint();
 }
 
 void Vantrel::HideLoadProgress() {
+    m_loadShown = false;
+    m_text1->AppendText(std::exchange(m_loading, QString()));
     m_progressBar1->setValue(0);
     m_progressBar1->hide();
     m_layout.text1.height += kProgressBarHeight;
