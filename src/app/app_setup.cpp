@@ -8,11 +8,15 @@
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <functional>
+#include <utility>
 
 #include "app/about_dialog.h"
 #include "app/application_title.h"
+#include "platform/fluidsynth_plugin.h"
 #include "platform/web_browser.h"
 #include "plot/plot_window.h"
 
@@ -91,6 +95,14 @@ QFont WithSimplifiedChineseGlyphs(const QFont& font) {
     return preferring;
 }
 
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64}) {
+        icon.addFile(QStringLiteral(":/icons/korvane-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
 QLocale ProgramLocale() {
     return QLocale(QLocale::Chinese, QLocale::China);
 }
@@ -100,7 +112,7 @@ void SetUpApplication(QApplication& app) {
     // Every widget, dialog, tooltip and picture label takes the application's font; this also drops
     // the platform's fonts for single widget classes, which would not prefer the Chinese face.
     QApplication::setFont(WithSimplifiedChineseGlyphs(QApplication::font()));
-    app.setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
+    app.setWindowIcon(ProgramIcon());
     QLocale::setDefault(ProgramLocale());
     // The widgets' dialogs (file, message, input, font, colour) take all their texts from qtbase.
     auto* catalogue = new QTranslator(&app);
@@ -111,6 +123,41 @@ void SetUpApplication(QApplication& app) {
     }
     platform::SetBrowserFailureHandler([](const QUrl& url) { ShowNoBrowserMessage(url); });
     SetPictureFileChooser([](QWidget* parent) { return AskPictureFile(parent, LocaliseFileDialog); });
+}
+
+namespace {
+
+// Runs `then` once the first paint of the window's widgets is done and shown.
+class FirstPaintWatch final : public QObject {
+  public:
+    FirstPaintWatch(QWidget& window, std::function<void()> then)
+        : QObject(&window), m_window(window), m_then(std::move(then)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &m_window) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, m_then);
+        }
+        return false;
+    }
+
+  private:
+    QWidget& m_window;
+    std::function<void()> m_then;
+};
+
+}  // namespace
+
+void AfterFirstPaint(QWidget& window) {
+    const bool quit = !qEnvironmentVariableIsEmpty("KORVANE_QUIT_AFTER_FIRST_PAINT");
+    QCoreApplication::instance()->installEventFilter(new FirstPaintWatch(window, [quit] {
+        if (quit) {
+            QCoreApplication::exit(0);
+        } else {
+            platform::PreloadFluidSynthPlugin();
+        }
+    }));
 }
 
 void LocaliseFileDialog(QFileDialog& dialog) {

@@ -2,11 +2,13 @@
 // Application-wide setup shared by the program and its GUI tests.
 
 #include <QFont>
+#include <QIcon>
 #include <QLocale>
 #include <QString>
 
 class QApplication;
 class QFileDialog;
+class QWidget;
 
 namespace korvane {
 
@@ -19,6 +21,9 @@ inline const QString kSimplifiedChineseFace = QStringLiteral("Noto Sans CJK SC")
 // Another CJK face among its families is dropped.
 QFont WithSimplifiedChineseGlyphs(const QFont& font);
 
+// The program's icon, at the sizes a desktop shows it (rendered from its drawing at build time).
+QIcon ProgramIcon();
+
 // The program's locale, Simplified Chinese whatever the system's: dates, times and numbers that the
 // program and Qt's dialogs show are written in it.
 QLocale ProgramLocale();
@@ -27,6 +32,12 @@ QLocale ProgramLocale();
 // the program's locale the default one and loads Qt's own Simplified-Chinese texts (file, message, input,
 // font and colour dialogs) when they are installed.
 void SetUpApplication(QApplication& app);
+
+// Once `window` has been painted for the first time, loads on a thread of its own what the exit
+// screen needs (the FluidSynth plugin), so that neither the first paint nor the tune waits for it.
+// With KORVANE_QUIT_AFTER_FIRST_PAINT set in the environment the program ends there instead:
+// scripts/compare-startup times the start-up so.
+void AfterFirstPaint(QWidget& window);
 
 // Makes a Qt file dialog show sizes, types and dates in the program's locale, in columns that fit them.
 void LocaliseFileDialog(QFileDialog& dialog);

@@ -53,8 +53,8 @@ constexpr ToolbarPosition kToolbarPositions[] = {
 };
 
 constexpr const char* kImageList1[] = {
-    ":/icons/new.svg",   ":/icons/open.svg",   ":/icons/save.svg", ":/icons/cut.svg",  ":/icons/copy.svg",
-    ":/icons/paste.svg", ":/icons/delete.svg", ":/icons/undo.svg", ":/icons/redo.svg",
+    ":/icons/new.png",   ":/icons/open.png",   ":/icons/save.png", ":/icons/cut.png",  ":/icons/copy.png",
+    ":/icons/paste.png", ":/icons/delete.png", ":/icons/undo.png", ":/icons/redo.png",
 };
 
 // The keys the toolbar's ButtonClick compares, in order, and the commands they select. "另存为" has

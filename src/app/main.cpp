@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     korvane::SetUpApplication(app);
     korvane::Vantrel window(korvane::MethodRegistry());
     window.show();
+    korvane::AfterFirstPaint(window);
     return QApplication::exec();
 }

@@ -53,9 +53,9 @@ QRect ToPixels(const TwipsRect& rect) {
 // A monospaced face keeps the right-aligned columns of the result tables in line.
 QFont InitialTextFont() {
     const QString preferred = QStringLiteral("Noto Sans Mono CJK SC");
-    QFont font = QFontDatabase::families().contains(preferred)
-                     ? QFont(preferred)
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Asked of the face itself: listing every family would read the whole font database at start.
+    QFont font = QFontDatabase::hasFamily(preferred) ? QFont(preferred)
+                                                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(Vantrel::kDefaultPointSize);
     return font;
 }
@@ -77,7 +77,7 @@ Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
     InitIconResources();
     setObjectName(QStringLiteral("Vantrel"));
     setWindowTitle(ApplicationTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
+    setWindowIcon(ProgramIcon());
     m_closingSequence = [] {
         EndPlotDrawings();
         ShowExitScreen();
