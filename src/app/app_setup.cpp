@@ -1,16 +1,20 @@
 #include "app/app_setup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -95,12 +99,22 @@ QFont WithSimplifiedChineseGlyphs(const QFont& font) {
     return preferring;
 }
 
-QIcon ProgramIcon() {
+QIcon ResourceIcon(const QString& name, std::initializer_list<int> sizes) {
     QIcon icon;
-    for (const int size : {16, 32, 48, 64}) {
-        icon.addFile(QStringLiteral(":/icons/korvane-%1.png").arg(size), QSize(size, size));
+    for (const int size : sizes) {
+        QFile file(QStringLiteral(":/icons/%1-%2.rgba").arg(name).arg(size));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray pixels = file.readAll();
+        QImage image(size, size, QImage::Format_RGBA8888);
+        if (pixels.size() != image.sizeInBytes()) continue;
+        std::memcpy(image.bits(), pixels.constData(), static_cast<std::size_t>(pixels.size()));
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+}
+
+QIcon ProgramIcon() {
+    return ResourceIcon(QStringLiteral("korvane"), {16, 32, 48, 64});
 }
 
 QLocale ProgramLocale() {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QString>
+#include <initializer_list>
 
 class QApplication;
 class QFileDialog;
@@ -21,7 +22,11 @@ inline const QString kSimplifiedChineseFace = QStringLiteral("Noto Sans CJK SC")
 // Another CJK face among its families is dropped.
 QFont WithSimplifiedChineseGlyphs(const QFont& font);
 
-// The program's icon, at the sizes a desktop shows it (rendered from its drawing at build time).
+// An icon of the program's resources (icons/NAME.svg, rendered at build time into raw pixels at
+// each of the sizes); the toolbar's images come at 16 and 32 pixels.
+QIcon ResourceIcon(const QString& name, std::initializer_list<int> sizes = {16, 32});
+
+// The program's icon, at the sizes a desktop shows it.
 QIcon ProgramIcon();
 
 // The program's locale, Simplified Chinese whatever the system's: dates, times and numbers that the

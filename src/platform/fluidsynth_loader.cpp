@@ -15,6 +15,7 @@ namespace {
 
 struct Plugin {
     std::once_flag once;
+    std::unique_ptr<QLibrary> library;  // never unloaded: the backends it made live in static storage
     QString error;
     MakeBackendFunction makeBackend = nullptr;
     RenderFunction render = nullptr;
@@ -54,11 +55,11 @@ QString FluidSynthPluginPath() {
            QStringLiteral("/" KORVANE_FLUIDSYNTH_PLUGIN);
 }
 
-// The library stays loaded for the rest of the process: backends it made live in static storage.
 QString LoadFluidSynthPlugin() {
     Plugin& plugin = ThePlugin();
     std::call_once(plugin.once, [&plugin] {
-        auto* library = new QLibrary(FluidSynthPluginPath());
+        plugin.library = std::make_unique<QLibrary>(FluidSynthPluginPath());
+        QLibrary* library = plugin.library.get();
         if (!library->load()) {
             plugin.error = library->errorString();
             return;
