@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -15,6 +14,8 @@
 #include "app/vantrel.h"
 #include "formula/number_text.h"
 #include "methods/registry.h"
+
+#include "offscreen_main.h"
 
 namespace {
 
@@ -125,10 +126,5 @@ BENCHMARK(BM_KeystrokeToRepaint)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

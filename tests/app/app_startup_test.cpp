@@ -12,6 +12,7 @@
 #include "app/app_setup.h"
 #include "app/vantrel.h"
 #include "methods/registry.h"
+#include "platform/fluidsynth_plugin.h"
 #include "support/qt_application.h"
 
 namespace korvane {
@@ -51,6 +52,7 @@ TEST(StartUp, TheWindowPaintsFirstAndFluidSynthIsLoadedAfterwards) {
     EXPECT_TRUE(painted);
     EXPECT_FALSE(loadedAtPaint) << "the first paint waited for FluidSynth";
     EXPECT_TRUE(Mapped("libfluidsynth")) << "FluidSynth was not loaded after the first paint";
+    EXPECT_EQ(platform::LoadFluidSynthPlugin(), QString()) << "the plugin is complete";
 }
 
 TEST(StartUp, TheIconsComeFromTheResourcesAtTheirSizes) {

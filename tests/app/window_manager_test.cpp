@@ -20,12 +20,9 @@
 namespace korvane {
 namespace {
 
+// Window managers take their time.
 bool SpinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return test::SpinUntil(done, milliseconds);
 }
 
 class UnderWindowManager : public test::GuiTest {

@@ -17,13 +17,7 @@
 namespace korvane {
 namespace {
 
-bool SpinUntil(const std::function<bool()>& done, int milliseconds = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using test::SpinUntil;
 
 std::uint32_t g_plotColour = 0;
 

@@ -59,14 +59,7 @@ class BoxWatchdog {
     QTimer m_timer;
 };
 
-// Runs the event loop until the condition holds or the time is up.
-bool SpinUntil(const std::function<bool()>& done, int milliseconds = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using test::SpinUntil;
 
 void Spin(int milliseconds) {
     SpinUntil([] { return false; }, milliseconds);
