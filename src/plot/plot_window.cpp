@@ -31,13 +31,13 @@
 
 namespace korvane {
 
-// One curve of a drawing: the formula's canonical text over the interval the walk covers, compiled
-// when the pointer first asks for its value.
+// One curve of a drawing: the formula's text over the interval the walk covers, normalised and
+// compiled when the pointer first asks for its value (the drawing itself never waits for that).
 struct PointerCurve {
     double from = 0;
     double to = 0;
     int piece = 0;  // 1-based place in drawing order; 0 for the one formula of PlotMode::Formula
-    std::string canonical;
+    mutable std::string text;
     mutable std::optional<CompiledFormula> compiled;
 
     // Whether the drawing's walk samples this curve at x: a piece from its start up to its end (the
@@ -50,7 +50,10 @@ struct PointerCurve {
     }
 
     std::optional<double> ValueAt(double x) const {
-        if (!compiled) compiled.emplace(canonical);
+        if (!compiled) {
+            NormaliseFormula(text);
+            compiled.emplace(text);
+        }
         const Evaluation y = compiled->Evaluate(x);
         if (y.Faulty()) return std::nullopt;
         return y.value;
@@ -99,9 +102,8 @@ QPointer<FrmFunPicture>& OpenWindow() {
 // request lacks. Taken before the drawing, which may change the request.
 std::vector<PointerCurve> CurvesOf(const PlotRequest& request) {
     std::vector<PointerCurve> curves;
-    const auto add = [&curves](double from, double to, int piece, std::string text) {
-        NormaliseFormula(text);
-        curves.push_back({from, to, piece, std::move(text), std::nullopt});
+    const auto add = [&curves](double from, double to, int piece, const std::string& text) {
+        curves.push_back({from, to, piece, text, std::nullopt});
     };
     try {
         if (request.Mode == PlotMode::Formula) {
