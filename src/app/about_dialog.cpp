@@ -1,6 +1,8 @@
 #include "app/about_dialog.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -102,6 +104,20 @@ FrmAbout::FrmAbout(QWidget* owner)
         MoveTwips(label, links[i].left, 240);
         *links[i].label = label;
     }
+}
+
+// Modeless, since it answers a launcher that gave up after the click; its text can be selected, so
+// the address can be copied into a browser by hand.
+QMessageBox* ShowNoBrowserMessage(const QUrl& url) {
+    auto* box = new QMessageBox(QMessageBox::Information, ApplicationTitle(),
+                                kNoBrowserLead + QStringLiteral("\n") + url.toString(), QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setObjectName(QStringLiteral("NoBrowserMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setModal(false);
+    box->show();
+    return box;
 }
 
 void ShowAboutDialog(QWidget* owner) {

@@ -6,6 +6,8 @@
 #include <QLabel>
 
 class QGroupBox;
+class QMessageBox;
+class QUrl;
 
 namespace korvane {
 
@@ -39,5 +41,12 @@ class FrmAbout : public QDialog {
     LinkLabel* lblBlog3 = nullptr;
     LinkLabel* lblBlog = nullptr;
 };
+
+// What the user reads when no browser could be opened for a link: this lead, then the address.
+inline const QString kNoBrowserLead =
+    QStringLiteral("没有找到可以打开网页的浏览器。请把下面的网址复制到浏览器中打开：");
+
+// Shows that no browser could be opened for the address, which the user can select and copy.
+QMessageBox* ShowNoBrowserMessage(const QUrl& url);
 
 }  // namespace korvane

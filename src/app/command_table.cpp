@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 
+#include "app/app_setup.h"
 #include "app/application_title.h"
 #include "app/message_box.h"
 
@@ -53,8 +54,7 @@ constexpr ToolbarPosition kToolbarPositions[] = {
 };
 
 constexpr const char* kImageList1[] = {
-    ":/icons/new.svg",   ":/icons/open.svg",   ":/icons/save.svg", ":/icons/cut.svg",  ":/icons/copy.svg",
-    ":/icons/paste.svg", ":/icons/delete.svg", ":/icons/undo.svg", ":/icons/redo.svg",
+    "new", "open", "save", "cut", "copy", "paste", "delete", "undo", "redo",
 };
 
 // The keys the toolbar's ButtonClick compares, in order, and the commands they select. "另存为" has
@@ -237,7 +237,7 @@ QHash<QString, QAction*> BuildToolbar(QToolBar& toolbar,
             continue;
         }
         const QString key = QString::fromUtf8(position.key);
-        QAction* action = toolbar.addAction(QIcon(ImageList1(position.picture)), key);
+        QAction* action = toolbar.addAction(ResourceIcon(ImageList1(position.picture)), key);
         action->setObjectName(key);
         action->setData(key);
         action->setToolTip(key);

@@ -13,6 +13,7 @@
 #include "app/message_box.h"
 #include "app/text_file_io.h"
 #include "text/gbk.h"
+#include "text/size_limits.h"
 #include "text/text_file_encoding.h"
 #include "text/utf8.h"
 
@@ -39,9 +40,12 @@ const QString kUnencodable =
     QStringLiteral("结果中的字符“%1”（U+%2，第%3行）不能保存到文本文件，数据没有被保存下来！");
 
 constexpr std::int64_t kAskAbove = 1500;
-constexpr std::int64_t kRefuseFrom = 65536;
-// Characters appended to Text1 per progress step: a file of the largest size loads in a few steps.
+// The one input limit of the window's Open and the CLI's input.
+constexpr auto kRefuseFrom = static_cast<std::int64_t>(kInputLimit);
+// Characters appended to Text1 per progress step: at least this many, and at most kLoadSteps steps
+// for a file of any size, so a large table loads in few appends with its progress shown.
 constexpr qsizetype kLoadChunk = 4096;
+constexpr qsizetype kLoadSteps = 16;
 
 // The dialogs of a desktop session: Qt's file dialogs and message boxes.
 class QtFileDialogs final : public FileDialogs {
@@ -83,7 +87,8 @@ class QtFileDialogs final : public FileDialogs {
 // The end of the next chunk of `text` from `start`: never between the halves of a surrogate pair or
 // of a CR LF line break.
 qsizetype ChunkEnd(const QString& text, qsizetype start) {
-    qsizetype end = std::min(text.size(), start + kLoadChunk);
+    const qsizetype chunk = std::max(kLoadChunk, text.size() / kLoadSteps + 1);
+    qsizetype end = std::min(text.size(), start + chunk);
     if (end < text.size() && (text[end].isLowSurrogate() || (text[end] == u'\n' && text[end - 1] == u'\r'))) {
         ++end;
     }
@@ -179,7 +184,12 @@ void FileCommands::Open() {
     const QString path = s.dialogs->GetOpenFileName(dialog.FileName, QtFileFilter(dialog.Filter));
     if (path.isEmpty()) return;
     dialog.FileName = path;
+    OpenFile(path);
+}
 
+// The file's length decides first: a question above 1500 bytes, the refusal from the input limit.
+void FileCommands::OpenFile(const QString& path) {
+    State& s = *m_state;
     const ReadFileResult file = ReadFileBytes(path, kRefuseFrom - 1);
     if (file.failure) {
         s.Message(kCannotOpen, kWarningTitle, MessageIcon::Critical);

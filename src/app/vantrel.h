@@ -86,7 +86,7 @@ class Vantrel : public QMainWindow, public FileHost {
     // FileHost.
     QWidget* DialogParent() override { return this; }
     void SetInputText(const QString& text) override { m_text1->SetText(text); }
-    void AppendInputText(const QString& text) override { m_text1->AppendText(text); }
+    void AppendInputText(const QString& text) override;
     const std::string& ResultText() const override { return m_text2->Text(); }
     void SetResultText(std::string text) override { m_text2->SetText(std::move(text)); }
     void SetStatusText(const QString& text) override;
@@ -139,6 +139,8 @@ class Vantrel : public QMainWindow, public FileHost {
     CommandRunner m_commands;
     std::function<void()> m_closingSequence;
     QWidget* m_lastFocused = nullptr;
+    QString m_loading;         // the text of a file being loaded, set into Text1 once it is complete
+    bool m_loadShown = false;  // the progress bar is shown
     bool m_running = false;
     bool m_placedOnScreen = false;
 };

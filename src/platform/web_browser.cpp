@@ -1,6 +1,7 @@
 #include "platform/web_browser.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <optional>
 #include <utility>
@@ -14,12 +15,21 @@ BrowserWindowOpener& Opener() {
     return opener;
 }
 
+BrowserFailureHandler& FailureHandler() {
+    static BrowserFailureHandler handler;
+    return handler;
+}
+
+void ReportNoBrowser(const QUrl& url) {
+    if (FailureHandler()) FailureHandler()(url);
+}
+
 void OpenBrowserWindow(const QUrl& url) {
     if (!IsWebAddress(url)) return;
     if (Opener()) {
         Opener()(url);
     } else {
-        QDesktopServices::openUrl(url);
+        OpenInDesktopBrowser(url);
     }
 }
 
@@ -170,6 +180,31 @@ QStringList RunPageScript(const QString& script) {
         Expect(script, pos, QLatin1String(";"));
     }
     return addresses;
+}
+
+// xdg-open hands the address to the desktop's browser. It reports a desktop without one only
+// through its exit status (and standard error), so the status is watched: a failed start or a
+// status other than 0 means no browser window came up. A browser that keeps xdg-open waiting until
+// it closes leaves nothing to report.
+void OpenInDesktopBrowser(const QUrl& url) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, url](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         ReportNoBrowser(url);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, url](int status, QProcess::ExitStatus how) {
+                         if (how != QProcess::NormalExit || status != 0) ReportNoBrowser(url);
+                         process->deleteLater();
+                     });
+    process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
+BrowserFailureHandler SetBrowserFailureHandler(BrowserFailureHandler handler) {
+    return std::exchange(FailureHandler(), std::move(handler));
 }
 
 BrowserWindowOpener SetBrowserWindowOpener(BrowserWindowOpener opener) {

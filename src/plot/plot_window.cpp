@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "formula/compiled_formula.h"
+#include "formula/evaluator.h"
 #include "formula/number_text.h"
 #include "methods/run_context.h"
 #include "platform/twips.h"
@@ -29,6 +31,35 @@
 #include "text/files.h"
 
 namespace korvane {
+
+// One curve of a drawing: the formula's text over the interval the walk covers, normalised and
+// compiled when the pointer first asks for its value (the drawing itself never waits for that).
+struct PointerCurve {
+    double from = 0;
+    double to = 0;
+    int piece = 0;  // 1-based place in drawing order; 0 for the one formula of PlotMode::Formula
+    mutable std::string text;
+    mutable std::optional<CompiledFormula> compiled;
+
+    // Whether the drawing's walk samples this curve at x: a piece from its start up to its end (the
+    // next piece starts there), the one formula over its whole interval; a piece walked against the
+    // drawing's direction is not drawn at all.
+    bool Holds(double x, double direction) const {
+        if (piece == 0) return std::min(from, to) <= x && x <= std::max(from, to);
+        if ((to - from) * direction < 0) return false;
+        return direction >= 0 ? from <= x && x < to : to < x && x <= from;
+    }
+
+    std::optional<double> ValueAt(double x) const {
+        if (!compiled) {
+            NormaliseFormula(text);
+            compiled.emplace(text);
+        }
+        const Evaluation y = compiled->Evaluate(x);
+        if (y.Faulty()) return std::nullopt;
+        return y.value;
+    }
+};
 
 namespace {
 
@@ -67,28 +98,47 @@ QPointer<FrmFunPicture>& OpenWindow() {
     return window;
 }
 
-// The intervals of the pieces a request draws, in drawing order: Nodes(k-1)..Nodes(k) for pieces,
-// Nodes(k-1)..Nodes(k+1) for parabolic pieces; nothing for other modes or indices the request lacks.
-std::vector<std::pair<double, double>> PieceSpans(const PlotRequest& request) {
-    std::vector<std::pair<double, double>> spans;
+// The curves a request draws, in drawing order: Formula over XStart..XEnd, piece k over
+// Nodes(k-1)..Nodes(k) or, for parabolic pieces, Nodes(k-1)..Nodes(k+1); nothing for indices the
+// request lacks. Taken before the drawing, which may change the request.
+std::vector<PointerCurve> CurvesOf(const PlotRequest& request) {
+    std::vector<PointerCurve> curves;
+    const auto add = [&curves](double from, double to, int piece, const std::string& text) {
+        curves.push_back({from, to, piece, text, std::nullopt});
+    };
     try {
-        if (request.Mode == PlotMode::Pieces && !request.Nodes.Empty()) {
+        if (request.Mode == PlotMode::Formula) {
+            add(request.XStart, request.XEnd, 0, request.Formula);
+        } else if (request.Mode == PlotMode::Pieces && !request.Nodes.Empty()) {
             for (int k = request.Nodes.Lower() + 1; k <= request.Nodes.Upper(); ++k) {
-                spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k));
+                add(request.Nodes.At(k - 1), request.Nodes.At(k), static_cast<int>(curves.size()) + 1,
+                    request.Pieces.At(k));
             }
         } else if (request.Mode == PlotMode::ParabolicPieces && !request.Pieces.Empty()) {
             for (int k = request.Pieces.Lower(); k <= request.Pieces.Upper(); ++k) {
-                spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k + 1));
+                add(request.Nodes.At(k - 1), request.Nodes.At(k + 1), static_cast<int>(curves.size()) + 1,
+                    request.Pieces.At(k));
             }
         }
     } catch (const std::out_of_range&) {
-        spans.clear();
+        curves.clear();
     }
-    return spans;
+    return curves;
 }
 
+// The direction of the drawing's walk: from the first node to the last, or XStart to XEnd.
+double WalkDirection(const PlotRequest& request) {
+    if (request.Mode == PlotMode::Formula) return request.XEnd - request.XStart;
+    if (request.Nodes.Empty()) return 0;
+    return request.Nodes.Values().back() - request.Nodes.Values().front();
+}
+
+// The window's outer size: the design size, held within the available area of the screen it opens
+// on, so that its title bar stays on the screen at any scale factor.
 QSize WindowSizeInPixels() {
-    return {TwipsToPixels(kPlotWindowWidthTwips), TwipsToPixels(kPlotWindowHeightTwips)};
+    const QSize design(TwipsToPixels(kPlotWindowWidthTwips), TwipsToPixels(kPlotWindowHeightTwips));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? design.boundedTo(screen->availableGeometry().size()) : design;
 }
 
 }  // namespace
@@ -98,11 +148,17 @@ PlotSurface::PlotSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// The image only grows: a window made smaller and larger again shows what it showed before. It is
+// kept at the screen's device pixel ratio, so the picture is as sharp as the screen.
 void PlotSurface::SetSurfaceSize(QSize size) {
     resize(size);
-    if (m_image.size() == size) return;
-    QImage image(size, QImage::Format_RGB32);
-    const int dotsPerMeter = static_cast<int>(std::lround(ScreenDpi() / 0.0254));
+    const qreal ratio = devicePixelRatioF();
+    const QSize kept = m_image.isNull() ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
+    if (!m_image.isNull() && m_image.devicePixelRatio() == ratio && kept.expandedTo(size) == kept) return;
+    const QSize grown = m_image.devicePixelRatio() == ratio ? kept.expandedTo(size) : size;
+    QImage image(grown * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    const int dotsPerMeter = static_cast<int>(std::lround(ScreenDpi() * ratio / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
@@ -112,6 +168,13 @@ void PlotSurface::SetSurfaceSize(QSize size) {
     }
     m_image = std::move(image);
     update();
+}
+
+QImage PlotSurface::Picture(QSize size) const {
+    const qreal ratio = m_image.devicePixelRatio();
+    QImage picture = m_image.copy(QRect(QPoint(0, 0), size * ratio));
+    picture.setDevicePixelRatio(ratio);
+    return picture;
 }
 
 void PlotSurface::Clear() {
@@ -193,14 +256,20 @@ bool FrmFunPicture::event(QEvent* event) {
 // request as it was, so the next activation tries again.
 void FrmFunPicture::formActivate() {
     if (m_drawing || m_ended) return;
-    const std::vector<std::pair<double, double>> spans = PieceSpans(m_request);
+    std::vector<PointerCurve> curves = CurvesOf(m_request);
+    const double direction = WalkDirection(m_request);
     std::optional<Drawing> drawing = DrawPlotRequest(m_request);
     if (!drawing) return;
     m_drawing = true;
-    m_spans = spans;
-    m_drawnSize = m_picture->Image().size();
+    m_curves = std::make_shared<const std::vector<PointerCurve>>(std::move(curves));
+    m_walkDirection = direction;
+    m_drawnSize = m_picture->size();
     m_drawnColour = m_plotColour;
-    PaintDrawing(m_picture->Image(), *drawing, m_drawnColour);
+    m_picture->Clear();
+    {
+        QPainter painter(&m_picture->Image());
+        PaintDrawing(painter, m_drawnSize, *drawing, m_drawnColour);
+    }
     m_picture->update();
     m_lastDrawing = std::move(drawing);
     if (!m_lastDrawing->Complete()) {
@@ -213,10 +282,14 @@ void FrmFunPicture::formActivate() {
     m_drawing = false;
 }
 
+QImage FrmFunPicture::DrawnPicture() const {
+    return m_picture->Picture(m_drawnSize);
+}
+
 void FrmFunPicture::CopyPicture() const {
     if (!HasCompleteDrawing()) return;
     auto* data = new QMimeData;
-    data->setImageData(m_picture->Image());
+    data->setImageData(DrawnPicture());
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
     if (WriteDrawingSvg(svg, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())) {
@@ -243,7 +316,7 @@ bool FrmFunPicture::SavePicture(const PictureFile& file) const {
     picture.open(QIODevice::WriteOnly);
     const bool painted =
         file.svg ? WriteDrawingSvg(picture, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())
-                 : m_picture->Image().save(&picture, "PNG");
+                 : DrawnPicture().save(&picture, "PNG");
     if (!painted) return false;
     const QByteArray& bytes = picture.data();
     return text::WriteFile(QFile::encodeName(file.path).toStdString(),
@@ -251,28 +324,30 @@ bool FrmFunPicture::SavePicture(const PictureFile& file) const {
         .Ok();
 }
 
+// x under the pointer and the value there of each curve the drawing samples at that x, both rounded
+// to the digits one pixel of the scale tells apart.
 QString FrmFunPicture::PointerText(QPoint pixel) const {
-    if (!HasCompleteDrawing() || !m_lastDrawing->scale) return {};
+    if (!HasCompleteDrawing() || !m_lastDrawing->scale || !m_curves) return {};
     if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= m_drawnSize.width() ||
         pixel.y() >= m_drawnSize.height()) {
         return {};
     }
     const PlotScale& scale = *m_lastDrawing->scale;
     const double width = m_drawnSize.width();
-    const double height = m_drawnSize.height();
-    const double x = scale.left + (pixel.x() + 0.5) / width * (scale.right - scale.left);
-    const double y = scale.top + (pixel.y() + 0.5) / height * (scale.bottom - scale.top);
-    QString text = QStringLiteral("x=%1，y=%2")
-                       .arg(QString::fromStdString(
-                                FormatNumber(RoundToPixel(x, std::abs(scale.right - scale.left) / width))),
-                            QString::fromStdString(
-                                FormatNumber(RoundToPixel(y, std::abs(scale.top - scale.bottom) / height))));
-    QStringList pieces;
-    for (std::size_t k = 0; k < m_spans.size(); ++k) {
-        const auto [from, to] = m_spans[k];
-        if (std::min(from, to) <= x && x <= std::max(from, to)) pieces << QString::number(k + 1);
+    const double unitX = std::abs(scale.right - scale.left) / width;
+    const double unitY = std::abs(scale.top - scale.bottom) / m_drawnSize.height();
+    const double x = RoundToPixel(scale.left + (pixel.x() + 0.5) / width * (scale.right - scale.left), unitX);
+    const auto number = [](double value, double unit) {
+        return QString::fromStdString(FormatNumber(RoundToPixel(value, unit)));
+    };
+    QString text = QStringLiteral("x=") + number(x, unitX);
+    for (const PointerCurve& curve : *m_curves) {
+        if (!curve.Holds(x, m_walkDirection)) continue;
+        const std::optional<double> y = curve.ValueAt(x);
+        if (!y) continue;
+        text += curve.piece == 0 ? QStringLiteral("，F(x)=%1").arg(number(*y, unitY))
+                                 : QStringLiteral("，第%1段 F(x)=%2").arg(curve.piece).arg(number(*y, unitY));
     }
-    if (!pieces.isEmpty()) text += QStringLiteral("，第%1段").arg(pieces.join(u'、'));
     return text;
 }
 
