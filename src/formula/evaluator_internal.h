@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formula/evaluator.h"
+#include "formula/formula_functions.h"
 
 namespace korvane {
 
@@ -26,41 +27,28 @@ double ApplyFunction(std::string_view name, double a);
 
 namespace formula_detail {
 
-// Operator-stack entries: the operator characters themselves, or a function code below.
-enum FunctionCode : std::uint8_t { kSin = 1, kCos, kTan, kExp, kSqr, kAbs, kLog, kAtn, kLgg, kLg2 };
-constexpr std::uint8_t kEmptyTop = 0;
-
-inline bool IsFunctionCode(std::uint8_t code) {
-    return code >= kSin && code <= kLg2;
-}
-
 Relation CodeRelation(std::uint8_t top, char next);
-double ApplyFunctionCode(std::uint8_t code, double a);
 // ApplyOperator without its own flag guard, for callers that keep the flags themselves.
 double OperateUnguarded(double a, char op, double b);
 
 // The text that replaces each x: the short number form without its leading blank, in parentheses.
 std::string SubstitutedX(double x);
 
-// What the evaluator makes of SubstitutedX(x) without writing it: the value it reads back from the
-// number inside the parentheses, and the length of the whole text. Decided with integer arithmetic
-// for 1E-08 <= |x| < 1E+15 and x = 0; false (use the text) for exact ties of the 15-digit rounding,
-// for other magnitudes and for non-finite x.
-bool QuickSubstitutedX(double x, double& value, std::size_t& length);
-
-// LeadingNumber and the number texts without their own flag guard, for callers that keep the flags.
+// LeadingNumber without its own flag guard, for callers that keep the flags.
 double ReadLeadingNumber(std::string_view text);
-std::string NumberText(double value, bool shortForm);
-
-// The function code of the three letters at the front of text, or 0.
-std::uint8_t FunctionAt(std::string_view text);
 
 // The number of characters the evaluator removes for a number at the front of text: an optional
 // sign, digits and points, and an exponent (E or e, optional sign, a digit) with the digits and
-// points that follow it.
+// points that follow it. 0 when no digit or point follows the optional sign.
 std::size_t NumberLength(std::string_view text);
 
-// Builds the working text: every x replaced by xText, every "eyp" by "exp", and "#" appended.
+// The last step of NormaliseFormula, on a canonical text: a sign after "(" before a letter, "(" or
+// the pi text gets a "0" in front; such a sign after * / \ ^ becomes "(0" and the sign, closed
+// after the operand that follows with its "^" chain. Leaves its own result unchanged.
+void BracketUnarySigns(std::string& canonical);
+
+// Builds the working text: every x replaced by xText, every canonical function name by its stack
+// name ("eyp" by "exp"), and "#" appended.
 // When xPositions is given, the position of each inserted xText is recorded there.
 std::string WorkingText(std::string_view canonical, std::string_view xText,
                         std::vector<std::size_t>* xPositions = nullptr);
@@ -70,11 +58,6 @@ std::string WorkingText(std::string_view canonical, std::string_view xText,
 inline bool MayStartNumber(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '&' || c == ' ' || c == '\t' ||
            c == '\n';
-}
-
-// Whether a function name can start with c (sin cos tan exp sqr abs log atn lgg lg2).
-inline bool MayStartFunction(char c) {
-    return c == 's' || c == 'c' || c == 't' || c == 'e' || c == 'a' || c == 'l';
 }
 
 // The reduction loop over the working text t. The sink owns the operand stack:

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
+#include "formula/number_text_internal.h"
 #include "text/text_passes.h"
 
 namespace korvane {
