@@ -60,9 +60,20 @@ std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
     return values;
 }
 
+constexpr std::size_t kEchoCellWidth = 24;
+
+// The number text right-aligned in its cell; number texts are ASCII, one character a column.
+void AppendEchoCell(std::string& echo, double value) {
+    char text[kNumberTextCapacity];
+    const std::size_t length = WriteNumberText(value, false, text);
+    echo.append(kEchoCellWidth - length, ' ');
+    echo.append(text, length);
+}
+
 void AppendEchoRow(std::string& echo, const std::vector<double>& row) {
+    echo.reserve(echo.size() + row.size() * kEchoCellWidth + kCrLf.size());
     for (double v : row) {
-        echo += EchoCell(v);
+        AppendEchoCell(echo, v);
     }
     echo += kCrLf;
 }
@@ -88,7 +99,9 @@ FunctionTable ReadRows(std::string_view text, int rowCount) {
 }  // namespace
 
 std::string EchoCell(double value) {
-    return PadLeft(FormatNumber(value), 24);
+    std::string cell;
+    AppendEchoCell(cell, value);
+    return cell;
 }
 
 FunctionTable ReadFunctionTable(std::string_view text) {
