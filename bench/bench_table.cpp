@@ -88,6 +88,21 @@ void BM_Format(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
 }
 
+// The text written into a buffer, without a string of its own.
+void BM_WriteNumberText(benchmark::State& state) {
+    const std::vector<double> values = ResultValues();
+    std::size_t bytes = 0;
+    char buffer[korvane::kNumberTextCapacity];
+    for (auto _ : state) {
+        for (double v : values) {
+            bytes += korvane::WriteNumberText(v, false, buffer);
+            benchmark::DoNotOptimize(buffer);
+        }
+    }
+    if (bytes == 0) state.SkipWithError("nothing written");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
+}
+
 // A generated table of about 60 MiB in the given shape, within the row limit.
 std::string LargeTable(int shape) {
     constexpr std::size_t kTarget = 60u << 20;
@@ -178,4 +193,5 @@ BENCHMARK(BM_ReadFunctionTable)->Arg(32767)->Arg(2000000)->Unit(benchmark::kMill
 BENCHMARK(BM_ReadSplineTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Format<korvane::FormatNumber>)->Name("BM_FormatNumber");
 BENCHMARK(BM_Format<korvane::FormatShortNumber>)->Name("BM_FormatShortNumber");
+BENCHMARK(BM_WriteNumberText);
 BENCHMARK(BM_ReadLargeTable)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "formula/number_text.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -29,7 +31,8 @@ struct Digits15 {
 // The digits as the library's correctly rounded scientific form gives them.
 Digits15 LibraryDigits(double magnitude) {
     char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
     std::uint64_t digits = static_cast<std::uint64_t>(buffer[0] - '0');
     for (int k = 2; k < 16; ++k) {
         digits = digits * 10 + static_cast<std::uint64_t>(buffer[k] - '0');
@@ -48,6 +51,32 @@ bool ExactDigits(double magnitude, Digits15& out);
 Digits15 DigitsOf(double magnitude) {
     Digits15 d{};
     return ExactDigits(magnitude, d) ? d : LibraryDigits(magnitude);
+}
+
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The 15 decimal digits of 10^14 <= digits < 10^15 into out[0..14], two at a time in two halves
+// that do not wait on each other.
+void WriteDigits(std::uint64_t digits, char* out) {
+    std::uint32_t high = static_cast<std::uint32_t>(digits / 100'000'000);  // 7 digits
+    std::uint32_t low = static_cast<std::uint32_t>(digits % 100'000'000);   // 8 digits
+    for (int k = 6; k >= 0; k -= 2) {
+        std::copy_n(&kDigitPairs[2 * (low % 100)], 2, out + 7 + k);
+        low /= 100;
+    }
+    for (int k = 5; k >= 1; k -= 2) {
+        std::copy_n(&kDigitPairs[2 * (high % 100)], 2, out + k);
+        high /= 100;
+    }
+    out[0] = static_cast<char>('0' + high);
 }
 
 // Writes the number text into out (room for kNumberTextCapacity characters); returns its length.
@@ -72,11 +101,9 @@ std::size_t WriteNumber(double value, bool shortForm, char* out) {
         return static_cast<std::size_t>(p - out);
     }
     Digits15 d = DigitsOf(std::bit_cast<double>(magnitudeBits));
-    char digits[15];
+    char digits[16];
+    WriteDigits(d.digits, digits);
     int count = 15;
-    for (int k = 14; k >= 0; --k, d.digits /= 10) {
-        digits[k] = static_cast<char>('0' + d.digits % 10);
-    }
     while (count > 1 && digits[count - 1] == '0') {
         --count;
     }

@@ -88,7 +88,8 @@ std::string ReferenceText(double value, bool shortForm) {
     if (std::isinf(value)) return value < 0 ? "-Infinity" : lead + "Infinity";
     if (value == 0) return lead + "0";
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const bool negative = text[0] == '-';
     const std::size_t mark = text.find('e');
@@ -135,17 +136,31 @@ std::string ReferenceText(double value, bool shortForm) {
 // subnormals, the extremes, zeros and non-finite values; then random bit patterns and random values
 // of every magnitude.
 std::vector<double> WriterProbes() {
-    std::vector<double> values = {0.0, -0.0, kInf, -kInf, kNaN, -kNaN,
-                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                                  std::numeric_limits<double>::denorm_min(), 1e15 + 5, 1e15 + 15, 2e15 + 10,
-                                  123456789012345.5, 0.5, 1.5, 2.5};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  kInf,
+                                  -kInf,
+                                  kNaN,
+                                  -kNaN,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  1e15 + 5,
+                                  1e15 + 15,
+                                  2e15 + 10,
+                                  123456789012345.5,
+                                  0.5,
+                                  1.5,
+                                  2.5};
     for (int k = -325; k <= 309; ++k) {
         double p = 0;
         const std::string text = "1e" + std::to_string(k);
         std::from_chars(text.data(), text.data() + text.size(), p);
-        for (const double base : {p, 9.999999999999995 * p, 9.99999999999999 * p, 5 * p, 1.000000000000005 * p}) {
+        for (const double base :
+             {p, 9.999999999999995 * p, 9.99999999999999 * p, 5 * p, 1.000000000000005 * p}) {
             double v = base;
-            for (int step = 0; step < 3; ++step) v = std::nextafter(v, 0.0);
+            for (int step = 0; step < 3; ++step)
+                v = std::nextafter(v, 0.0);
             for (int step = 0; step < 6; ++step, v = std::nextafter(v, kInf)) {
                 values.push_back(v);
                 values.push_back(-v);
@@ -153,11 +168,14 @@ std::vector<double> WriterProbes() {
         }
     }
     std::mt19937_64 random(20);
-    for (int i = 0; i < 200000; ++i) values.push_back(std::bit_cast<double>(random()));
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(std::bit_cast<double>(random()));
     std::uniform_real_distribution<double> exponent(-330, 310);
     std::uniform_real_distribution<double> mantissa(1, 10);
-    for (int i = 0; i < 200000; ++i) values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
-    for (std::uint64_t bits = 1; bits < 1000; ++bits) values.push_back(std::bit_cast<double>(bits * 0x10001));
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    for (std::uint64_t bits = 1; bits < 1000; ++bits)
+        values.push_back(std::bit_cast<double>(bits * 0x10001));
     return values;
 }
 
