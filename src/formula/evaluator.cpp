@@ -784,9 +784,62 @@ Evaluation EvaluateFormula(std::string_view canonical, double x) {
     return result;
 }
 
-double ReadNumber(std::string token) {
-    NormaliseFormula(token);
-    return EvaluateFormula(token, 0.0).value;
+namespace {
+
+// Whether the token is a plain decimal number: an optional sign, digits with at most one point (at
+// least one digit), and an optional exponent (E or e, an optional sign, digits).
+bool IsPlainNumber(std::string_view t) {
+    std::size_t i = t.empty() || (t[0] != '+' && t[0] != '-') ? 0 : 1;
+    bool digit = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (IsDigit(t[i])) {
+            digit = true;
+        } else if (t[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit) {
+        return false;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+            ++i;
+        }
+        const std::size_t exponent = i;
+        while (i < t.size() && IsDigit(t[i])) {
+            ++i;
+        }
+        if (i == exponent) {
+            return false;
+        }
+    }
+    return i == t.size();
+}
+
+// What normalising and evaluating a plain number at x = 0 gives. Normalising changes only the case
+// of the exponent letter, so the evaluator reads the value LeadingNumber gives, and when it takes
+// that as a number (the test of its reduction loop) the number is the whole text. A 0 it does not
+// take gives 0: after a sign and a point the sign is an operator (0 - 0 or 0 + 0), and an underflow
+// to 0 after another digit stops the evaluation with nothing on the stack.
+double PlainNumberValue(std::string_view t) {
+    FpFlagsGuard keepFlags;
+    const double v = ReadLeadingNumber(t);
+    return TakenAsNumber(t, v) ? v : 0.0;
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view token) {
+    if (IsPlainNumber(token)) {
+        return PlainNumberValue(token);
+    }
+    std::string text(token);
+    NormaliseFormula(text);
+    return EvaluateFormula(text, 0.0).value;
 }
 
 }  // namespace korvane

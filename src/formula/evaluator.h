@@ -33,7 +33,8 @@ void NormaliseFormula(std::string& text);
 // Evaluates a canonical formula text at x.
 Evaluation EvaluateFormula(std::string_view canonical, double x);
 
-// Reads one table entry: the entry normalised, then evaluated at x = 0.
-double ReadNumber(std::string token);
+// Reads one table entry: the entry normalised, then evaluated at x = 0. An entry that is a plain
+// decimal number is read directly, with the same value.
+double ReadNumber(std::string_view token);
 
 }  // namespace korvane

@@ -60,6 +60,13 @@ inline bool MayStartNumber(char c) {
            c == '\n';
 }
 
+// Whether the reduction takes the front of a text (not empty) as a number, LeadingNumber having read
+// v from it: a value other than 0, or a 0 written as such ("0", ".", "+0", "-0" at the front).
+inline bool TakenAsNumber(std::string_view rest, double v) {
+    const char c = rest[0];
+    return v != 0 || c == '0' || c == '.' || ((c == '+' || c == '-') && rest.size() > 1 && rest[1] == '0');
+}
+
 // The reduction loop over the working text t. The sink owns the operand stack:
 //   Push(value, position)  a number read at that position of t,
 //   Operator(op)           pop b, pop a, push ApplyOperator(a, op, b),
@@ -83,9 +90,7 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
             v = MayStartNumber(c) ? ReadLeadingNumber(rest) : 0.0;
             readAt = pos;
         }
-        const bool isNumber =
-            v != 0 || c == '0' || c == '.' || ((c == '+' || c == '-') && rest.size() > 1 && rest[1] == '0');
-        if (isNumber) {
+        if (TakenAsNumber(rest, v)) {
             sink.Push(v, pos);
             const std::size_t length = NumberLength(rest);
             if (length == 0) {

@@ -49,7 +49,7 @@ std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
     while (true) {
         const std::size_t comma = row.find(',', start);
         const std::size_t end = comma == std::string_view::npos ? row.size() : comma;
-        values.push_back(ReadNumber(std::string(row.substr(start, end - start))));
+        values.push_back(ReadNumber(row.substr(start, end - start)));
         if (values.size() > kTableLimit) {
             beyondLimits = true;
             break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cctype>
 #include <cfenv>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/compiled_formula.h"
@@ -441,6 +443,121 @@ TEST(ReadNumber, ReadsATableEntryAsAFormulaAtZero) {
     EXPECT_EQ(ReadNumber("x+5"), 5);
     EXPECT_EQ(ReadNumber("-3"), -3);
     EXPECT_EQ(ReadNumber("1E-05"), 1e-5);
+}
+
+// The reading as the formula language defines it: normalised, then evaluated at x = 0.
+double ReadByTheEvaluator(std::string_view token) {
+    std::string text(token);
+    NormaliseFormula(text);
+    return EvaluateFormula(text, 0.0).value;
+}
+
+// Tokens near and in the plain-number form: sign, digits, point, exponent in random combinations,
+// with the pieces that take a token out of that form (blanks, a second point or sign, "d", "&H",
+// letters) and very long digit runs.
+std::vector<std::string> GeneratedTokens() {
+    std::vector<std::string> tokens = {
+        "0",
+        "-0",
+        "+0",
+        ".0",
+        "-.0",
+        "+.0",
+        "-.0e5",
+        "0.",
+        "-0.",
+        ".",
+        "-",
+        "+",
+        "e5",
+        "1e",
+        "1e+",
+        "1e-",
+        "-1e-400",
+        "1e-400",
+        "+1e-400",
+        "-0e-400",
+        "1e400",
+        "-1e400",
+        "1E+5",
+        "1e+05",
+        "1E-05",
+        "2.50",
+        "1.2.3",
+        "--5",
+        "+-5",
+        "-+5",
+        "1d5",
+        "1D-5",
+        " 5",
+        "5 ",
+        "\t5",
+        "-\t5",
+        "5\n",
+        "&h1F",
+        "&H",
+        "&o17",
+        "-&h1",
+        "&O9",
+        "pi",
+        "-pi",
+        "x",
+        "-x",
+        "2x",
+        "1,2",
+        "(1)",
+        "1e5.5",
+        "00001",
+        "1e0005",
+        "9" + std::string(400, '9'),
+        "0." + std::string(400, '0') + "1",
+        "1" + std::string(5000, '0'),
+        "." + std::string(330, '0') + "5",
+        "1e-" + std::string(30, '9'),
+        "4.9406564584124654e-324",
+        "2.4703282292062327e-324",
+        "2.4703282292062328e-324",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "179769313486231580793728971405301e276",
+    };
+    static const char* pieces[] = {"0",  "1",  "5",  "9", "12345678901234567890",
+                                   ".",  "e",  "E",  "+", "-",
+                                   "e-", "E+", "d",  " ", "&h",
+                                   "&o", "x",  "pi", "(", "3"};
+    std::mt19937 random(22);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 8);
+    std::uniform_int_distribution<int> digits(0, 40);
+    std::uniform_int_distribution<int> exponent(-400, 400);
+    std::uniform_int_distribution<int> coin(0, 3);
+    for (int i = 0; i < 40000; ++i) {
+        std::string t;
+        if (i % 2 == 0) {  // the plain form: sign, digits, point, digits, exponent
+            const char* signs[] = {"", "", "-", "+"};
+            t += signs[coin(random)];
+            for (int n = digits(random); n > 0; --n)
+                t += static_cast<char>('0' + random() % 10);
+            if (coin(random) != 0) t += '.';
+            for (int n = coin(random) == 0 ? digits(random) : 0; n > 0; --n)
+                t += static_cast<char>('0' + random() % 10);
+            if (coin(random) == 0) t += (coin(random) < 2 ? "e" : "E") + std::to_string(exponent(random));
+            if (coin(random) == 0 && coin(random) == 0) t += "e+3";
+        } else {
+            for (int n = length(random); n > 0; --n)
+                t += pieces[piece(random)];
+        }
+        tokens.push_back(t);
+    }
+    return tokens;
+}
+
+TEST(ReadNumber, ReadsEveryTokenWithTheEvaluatorsValueBitForBit) {
+    for (const std::string& token : GeneratedTokens()) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(ReadNumber(token)),
+                  std::bit_cast<std::uint64_t>(ReadByTheEvaluator(token)))
+            << '"' << token << '"';
+    }
 }
 
 TEST(PrecedenceRelation, FollowsTheTable) {
