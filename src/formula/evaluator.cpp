@@ -30,17 +30,6 @@ bool IsIgnored(char c) {
     return c == ' ' || c == '\t' || c == '\n';
 }
 
-std::string RemoveChars(std::string_view text, std::string_view chars) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (chars.find(c) == std::string_view::npos) {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 // Hexadecimal or octal digits read as an unsigned value, correctly rounded; too many give infinity.
 double RadixValue(std::string_view digits, int radix) {
     std::string hex;
@@ -459,53 +448,71 @@ void formula_detail::BracketUnarySigns(std::string& canonical) {
     canonical = bracketing.Write();
 }
 
-void NormaliseFormula(std::string& text) {
-    std::string t = text;
-    ReplaceEvery(t, "f(x)=", "");
-    ReplaceEvery(t, "f(x)", "");
-    if (const std::size_t eq = t.find('='); eq != std::string::npos) {
-        t.resize(eq);
-    }
+namespace {
 
-    std::string lowered;
-    lowered.reserve(t.size());
-    for (char c : t) {
-        if (c == ' ') {
-            continue;
+// Lower case without blanks, CR and LF; the exponent letter before a sign in upper case. In place.
+void LowerWithoutBlanks(std::string& t) {
+    std::size_t out = 0;
+    for (const char c : t) {
+        if (c != ' ') {
+            t[out++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         }
-        lowered.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
-    t = std::move(lowered);
+    t.resize(out);
     ReplaceEvery(t, "e+", "E+");
     ReplaceEvery(t, "e-", "E-");
-    t = RemoveChars(t, "\r\n");
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '\r' || c == '\n'; }), t.end());
+}
 
-    // A sign followed by a number (or by nothing) is an operator unless it opens the text or follows
-    // another sign, "(" or one of * / \ ^: mark it with a "+" after it. The character after a sign
-    // is never itself taken as a sign.
-    std::string marked;
-    marked.reserve(t.size() + t.size() / 4);
+// A sign followed by a number (or by nothing) is an operator unless it opens the text or follows
+// another sign, "(" or one of * / \ ^: mark it with a "+" after it. The character after a sign is
+// never itself taken as a sign. Calls mark(position of the sign) for each sign it marks.
+template <class Mark>
+void ForEachOperatorSign(std::string_view t, Mark mark) {
     for (std::size_t j = 0; j < t.size();) {
         const char c = t[j];
         if (c != '+' && c != '-') {
-            marked.push_back(c);
             ++j;
             continue;
         }
         const bool numberAfter = j + 1 >= t.size() || IsDigit(t[j + 1]) || t[j + 1] == '.';
         const bool operatorBefore =
             j > 0 && std::string_view("+-(*/\\^").find(t[j - 1]) == std::string_view::npos;
-        marked.push_back(c);
         if (numberAfter && operatorBefore) {
-            marked.push_back('+');
-        }
-        if (j + 1 < t.size()) {
-            marked.push_back(t[j + 1]);
+            mark(j);
         }
         j += 2;
     }
+}
 
+void MarkOperatorSigns(std::string& t) {
+    std::size_t count = 0;
+    ForEachOperatorSign(t, [&](std::size_t) { ++count; });
+    if (count == 0) {
+        return;
+    }
+    std::string marked;
+    marked.reserve(t.size() + count);
+    std::size_t copied = 0;
+    ForEachOperatorSign(t, [&](std::size_t j) {
+        marked.append(t, copied, j + 1 - copied);
+        marked.push_back('+');
+        copied = j + 1;
+    });
+    marked.append(t, copied, std::string::npos);
     t = std::move(marked);
+}
+
+}  // namespace
+
+void NormaliseFormula(std::string& t) {
+    ReplaceEvery(t, "f(x)=", "");
+    ReplaceEvery(t, "f(x)", "");
+    if (const std::size_t eq = t.find('='); eq != std::string::npos) {
+        t.resize(eq);
+    }
+    LowerWithoutBlanks(t);
+    MarkOperatorSigns(t);
     ReplaceEvery(t, "pi", kPiText);
     if (t.size() >= 2 && (t[0] == '+' || t[0] == '-') && ((t[1] >= 'a' && t[1] <= 'z') || t[1] == '(')) {
         t.insert(0, 1, '0');
@@ -517,8 +524,7 @@ void NormaliseFormula(std::string& text) {
     }
     ReplaceEvery(t, "E-+", "E-");
     ReplaceEvery(t, "E++", "E+");
-    text = std::move(t);
-    BracketUnarySigns(text);
+    BracketUnarySigns(t);
 }
 
 namespace formula_detail {
@@ -771,17 +777,49 @@ struct ValueSink {
     void Function(std::uint8_t code) { stack.Push(ApplyFunctionCode(code, stack.Pop())); }
 };
 
-}  // namespace
-
-Evaluation EvaluateFormula(std::string_view canonical, double x) {
-    FpFlagsGuard keepFlags;
-    const std::string t = WorkingText(canonical, SubstitutedX(x));
+Evaluation EvaluateWorkingText(std::string_view t) {
     Evaluation result;
     result.limit = EvaluationLimit(t.size());
     ValueSink sink;
     result.StepCount = Reduce(t, result.limit, sink);
     result.value = sink.stack.Bottom();
     return result;
+}
+
+// WorkingText(t, "(0)") in place of t: the x texts written from the back, then the function names.
+// "(0)" holds no letter, so the names found afterwards are those of the canonical text.
+void ToWorkingTextAtZero(std::string& t) {
+    constexpr std::string_view kZero = "(0)";
+    const std::size_t xCount = static_cast<std::size_t>(std::count(t.begin(), t.end(), 'x'));
+    std::size_t from = t.size();
+    t.resize(t.size() + xCount * (kZero.size() - 1) + 1);
+    std::size_t to = t.size() - 1;
+    t[to] = '#';
+    while (from > 0) {
+        const char c = t[--from];
+        if (c == 'x') {
+            to -= kZero.size();
+            std::copy(kZero.begin(), kZero.end(), t.begin() + static_cast<std::ptrdiff_t>(to));
+        } else {
+            t[--to] = c;
+        }
+    }
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const FormulaFunction* f = MayStartRenamed(t[i])
+                                       ? FunctionNamedAt<Spelling::kCanonical>(std::string_view(t).substr(i))
+                                       : nullptr;
+        if (f != nullptr && f->canonical != f->stack) {
+            std::copy(f->stack.begin(), f->stack.end(), t.begin() + static_cast<std::ptrdiff_t>(i));
+            i += 2;
+        }
+    }
+}
+
+}  // namespace
+
+Evaluation EvaluateFormula(std::string_view canonical, double x) {
+    FpFlagsGuard keepFlags;
+    return EvaluateWorkingText(WorkingText(canonical, SubstitutedX(x)));
 }
 
 namespace {
@@ -837,9 +875,12 @@ double ReadNumber(std::string_view token) {
     if (IsPlainNumber(token)) {
         return PlainNumberValue(token);
     }
+    // The token's own copy becomes the canonical text and then the working text.
     std::string text(token);
     NormaliseFormula(text);
-    return EvaluateFormula(text, 0.0).value;
+    FpFlagsGuard keepFlags;
+    ToWorkingTextAtZero(text);
+    return EvaluateWorkingText(text).value;
 }
 
 }  // namespace korvane

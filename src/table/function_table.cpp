@@ -12,7 +12,8 @@ constexpr std::string_view kEchoClosing = "此为所输入的函数表。";
 
 // Row separators become "#", entry separators ",", empty lines and separators at line ends vanish.
 std::string NormaliseTableText(std::string_view text) {
-    std::string w = Concat({"#", TrimLeadingBlanks(text), "#"});
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    std::string w = Concat({"#", text, "#"});
     for (char& c : w) {
         if (c == '\r' || c == '\n') c = '#';
     }

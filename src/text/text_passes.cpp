@@ -11,6 +11,21 @@ void ReplaceEvery(std::string& text, std::string_view from, std::string_view to)
     if (from.empty()) return;
     std::size_t pos = text.find(from);
     if (pos == std::string::npos) return;
+    if (to.size() <= from.size()) {
+        // In place: what is written never passes what is still to be read.
+        char* const data = text.data();
+        char* write = data + pos;
+        std::size_t read = pos;
+        while (pos != std::string::npos) {
+            write = std::copy(data + read, data + pos, write);
+            write = std::copy(to.begin(), to.end(), write);
+            read = pos + from.size();
+            pos = text.find(from, read);
+        }
+        write = std::copy(data + read, data + text.size(), write);
+        text.resize(static_cast<std::size_t>(write - data));
+        return;
+    }
     std::string out;
     out.reserve(text.size());
     std::size_t start = 0;

@@ -521,10 +521,11 @@ std::vector<std::string> GeneratedTokens() {
         "1.7976931348623159e308",
         "179769313486231580793728971405301e276",
     };
-    static const char* pieces[] = {"0",  "1",  "5",  "9", "12345678901234567890",
-                                   ".",  "e",  "E",  "+", "-",
-                                   "e-", "E+", "d",  " ", "&h",
-                                   "&o", "x",  "pi", "(", "3"};
+    static const char* pieces[] = {"0",    "1",     "5",  "9",  "12345678901234567890",
+                                   ".",    "e",     "E",  "+",  "-",
+                                   "e-",   "E+",    "d",  " ",  "&h",
+                                   "&o",   "x",     "pi", "(",  "3",
+                                   "exp(", "log10", ")",  "*-", "2*"};
     std::mt19937 random(22);
     std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(1, 8);
