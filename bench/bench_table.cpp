@@ -103,10 +103,15 @@ void BM_WriteNumberText(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values.size()));
 }
 
-// A generated table of about 60 MiB in the given shape, within the row limit.
+// A generated table of about 60 MiB in the given shape, within the row limit: 32 767 long decimals
+// or sums a row (shapes 0 and 1), or one formula of 30 MiB a row (shape 2).
+int EntriesOf(int shape) {
+    return shape == 2 ? 1 : 32767;
+}
+
 std::string LargeTable(int shape) {
     constexpr std::size_t kTarget = 60u << 20;
-    constexpr int kEntries = 32767;
+    const int kEntries = EntriesOf(shape);
     const std::size_t entry = kTarget / (2 * kEntries) - 1;
     std::string text;
     text.reserve(kTarget + 2 * kEntries + 16);
@@ -117,10 +122,14 @@ std::string LargeTable(int shape) {
                 text += std::to_string(row == 0 ? i : i % 97) + ".";
                 while (text.size() - start < entry)
                     text += static_cast<char>('0' + (text.size() % 10));
-            } else {  // formulas: a sum of terms
+            } else if (shape == 1) {  // formulas: a sum of terms
                 text += std::to_string(row == 0 ? i : i % 97);
                 while (text.size() - start + 2 < entry)
                     text += "+0";
+            } else {  // one long formula in x (which stands for 0)
+                text += std::to_string(row + 1);
+                while (text.size() - start + 6 < entry)
+                    text += "+x*3.5";
             }
             text += ' ';
         }
@@ -160,7 +169,8 @@ LargeRead ReadInChild(int shape) {
         const korvane::FunctionTable table = korvane::ReadFunctionTable(text);
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         r.after = PeakKilobytes();
-        r.read = table.x.size() == 32767 && table.y.size() == 32767;
+        const std::size_t entries = static_cast<std::size_t>(EntriesOf(shape));
+        r.read = table.x.size() == entries && table.y.size() == entries && table.y.back() > 1;
         const ssize_t written = write(pipeEnds[1], &r, sizeof r);
         _exit(written == sizeof r ? 0 : 1);
     }
@@ -194,4 +204,10 @@ BENCHMARK(BM_ReadSplineTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Format<korvane::FormatNumber>)->Name("BM_FormatNumber");
 BENCHMARK(BM_Format<korvane::FormatShortNumber>)->Name("BM_FormatShortNumber");
 BENCHMARK(BM_WriteNumberText);
-BENCHMARK(BM_ReadLargeTable)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLargeTable)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);

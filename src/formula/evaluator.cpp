@@ -775,6 +775,7 @@ struct ValueSink {
         stack.Push(OperateUnguarded(a, op, b));
     }
     void Function(std::uint8_t code) { stack.Push(ApplyFunctionCode(code, stack.Pop())); }
+    void KeepTop(std::size_t depth) { stack.KeepTop(depth); }
 };
 
 Evaluation EvaluateWorkingText(std::string_view t) {

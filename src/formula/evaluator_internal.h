@@ -2,6 +2,7 @@
 // The pieces of the evaluator below its public interface: the precedence relation, the operators
 // and functions, and the reduction loop shared by the interpreter and the compiled form.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -73,8 +74,49 @@ inline bool TakenAsNumber(std::string_view rest, double v) {
 //   Function(code)         pop a, push ApplyFunctionCode(code, a).
 // Returns the pass count; a pass that can make no progress ends the loop at once with limit + 1,
 // which is what running on to the limit would give.
+// How deep into the operand stack a reduction can still reach. Only two-operand reductions lower
+// the operands below the top, one place each, and each is one operator character that is on the
+// operator stack or still ahead in the text; so an operand deeper than their count plus 2 is never
+// popped again, and a sink may drop it (the bottom, the result, excepted). Kept for long texts only.
+class Reach {
+  public:
+    static constexpr std::size_t kFromLength = 4096;
+
+    explicit Reach(std::string_view t) : m_on(t.size() >= kFromLength) {
+        if (m_on) {
+            m_ahead = CountIn(t);
+        }
+    }
+    bool On() const { return m_on; }
+    // Characters the reduction has moved past (a number, or a symbol it pushed or matched).
+    void Passed(std::string_view consumed) {
+        if (m_on) {
+            m_ahead -= CountIn(consumed);
+        }
+    }
+    void Pushed(char op) { m_onStack += IsTwoOperand(op) ? 1 : 0; }
+    void Popped(char op) { m_onStack -= IsTwoOperand(op) ? 1 : 0; }
+    std::size_t Depth() const { return m_ahead + m_onStack + 2; }
+
+  private:
+    static bool IsTwoOperand(char c) {
+        return c == '+' || c == '-' || c == '*' || c == '/' || c == '\\' || c == '^';
+    }
+    static std::size_t CountIn(std::string_view text) {
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), IsTwoOperand));
+    }
+
+    bool m_on;
+    std::size_t m_ahead = 0;
+    std::size_t m_onStack = 0;
+};
+
 template <class Sink>
 int Reduce(std::string_view t, int limit, Sink& sink) {
+    constexpr bool kDrops = requires(Sink & s) {
+        s.KeepTop(std::size_t{});
+    };
+    Reach reach(kDrops ? t : std::string_view());
     std::vector<std::uint8_t> operators;
     operators.reserve(64);
     operators.push_back('#');
@@ -96,6 +138,12 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
             if (length == 0) {
                 return limit + 1;
             }
+            if constexpr (kDrops) {
+                if (reach.On()) {
+                    reach.Passed(rest.substr(0, length));
+                    sink.KeepTop(reach.Depth());
+                }
+            }
             pos += length;
         } else if (const std::uint8_t fn = MayStartFunction(c) ? FunctionAt(rest) : 0; fn != 0) {
             operators.push_back(fn);
@@ -105,6 +153,8 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
             switch (CodeRelation(top, c)) {
                 case Relation::Less:
                     operators.push_back(static_cast<std::uint8_t>(c));
+                    reach.Passed(rest.substr(0, 1));
+                    reach.Pushed(c);
                     ++pos;
                     break;
                 case Relation::Equal:
@@ -113,6 +163,7 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
                     break;
                 case Relation::Greater:
                     operators.pop_back();
+                    reach.Popped(static_cast<char>(top));
                     if (IsFunctionCode(top)) {
                         sink.Function(top);
                     } else {
@@ -144,6 +195,13 @@ class OperandStack {
     }
     // The earliest pushed value still there, or 0.
     double Bottom() const { return m_values.empty() ? 0.0 : m_values.front(); }
+    // Drops the values between the bottom and the top depth ones, once there are many of them.
+    void KeepTop(std::size_t depth) {
+        constexpr std::size_t kSlack = 4096;
+        if (m_values.size() > 2 * depth + kSlack) {
+            m_values.erase(m_values.begin() + 1, m_values.end() - static_cast<std::ptrdiff_t>(depth));
+        }
+    }
 
   private:
     std::vector<double> m_values;
