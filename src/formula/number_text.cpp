@@ -56,9 +56,9 @@ Digits15 DigitsOf(double magnitude) {
 // "00" to "99".
 constexpr auto kDigitPairs = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return pairs;
 }();
@@ -69,11 +69,11 @@ void WriteDigits(std::uint64_t digits, char* out) {
     std::uint32_t high = static_cast<std::uint32_t>(digits / 100'000'000);  // 7 digits
     std::uint32_t low = static_cast<std::uint32_t>(digits % 100'000'000);   // 8 digits
     for (int k = 6; k >= 0; k -= 2) {
-        std::copy_n(&kDigitPairs[2 * (low % 100)], 2, out + 7 + k);
+        std::copy_n(&kDigitPairs[std::size_t{2} * (low % 100)], 2, out + 7 + k);
         low /= 100;
     }
     for (int k = 5; k >= 1; k -= 2) {
-        std::copy_n(&kDigitPairs[2 * (high % 100)], 2, out + k);
+        std::copy_n(&kDigitPairs[std::size_t{2} * (high % 100)], 2, out + k);
         high /= 100;
     }
     out[0] = static_cast<char>('0' + high);
