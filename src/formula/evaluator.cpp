@@ -823,10 +823,6 @@ Evaluation EvaluateFormula(std::string_view canonical, double x) {
     return EvaluateWorkingText(WorkingText(canonical, SubstitutedX(x)));
 }
 
-namespace {
-
-// Whether the token is a plain decimal number: an optional sign, digits with at most one point (at
-// least one digit), and an optional exponent (E or e, an optional sign, digits).
 bool IsPlainNumber(std::string_view t) {
     std::size_t i = t.empty() || (t[0] != '+' && t[0] != '-') ? 0 : 1;
     bool digit = false;
@@ -858,6 +854,8 @@ bool IsPlainNumber(std::string_view t) {
     }
     return i == t.size();
 }
+
+namespace {
 
 // What normalising and evaluating a plain number at x = 0 gives. Normalising changes only the case
 // of the exponent letter, so the evaluator reads the value LeadingNumber gives, and when it takes

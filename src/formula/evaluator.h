@@ -33,6 +33,10 @@ void NormaliseFormula(std::string& text);
 // Evaluates a canonical formula text at x.
 Evaluation EvaluateFormula(std::string_view canonical, double x);
 
+// Whether the text is a plain decimal number: an optional sign, digits with at most one point (at
+// least one digit), and an optional exponent (E or e, an optional sign, digits).
+bool IsPlainNumber(std::string_view text);
+
 // Reads one table entry: the entry normalised, then evaluated at x = 0. An entry that is a plain
 // decimal number is read directly, with the same value.
 double ReadNumber(std::string_view token);
