@@ -642,15 +642,22 @@ std::string WorkingText(std::string_view canonical, std::string_view xText,
     const std::size_t xCount = static_cast<std::size_t>(std::count(canonical.begin(), canonical.end(), 'x'));
     t.reserve(canonical.size() + 1 + xCount * xText.size());
     for (std::size_t i = 0; i < canonical.size();) {
+        // The characters up to the next x or renamed function name, copied as a run.
+        const std::size_t run = i;
+        while (i < canonical.size() && canonical[i] != 'x' && !MayStartRenamed(canonical[i])) {
+            ++i;
+        }
+        t.append(canonical, run, i - run);
+        if (i == canonical.size()) {
+            break;
+        }
         if (canonical[i] == 'x') {
             if (xPositions) {
                 xPositions->push_back(t.size());
             }
             t.append(xText);
             ++i;
-        } else if (const FormulaFunction* f = MayStartRenamed(canonical[i])
-                                                  ? FunctionNamedAt<Spelling::kCanonical>(canonical.substr(i))
-                                                  : nullptr;
+        } else if (const FormulaFunction* f = FunctionNamedAt<Spelling::kCanonical>(canonical.substr(i));
                    f != nullptr && f->canonical != f->stack) {
             t.append(f->stack);
             i += 3;
@@ -775,6 +782,7 @@ struct ValueSink {
         stack.Push(OperateUnguarded(a, op, b));
     }
     void Function(std::uint8_t code) { stack.Push(ApplyFunctionCode(code, stack.Pop())); }
+    std::size_t Size() const { return stack.Size(); }
     void KeepTop(std::size_t depth) { stack.KeepTop(depth); }
 };
 

@@ -61,6 +61,9 @@ inline bool MayStartNumber(char c) {
            c == '\n';
 }
 
+// Operand counts below which a sink keeps every operand.
+constexpr std::size_t kDropFrom = 4096;
+
 // Whether the reduction takes the front of a text (not empty) as a number, LeadingNumber having read
 // v from it: a value other than 0, or a 0 written as such ("0", ".", "+0", "-0" at the front).
 inline bool TakenAsNumber(std::string_view rest, double v) {
@@ -68,55 +71,53 @@ inline bool TakenAsNumber(std::string_view rest, double v) {
     return v != 0 || c == '0' || c == '.' || ((c == '+' || c == '-') && rest.size() > 1 && rest[1] == '0');
 }
 
-// The reduction loop over the working text t. The sink owns the operand stack:
-//   Push(value, position)  a number read at that position of t,
-//   Operator(op)           pop b, pop a, push ApplyOperator(a, op, b),
-//   Function(code)         pop a, push ApplyFunctionCode(code, a).
-// Returns the pass count; a pass that can make no progress ends the loop at once with limit + 1,
-// which is what running on to the limit would give.
 // How deep into the operand stack a reduction can still reach. Only two-operand reductions lower
 // the operands below the top, one place each, and each is one operator character that is on the
 // operator stack or still ahead in the text; so an operand deeper than their count plus 2 is never
-// popped again, and a sink may drop it (the bottom, the result, excepted). Kept for long texts only.
+// popped again, and a sink may drop it (the bottom, the result, excepted). Counted only when asked,
+// from positions that only grow.
 class Reach {
   public:
-    static constexpr std::size_t kFromLength = 4096;
+    explicit Reach(std::string_view t) : m_t(t) {}
 
-    explicit Reach(std::string_view t) : m_on(t.size() >= kFromLength) {
-        if (m_on) {
-            m_ahead = CountIn(t);
+    // The reachable depth at position pos, with pending entries on the operator stack.
+    std::size_t Depth(std::size_t pos, std::size_t pending) {
+        if (!m_counted) {
+            m_ahead = CountIn(m_t);
+            m_counted = true;
         }
+        m_ahead -= CountIn(m_t.substr(m_at, pos - m_at));
+        m_at = pos;
+        return m_ahead + pending + 2;
     }
-    bool On() const { return m_on; }
-    // Characters the reduction has moved past (a number, or a symbol it pushed or matched).
-    void Passed(std::string_view consumed) {
-        if (m_on) {
-            m_ahead -= CountIn(consumed);
-        }
-    }
-    void Pushed(char op) { m_onStack += IsTwoOperand(op) ? 1 : 0; }
-    void Popped(char op) { m_onStack -= IsTwoOperand(op) ? 1 : 0; }
-    std::size_t Depth() const { return m_ahead + m_onStack + 2; }
 
   private:
-    static bool IsTwoOperand(char c) {
-        return c == '+' || c == '-' || c == '*' || c == '/' || c == '\\' || c == '^';
-    }
     static std::size_t CountIn(std::string_view text) {
-        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), IsTwoOperand));
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return c == '+' || c == '-' || c == '*' || c == '/' || c == '\\' || c == '^';
+        }));
     }
 
-    bool m_on;
+    std::string_view m_t;
+    bool m_counted = false;
     std::size_t m_ahead = 0;
-    std::size_t m_onStack = 0;
+    std::size_t m_at = 0;
 };
 
+// The reduction loop over the working text t. The sink owns the operand stack:
+//   Push(value, position)  a number read at that position of t,
+//   Operator(op)           pop b, pop a, push ApplyOperator(a, op, b),
+//   Function(code)         pop a, push ApplyFunctionCode(code, a),
+//   and, if it has them, Size() and KeepTop(depth), which may drop the operands below depth (the
+//   bottom excepted) once there are more than kDropFrom of them.
+// Returns the pass count; a pass that can make no progress ends the loop at once with limit + 1,
+// which is what running on to the limit would give.
 template <class Sink>
 int Reduce(std::string_view t, int limit, Sink& sink) {
     constexpr bool kDrops = requires(Sink & s) {
         s.KeepTop(std::size_t{});
     };
-    Reach reach(kDrops ? t : std::string_view());
+    Reach reach(t);
     std::vector<std::uint8_t> operators;
     operators.reserve(64);
     operators.push_back('#');
@@ -139,9 +140,8 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
                 return limit + 1;
             }
             if constexpr (kDrops) {
-                if (reach.On()) {
-                    reach.Passed(rest.substr(0, length));
-                    sink.KeepTop(reach.Depth());
+                if (sink.Size() > kDropFrom) {
+                    sink.KeepTop(reach.Depth(pos, operators.size()));
                 }
             }
             pos += length;
@@ -153,8 +153,6 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
             switch (CodeRelation(top, c)) {
                 case Relation::Less:
                     operators.push_back(static_cast<std::uint8_t>(c));
-                    reach.Passed(rest.substr(0, 1));
-                    reach.Pushed(c);
                     ++pos;
                     break;
                 case Relation::Equal:
@@ -163,7 +161,6 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
                     break;
                 case Relation::Greater:
                     operators.pop_back();
-                    reach.Popped(static_cast<char>(top));
                     if (IsFunctionCode(top)) {
                         sink.Function(top);
                     } else {
@@ -195,10 +192,10 @@ class OperandStack {
     }
     // The earliest pushed value still there, or 0.
     double Bottom() const { return m_values.empty() ? 0.0 : m_values.front(); }
+    std::size_t Size() const { return m_values.size(); }
     // Drops the values between the bottom and the top depth ones, once there are many of them.
     void KeepTop(std::size_t depth) {
-        constexpr std::size_t kSlack = 4096;
-        if (m_values.size() > 2 * depth + kSlack) {
+        if (m_values.size() > 2 * depth + kDropFrom) {
             m_values.erase(m_values.begin() + 1, m_values.end() - static_cast<std::ptrdiff_t>(depth));
         }
     }
