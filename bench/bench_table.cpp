@@ -138,15 +138,27 @@ std::string LargeTable(int shape) {
     return text;
 }
 
+long ResidentKilobytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE) / 1024;
+}
+
 long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-// Peak memory and time of reading the table, measured in a child process that does nothing else:
-// the peak after generating the text, the peak after reading it, the seconds of the reading.
+// Peak memory (getrusage) and time of reading the table, measured in a child process that does
+// nothing else: the peak after generating the text, the peak after reading it, the seconds of the
+// reading.
 struct LargeRead {
+    long start = 0;  // resident at the start: the pages shared with the benchmark process
     long before = 0;
     long after = 0;
     double seconds = 0;
@@ -161,8 +173,9 @@ LargeRead ReadInChild(int shape) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        const std::string text = LargeTable(shape);
         LargeRead r;
+        r.start = ResidentKilobytes();
+        const std::string text = LargeTable(shape);
         r.input = text.size();
         r.before = PeakKilobytes();
         const auto start = std::chrono::steady_clock::now();
@@ -192,7 +205,8 @@ void BM_ReadLargeTable(benchmark::State& state) {
     }
     const double input = static_cast<double>(r.input);
     state.counters["input_MB"] = input / 1e6;
-    state.counters["peak_MB"] = static_cast<double>(r.after) * 1024 / 1e6;
+    // The peak of the child beyond what it shares with this process: the text and its reading.
+    state.counters["peak_MB"] = static_cast<double>(r.after - r.start) * 1024 / 1e6;
     // The text is held by the caller: what the reader adds to the peak, per input byte.
     state.counters["reader_bytes_per_byte"] = static_cast<double>(r.after - r.before) * 1024 / input;
 }
