@@ -49,8 +49,9 @@ void FoldRuns(std::string& text, char c) {
             continue;
         }
         const std::size_t start = read;
-        while (read < text.size() && text[read] == c)
+        while (read < text.size() && text[read] == c) {
             ++read;
+        }
         std::size_t length = read - start;
         for (std::size_t k : {9, 7, 5, 3, 2, 2}) {
             length = length / k + length % k;
