@@ -795,13 +795,20 @@ Evaluation EvaluateWorkingText(std::string_view t) {
     return result;
 }
 
-// WorkingText(t, "(0)") in place of t: the x texts written from the back, then the function names.
+// WorkingText(t, "(0)") in place of t when it fits in t's capacity (a string grown past its
+// capacity would get twice the room): the x texts written from the back, then the function names.
 // "(0)" holds no letter, so the names found afterwards are those of the canonical text.
 void ToWorkingTextAtZero(std::string& t) {
     constexpr std::string_view kZero = "(0)";
     const std::size_t xCount = static_cast<std::size_t>(std::count(t.begin(), t.end(), 'x'));
+    const std::size_t size = t.size() + xCount * (kZero.size() - 1) + 1;
+    if (size > t.capacity()) {
+        std::string working = WorkingText(t, kZero);
+        t = std::move(working);
+        return;
+    }
     std::size_t from = t.size();
-    t.resize(t.size() + xCount * (kZero.size() - 1) + 1);
+    t.resize(size);
     std::size_t to = t.size() - 1;
     t[to] = '#';
     while (from > 0) {
@@ -882,8 +889,11 @@ double ReadNumber(std::string_view token) {
     if (IsPlainNumber(token)) {
         return PlainNumberValue(token);
     }
-    // The token's own copy becomes the canonical text and then the working text.
-    std::string text(token);
+    // The token's own copy becomes the canonical text and then the working text; the room for the
+    // end marker is there from the start.
+    std::string text;
+    text.reserve(token.size() + 1);
+    text.assign(token);
     NormaliseFormula(text);
     FpFlagsGuard keepFlags;
     ToWorkingTextAtZero(text);
