@@ -215,9 +215,14 @@ void BM_ReadLargeTable(benchmark::State& state) {
 
 // First, while this process is small: the child shares its pages, and reused ones would not count.
 BENCHMARK(BM_ReadLargeTable)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFunctionTable)->Arg(32767)->Arg(2000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSplineTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Format<korvane::FormatNumber>)->Name("BM_FormatNumber");
 BENCHMARK(BM_Format<korvane::FormatShortNumber>)->Name("BM_FormatShortNumber");
 BENCHMARK(BM_WriteNumberText);
-->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
