@@ -529,6 +529,14 @@ void NormaliseFormula(std::string& t) {
 
 namespace formula_detail {
 
+double ApplyFunctionCode(std::uint8_t code, double a) {
+    if (!IsFunctionCode(code)) {
+        return 0.0;
+    }
+    const double r = kFormulaFunctions[code - kSin].compute(a);
+    return std::isfinite(r) ? r : 0.0;
+}
+
 Relation CodeRelation(std::uint8_t top, char next) {
     std::size_t column = 0;
     switch (next) {

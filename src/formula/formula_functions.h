@@ -92,13 +92,8 @@ inline std::uint8_t FunctionAt(std::string_view text) {
 }
 
 // The function of the code applied to a; a result that cannot be formed (square root or logarithm
-// out of its domain, exp overflowing, any non-finite result) gives 0, as the power does.
-inline double ApplyFunctionCode(std::uint8_t code, double a) {
-    if (!IsFunctionCode(code)) {
-        return 0.0;
-    }
-    const double r = kFormulaFunctions[code - kSin].compute(a);
-    return std::isfinite(r) ? r : 0.0;
-}
+// out of its domain, exp overflowing, any non-finite result) gives 0, as the power does. Any other
+// code gives 0.
+double ApplyFunctionCode(std::uint8_t code, double a);
 
 }  // namespace korvane::formula_detail
