@@ -73,9 +73,10 @@ inline bool TakenAsNumber(std::string_view rest, double v) {
 
 // How deep into the operand stack a reduction can still reach. Only two-operand reductions lower
 // the operands below the top, one place each, and each is one operator character that is on the
-// operator stack or still ahead in the text; so an operand deeper than their count plus 2 is never
-// popped again, and a sink may drop it (the bottom, the result, excepted). Counted only when asked,
-// from positions that only grow.
+// operator stack or still ahead in the text; an operand at depth d (the top is 1) needs d - 1 of
+// them before it is popped. So an operand deeper than their count plus 1 is never popped again, and
+// a sink may drop it (the bottom, the result, excepted). Counted only when asked, from positions
+// that only grow; every entry of the operator stack is counted, an upper bound.
 class Reach {
   public:
     explicit Reach(std::string_view t) : m_t(t) {}
@@ -88,7 +89,7 @@ class Reach {
         }
         m_ahead -= CountIn(m_t.substr(m_at, pos - m_at));
         m_at = pos;
-        return m_ahead + pending + 2;
+        return m_ahead + pending + 1;
     }
 
   private:
