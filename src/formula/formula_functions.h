@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -40,6 +41,16 @@ inline constexpr std::array<FormulaFunction, 10> kFormulaFunctions = {{
     {"log10", "lgg", "lgg", kLgg, [](double a) { return std::log(a) / kLn10; }},
     {"log2", "lg2", "lg2", kLg2, [](double a) { return std::log(a) / kLn2; }},
 }};
+
+static_assert([] {
+    for (std::size_t k = 0; k < kFormulaFunctions.size(); ++k) {
+        if (kFormulaFunctions[k].code != kSin + k || kFormulaFunctions[k].canonical.size() != 3 ||
+            kFormulaFunctions[k].stack.size() != 3) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 inline bool IsFunctionCode(std::uint8_t code) {
     return code >= kSin && code <= kLg2;
