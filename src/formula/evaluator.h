@@ -33,16 +33,12 @@ void NormaliseFormula(std::string& text);
 // Evaluates a canonical formula text at x.
 Evaluation EvaluateFormula(std::string_view canonical, double x);
 
-namespace formula_detail {
+// Whether the text is a plain decimal number: an optional sign, digits with at most one point (at
+// least one digit), and an optional exponent (E or e, an optional sign, digits).
+bool IsPlainNumber(std::string_view text);
 
-// The last step of NormaliseFormula, on a canonical text: a sign after "(" before a letter, "(" or
-// the pi text gets a "0" in front; such a sign after * / \ ^ becomes "(0" and the sign, closed
-// after the operand that follows with its "^" chain. Leaves its own result unchanged.
-void BracketUnarySigns(std::string& canonical);
-
-}  // namespace formula_detail
-
-// Reads one table entry: the entry normalised, then evaluated at x = 0.
-double ReadNumber(std::string token);
+// Reads one table entry: the entry normalised, then evaluated at x = 0. An entry that is a plain
+// decimal number is read directly, with the same value.
+double ReadNumber(std::string_view token);
 
 }  // namespace korvane
