@@ -317,18 +317,26 @@ IntegralAnalysis Integrate(const RunResult& result, double from, double to) {
     return integral;
 }
 
+std::vector<double> ResultValues(const RunResult& result, std::span<const double> xs) {
+    const FpFlagsGuard flags;
+    std::vector<double> values(xs.size(), kUndefined);
+    if (result.pieces.empty()) return values;
+    const std::vector<std::size_t> pieces = PiecesAt(result, xs);
+    PieceFormulas formulas(result);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        values[i] = formulas.At(pieces[i]).Evaluate(xs[i]).value;
+    }
+    return values;
+}
+
 ResidualAnalysis AnalyseResiduals(const RunResult& result) {
     const FpFlagsGuard flags;
     ResidualAnalysis analysis;
     const std::size_t n = std::min(result.x.size(), result.y.size());
-    const std::span<const double> xs(result.x.data(), n);
-    const std::vector<std::size_t> pieces = PiecesAt(result, xs);
-    PieceFormulas formulas(result);
+    const std::vector<double> values = ResultValues(result, std::span(result.x.data(), n));
     for (std::size_t i = 0; i < n; ++i) {
-        const double value =
-            result.pieces.empty() ? kUndefined : formulas.At(pieces[i]).Evaluate(xs[i]).value;
-        const double residual = result.y[i] - value;
-        analysis.rows.push_back({xs[i], result.y[i], value, residual});
+        const double residual = result.y[i] - values[i];
+        analysis.rows.push_back({result.x[i], result.y[i], values[i], residual});
         if (std::isnan(residual)) {
             analysis.maxResidual = kUndefined;
         } else if (!std::isnan(analysis.maxResidual)) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,10 @@ struct IntegralAnalysis {
 };
 
 IntegralAnalysis Integrate(const RunResult& result, double from, double to);
+
+// F(x) for every x, each from the piece AnalysePoint would use, as the evaluation dialogue prints it;
+// each piece is prepared once (for drawing the result and for its residuals).
+std::vector<double> ResultValues(const RunResult& result, std::span<const double> xs);
 
 // One table node: y, F(x) as printed and y - F(x).
 struct ResidualRow {

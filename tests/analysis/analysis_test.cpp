@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ double AsEvaluated(const AnalysisCase& c, int piece, double x) {
     NormaliseFormula(canonical);
     return EvaluateFormula(canonical, x).value;
 }
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane::reference {
+void PrintTo(const AnalysisCase& c, std::ostream* out) {
+    *out << c.name;
+}
+}  // namespace korvane::reference
+
+namespace korvane {
+namespace {
 
 class AnalysisCases : public ::testing::TestWithParam<AnalysisCase> {};
 
