@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "formula/evaluator_internal.h"
@@ -279,6 +280,177 @@ inline void SetLane(double& v, std::size_t, double value) {
 }
 inline void SetLane(Block& v, std::size_t k, double value) {
     v[k] = value;
+}
+
+// A value with its first and second derivatives in x. The value is formed by the very operation the
+// other register types perform on their values, so its bits are theirs; the derivatives follow the
+// product and quotient rules.
+struct Jet {
+    double v;
+    double d1;
+    double d2;
+};
+
+inline Jet operator+(const Jet& a, const Jet& b) {
+    return {a.v + b.v, a.d1 + b.d1, a.d2 + b.d2};
+}
+inline Jet operator-(const Jet& a, const Jet& b) {
+    return {a.v - b.v, a.d1 - b.d1, a.d2 - b.d2};
+}
+inline Jet operator*(const Jet& a, const Jet& b) {
+    return {a.v * b.v, a.d1 * b.v + a.v * b.d1, a.d2 * b.v + 2 * a.d1 * b.d1 + a.v * b.d2};
+}
+inline Jet operator/(const Jet& a, const Jet& b) {
+    const double q = a.v / b.v;
+    const double q1 = (a.d1 - q * b.d1) / b.v;
+    return {q, q1, (a.d2 - 2 * q1 * b.d1 - q * b.d2) / b.v};
+}
+
+constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
+
+bool Moves(const Jet& a) {
+    return a.d1 != 0 || a.d2 != 0;
+}
+
+// f(a) from f's own derivatives f1 = f'(a), f2 = f''(a) by the chain rule. The term f'(a) a'' is 0
+// where a'' is (a linear a), also where f' is infinite: sqr(x) has the second derivative -inf at 0.
+Jet Chain(double value, const Jet& a, double f1, double f2) {
+    return {value, f1 * a.d1, f2 * a.d1 * a.d1 + (a.d2 == 0 ? 0.0 : f1 * a.d2)};
+}
+
+// The derivatives of a logarithm divided by k: undefined at 0, where it jumps from the 0 that
+// replaces the logarithm of a negative number to minus infinity; 0 where that 0 stands.
+Jet LogarithmJet(double value, const Jet& a, double k) {
+    if (a.v == 0) {
+        return {value, kUndefined, kUndefined};
+    }
+    if (a.v < 0) {
+        return {value, 0.0, 0.0};
+    }
+    return Chain(value, a, 1 / a.v / k, -1 / (a.v * a.v) / k);
+}
+
+// A function of a jet. Where the evaluator replaces a result that cannot be formed by 0 (square root
+// and logarithms of negative numbers, exp overflowing) the function is 0 around a, so are its
+// derivatives; at a point where the function has no derivative they are undefined or infinite.
+Jet FunctionJet(std::uint8_t code, const Jet& a) {
+    const double value = ApplyFunctionCode(code, a.v);
+    if (!std::isfinite(a.v)) {
+        return {value, kUndefined, kUndefined};
+    }
+    switch (code) {
+        case kSin:
+            return Chain(value, a, std::cos(a.v), -value);
+        case kCos:
+            return Chain(value, a, -std::sin(a.v), -value);
+        case kTan:
+            return Chain(value, a, 1 + value * value, 2 * value * (1 + value * value));
+        case kExp:
+            return Chain(value, a, value, value);
+        case kSqr:
+            if (a.v < 0) {
+                return {value, 0.0, 0.0};
+            }
+            return Chain(value, a, 0.5 / std::fabs(value), -0.25 / (value * a.v));  // sqr(-0) is -0
+        case kAbs:
+            if (a.v == 0) {  // a kink where a' != 0; |a''| t^2 / 2 near the point where a' = 0
+                return a.d1 != 0 ? Jet{value, kUndefined, kUndefined} : Jet{value, 0.0, std::fabs(a.d2)};
+            }
+            return Chain(value, a, a.v < 0 ? -1.0 : 1.0, 0.0);
+        case kLog:
+            return LogarithmJet(value, a, 1.0);
+        case kLgg:
+            return LogarithmJet(value, a, 2.30258509299405);
+        case kLg2:
+            return LogarithmJet(value, a, 0.693147180559945);
+        case kAtn: {
+            const double s = 1 / (1 + a.v * a.v);
+            return Chain(value, a, s, -2 * a.v * s * s);
+        }
+        default:
+            return {value, 0.0, 0.0};
+    }
+}
+
+// a ^ b. x^k with a constant k by the power rule; a varying exponent through a^b = exp(b ln a), which
+// needs a > 0: a negative base has a power only at integer exponents, so a moving exponent makes it
+// jump, and a zero base with a moving exponent has no derivative unless it stays 0. Where the
+// evaluator's 0 replaces a power that cannot be formed (negative base and non-integer exponent,
+// overflow) the power is 0 around the point; 0 ^ negative is that 0 only while the base stays 0.
+Jet PowerJet(const Jet& a, const Jet& b) {
+    const double value = OperateUnguarded(a.v, '^', b.v);
+    if (!std::isfinite(a.v) || !std::isfinite(b.v)) {
+        return {value, kUndefined, kUndefined};
+    }
+    const bool formed = (a.v == 0 && b.v == 0) || std::isfinite(std::pow(a.v, b.v));
+    if (!formed) {
+        return a.v == 0 && Moves(a) ? Jet{value, kUndefined, kUndefined} : Jet{value, 0.0, 0.0};
+    }
+    if (!Moves(b)) {
+        if (b.v == 0) {
+            return {value, 0.0, 0.0};  // a^0 is 1 for every a
+        }
+        const double p1 = b.v * std::pow(a.v, b.v - 1);
+        const double p2 = b.v == 1 ? 0.0 : b.v * (b.v - 1) * std::pow(a.v, b.v - 2);
+        return Chain(value, a, p1, p2);
+    }
+    if (a.v < 0 || (a.v == 0 && Moves(a))) {
+        return {value, kUndefined, kUndefined};
+    }
+    if (a.v == 0) {
+        return {value, 0.0, 0.0};
+    }
+    const double log = std::log(a.v);
+    const double r = a.d1 / a.v;
+    const double g1 = b.d1 * log + b.v * r;
+    const double g2 = b.d2 * log + 2 * b.d1 * r + b.v * (a.d2 / a.v - r * r);
+    return {value, value * g1, value * (g1 * g1 + g2)};
+}
+
+// a \ b is constant between the points where an operand's rounding to an integer jumps (its half
+// integers), so its derivatives are 0; at such a point of a moving operand they are 0 only if the
+// quotient is the same on both sides, and undefined otherwise.
+Jet IntegerDivisionJet(const Jet& a, const Jet& b) {
+    const double value = OperateUnguarded(a.v, '\\', b.v);
+    if (!std::isfinite(a.v) || !std::isfinite(b.v)) {
+        return {value, kUndefined, kUndefined};
+    }
+    const auto sides = [](const Jet& o, double side[2]) {
+        const double floor = std::floor(o.v);
+        const bool jump = Moves(o) && o.v - floor == 0.5;
+        side[0] = jump ? floor : o.v;
+        side[1] = jump ? floor + 1 : o.v;
+    };
+    double as[2];
+    double bs[2];
+    sides(a, as);
+    sides(b, bs);
+    for (const double sa : as) {
+        for (const double sb : bs) {
+            if (OperateUnguarded(sa, '\\', sb) != value) {
+                return {value, kUndefined, kUndefined};
+            }
+        }
+    }
+    return {value, 0.0, 0.0};
+}
+
+// The library functions, the integer division and the power of jets. The operands are copied first:
+// the destination may be an operand's register.
+void PerLane(const Instruction& in, Jet* r) {
+    const Jet a = r[in.a];
+    const Jet b = r[in.b];
+    switch (in.op) {
+        case kIntDiv:
+            r[in.dst] = IntegerDivisionJet(a, b);
+            break;
+        case kPow:
+            r[in.dst] = PowerJet(a, b);
+            break;
+        default:
+            r[in.dst] = FunctionJet(in.code, a);
+            break;
+    }
 }
 
 // The library functions, the integer division and the power: one scalar call per lane.
@@ -679,10 +851,24 @@ void CompiledFormula::EvaluateMany(std::span<const double> xs, std::span<Evaluat
     }
 }
 
-// Placeholder until the program is differentiated: the value, both derivatives undefined.
+// The derivatives of the operations the program performs at the value x reads as (x rounded to 15
+// digits), with dx/dx = 1. A non-finite x leaves the program: its derivatives are undefined.
 FormulaJet CompiledFormula::EvaluateJet(double x) const {
-    const double undefined = std::numeric_limits<double>::quiet_NaN();
-    return {Evaluate(x).value, undefined, undefined};
+    FpFlagsGuard keepFlags;
+    double xValue = 0.0;
+    int limit = 0;
+    if (!std::isfinite(x) || !PrepareX(x, xValue, limit)) {
+        return {Evaluate(x).value, kUndefined, kUndefined};
+    }
+    Registers<Jet, 128> registers(m_registers);
+    Jet* const r = registers.data();
+    r[0] = {xValue, 1.0, 0.0};
+    for (std::size_t c = 0; c < m_constants.size(); ++c) {
+        r[c + 1] = {m_constants[c], 0.0, 0.0};
+    }
+    Run(m_code.data(), m_code.data() + m_code.size(), m_operands.data(), r);
+    const Jet& result = r[m_result];
+    return {result.v, result.d1, result.d2};
 }
 
 }  // namespace korvane

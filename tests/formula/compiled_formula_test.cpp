@@ -363,5 +363,175 @@ TEST(CompiledFormula, LeavesTheCallersFloatingPointFlagsAsTheyWere) {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// A formula with its exact derivatives: the cases are the polynomials in the forms the methods print
+// (Lagrange products, Newton's nested products, spline pieces, powers, negative numbers) and the
+// functions. The printed 15-digit numbers are part of the formulas, so the references are written
+// with the same numbers.
+struct JetCase {
+    const char* formula;
+    double x;
+    double d1;
+    double d2;
+    double scale;  // the size of the terms the derivatives add up
+};
+
+TEST(CompiledFormulaJet, DifferentiatesPrintedPolynomialsAndFunctionsExactly) {
+    const double a = 0.155555555555555, b = 1.68888888888889, c = 0.844444444444445, d = 2.31111111111111;
+    const double x0 = 0.3, ln2 = std::log(2.0);
+    const JetCase cases[] = {
+        {"x^3", 2, 12, 12, 12},
+        {"x^1", -1.5, 1, 0, 1},
+        {"x^2", 0, 0, 2, 2},
+        {" 0.3+8.3*x^1-2.5*x^2", 1.2, 8.3 - 5 * 1.2, -5, 15},
+        {"-2.5*x^2", 3, -15, -5, 15},
+        {"x*-2", 3, -2, 0, 2},
+        {"(x-1)*-0.5", 3, -0.5, 0, 1},
+        {"1E-05*x^2-2.5E+3*x", 2, 4e-5 - 2500, 2e-5, 2500},
+        {"x^-2", 2, -0.25, 0.375, 1},
+        // 1 2 3 4 / 1 8 27 64 through Lagrange: x^3, with the coefficients rounded as printed
+        {"-0.166666666666667*(x-2)*(x-3)*(x-4)+4*(x-1)*(x-3)*(x-4)-13.5*(x-1)*(x-2)*(x-4)"
+         "+10.6666666666667*(x-1)*(x-2)*(x-3)",
+         2.5, 3 * 2.5 * 2.5, 6 * 2.5, 300},
+        {"1+(x-1)*(7+(x-2)*(6+(x-3)*1))", 1.5, 3 * 1.5 * 1.5, 6 * 1.5, 60},
+        {"1+7*(x-1)+6*(x-1)*(x-2)+1*(x-1)*(x-2)*(x-3)", 3, 27, 18, 60},
+        {"0.155555555555555*(1-x)^3+1.68888888888889*(x-0)^3+0.844444444444445*(1-x)+2.31111111111111*(x-0)",
+         x0, -3 * a * (1 - x0) * (1 - x0) + 3 * b * x0 * x0 - c + d, 6 * a * (1 - x0) + 6 * b * x0, 10},
+        {"2.5-1.25*(x-0.5)+0.75*(x-0.5)^2-0.125*(x-0.5)^3", 1, -1.25 + 0.75 - 0.09375, 1.5 - 0.375, 3},
+        {"sin(x)*exp(x)", 0.7, std::exp(0.7) * (std::sin(0.7) + std::cos(0.7)),
+         2 * std::exp(0.7) * std::cos(0.7), 4},
+        {"cos(x^2)", 1.1, -2.2 * std::sin(1.21), -2 * std::sin(1.21) - 4 * 1.21 * std::cos(1.21), 10},
+        {"tan(x)", 0.4, 1 / std::pow(std::cos(0.4), 2), 2 * std::tan(0.4) / std::pow(std::cos(0.4), 2), 3},
+        {"sqr(x)", 4, 0.25, -1.0 / 32, 1},
+        {"log(x)+log10(x)+log2(x)", 2, 0.5 * (1 + 1 / 2.30258509299405 + 1 / 0.693147180559945),
+         -0.25 * (1 + 1 / 2.30258509299405 + 1 / 0.693147180559945), 3},
+        {"abs(x)", -2, -1, 0, 1},
+        {"atn(x)", 2, 0.2, -4.0 / 25, 1},
+        {"x^x", 1, 1, 2, 2},
+        {"2^x", 3, 8 * ln2, 8 * ln2 * ln2, 8},
+        {"sin(x)/x", 1, std::cos(1.0) - std::sin(1.0), -std::sin(1.0) - 2 * std::cos(1.0) + 2 * std::sin(1.0),
+         4},
+        {"exp(-x^2)", 0.5, -std::exp(-0.25), (4 * 0.25 - 2) * std::exp(-0.25), 2},
+    };
+    for (const JetCase& jc : cases) {
+        const std::string canonical = Canonical(jc.formula);
+        const CompiledFormula compiled(canonical);
+        const FormulaJet jet = compiled.EvaluateJet(jc.x);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(jet.value),
+                  std::bit_cast<std::uint64_t>(compiled.Evaluate(jc.x).value))
+            << jc.formula;
+        EXPECT_NEAR(jet.d1, jc.d1, 1e-14 * jc.scale) << jc.formula;
+        EXPECT_NEAR(jet.d2, jc.d2, 1e-14 * jc.scale) << jc.formula;
+    }
+}
+
+// Where the evaluator replaces what cannot be formed by 0, and at the points where an operation has no
+// derivative: 0 where the replaced or piecewise-constant value holds around x, undefined (NaN) or
+// infinite where it jumps or has no finite slope.
+TEST(CompiledFormulaJet, GivesTheLocalDerivativesOfReplacedAndPiecewiseConstantResults) {
+    const double nan = Limits::quiet_NaN(), inf = Limits::infinity();
+    struct Case {
+        const char* formula;
+        double x;
+        double value;
+        double d1;
+        double d2;
+    };
+    const Case cases[] = {
+        {"sqr(x-3)", 2, 0, 0, 0},
+        {"log(x-3)", 2, 0, 0, 0},
+        {"log(x)", 0, 0, nan, nan},
+        {"log10(x*x)", 0, 0, nan, nan},
+        {"abs(x)", 0, 0, nan, nan},
+        {"abs(x*x)", 0, 0, 0, 2},
+        {"abs(x-x)", 0, 0, 0, 0},
+        {"exp(1000*x)", 1, 0, 0, 0},
+        {"10^(400*x)", 1, 0, 0, 0},
+        {"(0-x)^0.5", 2, 0, 0, 0},
+        {"x^0.5", 0, 0, inf, -inf},
+        {"x^-1", 0, 0, nan, nan},
+        {"x^0", 0, 1, 0, 0},
+        {"(0-2)^x", 2, 4, nan, nan},
+        {"(0-2)^x", 2.5, 0, 0, 0},
+        {"x\\1", 2.3, 2, 0, 0},
+        {"x\\1", 2.5, 2, nan, nan},
+        {"1\\x", 2.5, 0, 0, 0},
+        {"10\\x", 2.5, 5, nan, nan},
+        {"x\\0", 1.5, 0, 0, 0},
+        {"(x*1E300*1E300)\\2", 1, 0, nan, nan},
+        {"7", 2, 7, 0, 0},
+        {"2x", 3, 2, 0, 0},
+        {"sqr(x)", 0, 0, inf, -inf},
+    };
+    const auto same = [](double actual, double expected) {
+        return std::isnan(expected) ? std::isnan(actual) : actual == expected;
+    };
+    for (const Case& c : cases) {
+        const FormulaJet jet = CompiledFormula(Canonical(c.formula)).EvaluateJet(c.x);
+        EXPECT_EQ(jet.value, c.value) << c.formula << " at " << c.x;
+        EXPECT_TRUE(same(jet.d1, c.d1)) << c.formula << " at " << c.x << ": d1 " << jet.d1;
+        EXPECT_TRUE(same(jet.d2, c.d2)) << c.formula << " at " << c.x << ": d2 " << jet.d2;
+    }
+}
+
+// The value is that of the program (and of the interpreter) for every text and x; a non-finite x,
+// which only the interpreter reads, has undefined derivatives.
+TEST(CompiledFormulaJet, KeepsTheValueBitsOfTheProgramOnGeneratedTexts) {
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> spread(-10, 10);
+    for (int i = 0; i < 1500; ++i) {
+        std::string text = RandomText(random);
+        if (i % 2 == 0) NormaliseFormula(text);
+        const CompiledFormula compiled(text);
+        std::vector<double> xs = {spread(random), 0.0};
+        xs.insert(xs.end(), kEdgeXs.begin(), kEdgeXs.end());
+        for (const double x : xs) {
+            const FormulaJet jet = compiled.EvaluateJet(x);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(jet.value),
+                      std::bit_cast<std::uint64_t>(EvaluateFormula(text, x).value))
+                << Describe(text, x);
+            if (!std::isfinite(x)) {
+                ASSERT_TRUE(std::isnan(jet.d1) && std::isnan(jet.d2)) << Describe(text, x);
+            }
+        }
+    }
+}
+
+// A long Lagrange sum against its derivatives formed independently: the product of the factors
+// x - xj differentiated through the sums of 1 / (x - xj), in long double.
+TEST(CompiledFormulaJet, DifferentiatesALongLagrangeSum) {
+    const int n = 40;
+    std::string text;
+    std::vector<long double> coefficients;
+    for (int i = 0; i < n; ++i) {
+        const std::string coefficient = FormatNumber(std::sin(i * 0.7) * 100);
+        text += (i > 0 ? "+" : "") + coefficient;
+        coefficients.push_back(LeadingNumber(coefficient));
+        for (int j = 0; j < n; ++j) {
+            if (j != i) text += "*(x-" + FormatNumber(j * 0.075) + ")";
+        }
+    }
+    const CompiledFormula compiled(Canonical(CleanSigns(text)));
+    for (const double x : {0.0123, 1.51, 2.9876}) {
+        long double d1 = 0, d2 = 0, scale = 0;
+        for (int i = 0; i < n; ++i) {
+            long double product = coefficients[static_cast<std::size_t>(i)], s1 = 0, s2 = 0;
+            for (int j = 0; j < n; ++j) {
+                if (j == i) continue;
+                const long double factor =
+                    x - static_cast<long double>(LeadingNumber(FormatNumber(j * 0.075)));
+                product *= factor;
+                s1 += 1 / factor;
+                s2 += 1 / (factor * factor);
+            }
+            d1 += product * s1;
+            d2 += product * (s1 * s1 - s2);
+            scale += std::fabs(product * s1) + std::fabs(product * (s1 * s1 + s2));
+        }
+        const FormulaJet jet = compiled.EvaluateJet(x);
+        EXPECT_NEAR(jet.d1, static_cast<double>(d1), 1e-13 * static_cast<double>(scale)) << x;
+        EXPECT_NEAR(jet.d2, static_cast<double>(d2), 1e-13 * static_cast<double>(scale)) << x;
+    }
+}
+
 }  // namespace
 }  // namespace korvane
