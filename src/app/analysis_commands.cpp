@@ -51,7 +51,8 @@ void AnalysisCommands::ResultChanged() {
     const bool available = m_result.has_value();
     if (m_menu != nullptr) {
         m_menu->menuAction()->setEnabled(available);
-        for (QAction* item : m_menu->actions()) item->setEnabled(available);
+        for (QAction* item : m_menu->actions())
+            item->setEnabled(available);
     }
     if (m_window) m_window->SetResult(m_result);
 }

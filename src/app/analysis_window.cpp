@@ -7,12 +7,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPen>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -94,12 +96,32 @@ QString ChooseCsvFile(QWidget* parent, const QString& proposed) {
     return MakeQtFileDialogs(host)->GetSaveFileName(proposed, QtFileFilter(Text(texts::kCsvFilter)), true);
 }
 
+// Ticks at round values (1, 2 or 5 times a power of ten apart, five to ten of them) whatever the
+// range, so a zoomed range keeps readable labels.
+void PlaceTicks(QValueAxis* axis, double from, double to) {
+    const double width = std::abs(to - from);
+    if (!std::isfinite(width) || width <= 0.0) return;
+    const double raw = width / 8;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * power;
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= raw) {
+            step = factor * power;
+            break;
+        }
+    }
+    axis->setTickAnchor(0.0);
+    axis->setTickInterval(step);
+}
+
 QValueAxis* AddAxis(QChart* chart, Qt::Alignment alignment, const QString& title) {
     auto* axis = new QValueAxis(chart);
     axis->setTitleText(title);
-    axis->setLabelFormat(QStringLiteral("%.10g"));
-    axis->setTickCount(6);
+    axis->setLabelFormat(QStringLiteral("%.6g"));
+    axis->setTickType(QValueAxis::TicksDynamic);
     axis->setMinorTickCount(1);
+    QObject::connect(axis, &QValueAxis::rangeChanged, axis,
+                     [axis](double from, double to) { PlaceTicks(axis, from, to); });
     chart->addAxis(axis, alignment);
     return axis;
 }
@@ -197,6 +219,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window), m
     m_table->horizontalHeader()->setVisible(false);
     m_table->verticalHeader()->setVisible(false);
     m_table->setWordWrap(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
     m_table->installEventFilter(this);
 
     CreateCharts();
@@ -223,6 +246,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window), m
     split->addWidget(charts);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
+    split->setSizes({260, 440});
 
     m_pointer = new QLabel(Text(texts::kChartHint), this);
     m_pointer->setObjectName(QStringLiteral("AnalysisPointer"));
@@ -230,7 +254,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window), m
     layout->addWidget(split, 1);
     layout->addWidget(m_pointer);
     layout->addLayout(buttons);
-    resize(860, 680);
+    resize(980, 780);
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
@@ -246,27 +270,38 @@ void AnalysisWindow::CreateCharts() {
     chart->addSeries(m_points);
     m_axisX = AddAxis(chart, Qt::AlignBottom, QStringLiteral("x"));
     m_axisY = AddAxis(chart, Qt::AlignLeft, QStringLiteral("y"));
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_curve), static_cast<QAbstractSeries*>(m_points)}) {
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(m_curve), static_cast<QAbstractSeries*>(m_points)}) {
         series->attachAxis(m_axisX);
         series->attachAxis(m_axisY);
     }
     m_chartView = new ResultChartView(chart, this);
     m_chartView->setObjectName(QStringLiteral("AnalysisChart"));
+    m_chartView->setMinimumSize(360, 300);
     m_chartView->pointerMoved = [this](QPointF value) { ShowPointer(value.x()); };
     m_chartView->wholePicture = [this] { ShowWholePicture(); };
-    connect(m_axisX, &QValueAxis::rangeChanged, this, [this](double from, double to) { SampleCurve(from, to); });
+    connect(m_axisX, &QValueAxis::rangeChanged, this,
+            [this](double from, double to) { SampleCurve(from, to); });
 
     QChart* residualChart = NewChart(Text(texts::kResidualChartTitle));
     m_residuals = new QScatterSeries(residualChart);
     m_residuals->setName(Text(texts::kResidualSeries));
     m_residuals->setMarkerSize(8);
+    m_zeroLine = new QLineSeries(residualChart);
+    m_zeroLine->setPen(QPen(Qt::gray, 1));
+    residualChart->addSeries(m_zeroLine);
     residualChart->addSeries(m_residuals);
     m_residualAxisX = AddAxis(residualChart, Qt::AlignBottom, QStringLiteral("x"));
-    m_residualAxisY = AddAxis(residualChart, Qt::AlignLeft, Text(texts::kCaptionResidual));
-    m_residuals->attachAxis(m_residualAxisX);
-    m_residuals->attachAxis(m_residualAxisY);
+    m_residualAxisY = AddAxis(residualChart, Qt::AlignLeft, Text(texts::kResidualChartTitle));
+    for (QAbstractSeries* series :
+         {static_cast<QAbstractSeries*>(m_zeroLine), static_cast<QAbstractSeries*>(m_residuals)}) {
+        series->attachAxis(m_residualAxisX);
+        series->attachAxis(m_residualAxisY);
+    }
+    residualChart->legend()->markers(m_zeroLine).value(0)->setVisible(false);
     m_residualView = new ResultChartView(residualChart, this);
     m_residualView->setObjectName(QStringLiteral("ResidualChart"));
+    m_residualView->setMinimumSize(300, 300);
     m_residualView->wholePicture = [this] { ShowWholePicture(); };
     m_residualView->hide();
 }
@@ -355,7 +390,8 @@ QByteArray AnalysisWindow::CsvBytes() const {
             const QTableWidgetItem* item = m_table->item(row, column);
             fields << CsvField(item != nullptr ? item->text() : QString());
         }
-        while (!fields.isEmpty() && fields.last().isEmpty()) fields.removeLast();
+        while (!fields.isEmpty() && fields.last().isEmpty())
+            fields.removeLast();
         bytes += fields.join(u',').toUtf8() + "\r\n";
     }
     return bytes;
@@ -371,14 +407,17 @@ void AnalysisWindow::SaveCsv() {
     if (path.isEmpty()) return;
     m_csvName = path;
     const QByteArray bytes = CsvBytes();
-    if (!WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        ShowMessageBox(this, Text(texts::kCsvSaveFailed), windowTitle(), MessageButtons::Ok, MessageIcon::Critical);
+    if (!WriteFileAtomically(path,
+                             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        ShowMessageBox(this, Text(texts::kCsvSaveFailed), windowTitle(), MessageButtons::Ok,
+                       MessageIcon::Critical);
     }
 }
 
 // Ctrl+C in the table copies the selection as text rather than one cell.
 bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_table && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+    if (watched == m_table &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Copy)) {
             if (event->type() == QEvent::KeyPress) CopySelection();
@@ -418,24 +457,29 @@ void AnalysisWindow::DrawResult() {
 void AnalysisWindow::ShowWholePicture() {
     if (!m_result) return;
     Extent xs;
-    for (double x : m_result->x) xs.Add(x);
+    for (double x : m_result->x)
+        xs.Add(x);
     const auto [from, to] = xs.Padded();
     SampleCurve(from, to);
     Extent ys;
-    for (const QPointF& p : m_curve->points()) ys.Add(p.y());
-    for (const QPointF& p : m_points->points()) ys.Add(p.y());
+    for (const QPointF& p : m_curve->points())
+        ys.Add(p.y());
+    for (const QPointF& p : m_points->points())
+        ys.Add(p.y());
     const auto [bottom, top] = ys.Padded();
     ResultChart()->zoomReset();
     m_axisY->setRange(bottom, top);
     m_axisX->setRange(from, to);
-    if (m_residualView->isVisible() || m_result->fit) {
+    if (m_result->fit) {
         Extent rs;
-        for (const QPointF& p : m_residuals->points()) rs.Add(p.y());
+        for (const QPointF& p : m_residuals->points())
+            rs.Add(p.y());
         rs.Add(0.0);
         const auto [low, high] = rs.Padded();
         ResidualChart()->zoomReset();
         m_residualAxisX->setRange(from, to);
         m_residualAxisY->setRange(low, high);
+        m_zeroLine->replace({{from, 0.0}, {to, 0.0}});
     }
 }
 
@@ -443,14 +487,16 @@ void AnalysisWindow::ShowWholePicture() {
 void AnalysisWindow::SampleCurve(double from, double to) {
     if (!m_result) return;
     Extent nodes;
-    for (double x : m_result->x) nodes.Add(x);
+    for (double x : m_result->x)
+        nodes.Add(x);
     const double lo = std::max(std::min(from, to), nodes.lo);
     const double hi = std::min(std::max(from, to), nodes.hi);
     QList<QPointF> points;
     if (lo <= hi) {
         std::vector<double> xs(kCurveSamples);
         for (int i = 0; i < kCurveSamples; ++i) {
-            xs[static_cast<std::size_t>(i)] = i + 1 == kCurveSamples ? hi : lo + (hi - lo) * i / (kCurveSamples - 1);
+            xs[static_cast<std::size_t>(i)] =
+                i + 1 == kCurveSamples ? hi : lo + (hi - lo) * i / (kCurveSamples - 1);
         }
         const std::vector<double> ys = ResultValues(*m_result, xs);
         for (std::size_t i = 0; i < xs.size(); ++i) {

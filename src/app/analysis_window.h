@@ -76,6 +76,7 @@ class AnalysisWindow : public QWidget {
     QLineSeries* m_curve = nullptr;
     QScatterSeries* m_points = nullptr;
     QScatterSeries* m_residuals = nullptr;
+    QLineSeries* m_zeroLine = nullptr;
     QValueAxis* m_axisX = nullptr;
     QValueAxis* m_axisY = nullptr;
     QValueAxis* m_residualAxisX = nullptr;

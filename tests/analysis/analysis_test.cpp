@@ -68,7 +68,7 @@ TEST_P(AnalysisCases, ValueIsTheEvaluatedPieceAndExactToRounding) {
 }
 
 // The derivatives come from the compiled form's jets.
-TEST_P(AnalysisCases, DISABLED_DerivativesAreExactToRounding) {
+TEST_P(AnalysisCases, DerivativesAreExactToRounding) {
     const AnalysisCase& c = GetParam();
     const RunResult result = ResultOf(c);
     for (const auto& want : c.points) {
@@ -138,7 +138,7 @@ TEST(Analysis, LagrangeThroughThreeNodesGivesTheSquare) {
 
 // The formula language reads x as its 15-digit text; the integral corrects for that with the first
 // derivative, and so comes out as the double nearest to 26/3.
-TEST(Analysis, DISABLED_LagrangeThroughThreeNodesHasTheSquaresDerivativesAndIntegral) {
+TEST(Analysis, LagrangeThroughThreeNodesHasTheSquaresDerivativesAndIntegral) {
     const PointAnalysis point = AnalysePoint(ThreeNodeLagrange(), 2.5);
     EXPECT_DOUBLE_EQ(point.d1, 5.0);
     EXPECT_DOUBLE_EQ(point.d2, 2.0);

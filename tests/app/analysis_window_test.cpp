@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +14,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <QtCharts/QXYSeries>
 
 #include "app/analysis_commands.h"
 #include "app/analysis_window.h"
@@ -72,7 +75,8 @@ class AnalysisWindowTest : public ::testing::Test {
         auto* menu = m_window.findChild<QMenu*>(QStringLiteral("mnuAnalysis"));
         EXPECT_NE(menu, nullptr);
         bool items = true;
-        for (QAction* item : menu->actions()) items = items && item->isEnabled();
+        for (QAction* item : menu->actions())
+            items = items && item->isEnabled();
         EXPECT_EQ(items, menu->menuAction()->isEnabled());
         return menu->menuAction()->isEnabled();
     }
@@ -86,7 +90,8 @@ class AnalysisWindowTest : public ::testing::Test {
             const QTableWidgetItem* item = table->item(row, column);
             cells << (item != nullptr ? item->text() : QString());
         }
-        while (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
         return cells;
     }
     void Evaluate(const QString& answer) {
@@ -149,7 +154,8 @@ TEST_F(AnalysisWindowTest, IntegralNeedsTwoNumbersAndResidualsListEveryNode) {
     Trigger("mnuAnalyseIntegral");
     EXPECT_EQ(Row(0), QStringList({"积分", "下限 a", "上限 b", "积分值", "说明"}));
     EXPECT_EQ(Row(1).mid(0, 3), QStringList({"积分", "3", "1"}));
-    EXPECT_TRUE(Row(1).value(3).startsWith(QStringLiteral("-8.666666666666"))) << Row(1).value(3).toStdString();
+    EXPECT_TRUE(Row(1).value(3).startsWith(QStringLiteral("-8.666666666666")))
+        << Row(1).value(3).toStdString();
 
     Trigger("mnuAnalyseResiduals");
     EXPECT_EQ(Row(2), QStringList({"残差", "x", "y", "F(x)", "残差 y−F(x)"}));
@@ -240,7 +246,11 @@ TEST_F(AnalysisWindowTest, LeastSquaresShowsTheResidualsAndTheFitRowsAndANewRunS
     AnalysisWindow* window = Analysis();
     auto* residualView = window->findChild<QWidget*>(QStringLiteral("ResidualChart"));
     EXPECT_TRUE(residualView->isVisible());
-    EXPECT_EQ(window->ResidualChart()->series().value(0)->name(), QStringLiteral("残差 y−F(x)"));
+    const QList<QAbstractSeries*> series = window->ResidualChart()->series();
+    const auto named = std::ranges::find_if(
+        series, [](QAbstractSeries* s) { return s->name() == QStringLiteral("残差 y−F(x)"); });
+    ASSERT_NE(named, series.end());
+    EXPECT_EQ(static_cast<QXYSeries*>(*named)->count(), 4);
     EXPECT_EQ(Row(7).value(0), QStringLiteral("拟合优度"));
     EXPECT_EQ(Row(8).mid(0, 4), QStringList({"拟合优度", "4", "1", "2"}));
     EXPECT_EQ(Row(10).mid(0, 2), QStringList({"系数", "0"}));
