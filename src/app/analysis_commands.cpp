@@ -51,8 +51,9 @@ void AnalysisCommands::ResultChanged() {
     const bool available = m_result.has_value();
     if (m_menu != nullptr) {
         m_menu->menuAction()->setEnabled(available);
-        for (QAction* item : m_menu->actions())
+        for (QAction* item : m_menu->actions()) {
             item->setEnabled(available);
+        }
     }
     if (m_window) m_window->SetResult(m_result);
 }

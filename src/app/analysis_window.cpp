@@ -390,8 +390,9 @@ QByteArray AnalysisWindow::CsvBytes() const {
             const QTableWidgetItem* item = m_table->item(row, column);
             fields << CsvField(item != nullptr ? item->text() : QString());
         }
-        while (!fields.isEmpty() && fields.last().isEmpty())
+        while (!fields.isEmpty() && fields.last().isEmpty()) {
             fields.removeLast();
+        }
         bytes += fields.join(u',').toUtf8() + "\r\n";
     }
     return bytes;
@@ -457,23 +458,27 @@ void AnalysisWindow::DrawResult() {
 void AnalysisWindow::ShowWholePicture() {
     if (!m_result) return;
     Extent xs;
-    for (double x : m_result->x)
+    for (double x : m_result->x) {
         xs.Add(x);
+    }
     const auto [from, to] = xs.Padded();
     SampleCurve(from, to);
     Extent ys;
-    for (const QPointF& p : m_curve->points())
+    for (const QPointF& p : m_curve->points()) {
         ys.Add(p.y());
-    for (const QPointF& p : m_points->points())
+    }
+    for (const QPointF& p : m_points->points()) {
         ys.Add(p.y());
+    }
     const auto [bottom, top] = ys.Padded();
     ResultChart()->zoomReset();
     m_axisY->setRange(bottom, top);
     m_axisX->setRange(from, to);
     if (m_result->fit) {
         Extent rs;
-        for (const QPointF& p : m_residuals->points())
+        for (const QPointF& p : m_residuals->points()) {
             rs.Add(p.y());
+        }
         rs.Add(0.0);
         const auto [low, high] = rs.Padded();
         ResidualChart()->zoomReset();
@@ -487,8 +492,9 @@ void AnalysisWindow::ShowWholePicture() {
 void AnalysisWindow::SampleCurve(double from, double to) {
     if (!m_result) return;
     Extent nodes;
-    for (double x : m_result->x)
+    for (double x : m_result->x) {
         nodes.Add(x);
+    }
     const double lo = std::max(std::min(from, to), nodes.lo);
     const double hi = std::min(std::max(from, to), nodes.hi);
     QList<QPointF> points;
