@@ -317,16 +317,28 @@ IntegralAnalysis Integrate(const RunResult& result, double from, double to) {
     return integral;
 }
 
-std::vector<double> ResultValues(const RunResult& result, std::span<const double> xs) {
+struct ResultEvaluator::Pieces {
+    PieceFormulas formulas;
+};
+
+ResultEvaluator::ResultEvaluator(const RunResult& result)
+    : m_result(result), m_pieces(std::make_unique<Pieces>(Pieces{PieceFormulas(result)})) {}
+
+ResultEvaluator::~ResultEvaluator() = default;
+
+std::vector<double> ResultEvaluator::Values(std::span<const double> xs) {
     const FpFlagsGuard flags;
     std::vector<double> values(xs.size(), kUndefined);
-    if (result.pieces.empty()) return values;
-    const std::vector<std::size_t> pieces = PiecesAt(result, xs);
-    PieceFormulas formulas(result);
+    if (m_result.pieces.empty()) return values;
+    const std::vector<std::size_t> pieces = PiecesAt(m_result, xs);
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        values[i] = formulas.At(pieces[i]).Evaluate(xs[i]).value;
+        values[i] = m_pieces->formulas.At(pieces[i]).Evaluate(xs[i]).value;
     }
     return values;
+}
+
+std::vector<double> ResultValues(const RunResult& result, std::span<const double> xs) {
+    return ResultEvaluator(result).Values(xs);
 }
 
 ResidualAnalysis AnalyseResiduals(const RunResult& result) {

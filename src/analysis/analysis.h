@@ -4,6 +4,7 @@
 // fit, the fit statistics. Everything works on the RunResult; nothing reads the result text.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,23 @@ IntegralAnalysis Integrate(const RunResult& result, double from, double to);
 // F(x) for every x, each from the piece AnalysePoint would use, as the evaluation dialogue prints it;
 // each piece is prepared once (for drawing the result and for its residuals).
 std::vector<double> ResultValues(const RunResult& result, std::span<const double> xs);
+
+// The same values from pieces that stay prepared between calls, for a chart that samples one result
+// again and again. The result must outlive the evaluator.
+class ResultEvaluator {
+  public:
+    explicit ResultEvaluator(const RunResult& result);
+    ~ResultEvaluator();
+    ResultEvaluator(const ResultEvaluator&) = delete;
+    ResultEvaluator& operator=(const ResultEvaluator&) = delete;
+
+    std::vector<double> Values(std::span<const double> xs);
+
+  private:
+    struct Pieces;
+    const RunResult& m_result;
+    std::unique_ptr<Pieces> m_pieces;
+};
 
 // One table node: y, F(x) as printed and y - F(x).
 struct ResidualRow {

@@ -315,7 +315,9 @@ QChart* AnalysisWindow::ResidualChart() const {
 }
 
 void AnalysisWindow::SetResult(const std::optional<RunResult>& result) {
+    m_values.reset();
     m_result = result;
+    if (m_result) m_values = std::make_unique<ResultEvaluator>(*m_result);
     ClearTable();
     DrawResult();
 }
@@ -504,7 +506,7 @@ void AnalysisWindow::SampleCurve(double from, double to) {
             xs[static_cast<std::size_t>(i)] =
                 i + 1 == kCurveSamples ? hi : lo + (hi - lo) * i / (kCurveSamples - 1);
         }
-        const std::vector<double> ys = ResultValues(*m_result, xs);
+        const std::vector<double> ys = m_values->Values(xs);
         for (std::size_t i = 0; i < xs.size(); ++i) {
             if (std::isfinite(ys[i])) points.append({xs[i], ys[i]});
         }
@@ -518,7 +520,7 @@ QString AnalysisWindow::PointerText() const {
 
 void AnalysisWindow::ShowPointer(double x) {
     if (!m_result || !std::isfinite(x)) return;
-    const std::vector<double> value = ResultValues(*m_result, std::span(&x, 1));
+    const std::vector<double> value = m_values->Values(std::span(&x, 1));
     m_pointerText = Text(texts::kPointerLead) + Text(texts::kCaptionX) + Text(texts::kCaptionEnd) +
                     QString::fromStdString(FormatNumber(x)) + Text(texts::kCellSeparator) +
                     Text(texts::kCaptionValue) + Text(texts::kCaptionEnd) +

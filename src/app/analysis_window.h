@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "analysis/analysis.h"
@@ -70,6 +71,7 @@ class AnalysisWindow : public QWidget {
     void SampleCurve(double from, double to);
 
     std::optional<RunResult> m_result;
+    std::unique_ptr<ResultEvaluator> m_values;  // F(x) of m_result
     QTableWidget* m_table = nullptr;
     ResultChartView* m_chartView = nullptr;
     ResultChartView* m_residualView = nullptr;
