@@ -25,7 +25,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Gauss-Legendre rules beyond this many points are not built; a polynomial of a degree that needs
 // more is left undefined rather than integrated inexactly.
-constexpr int kMaxQuadraturePoints = 20000;
+constexpr int kMaxQuadraturePoints = 4000;
 
 // The x range of the table's nodes (undefined nodes left out).
 struct NodeRange {
