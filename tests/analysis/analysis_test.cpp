@@ -145,6 +145,20 @@ TEST(Analysis, LagrangeThroughThreeNodesHasTheSquaresDerivativesAndIntegral) {
     EXPECT_DOUBLE_EQ(Integrate(ThreeNodeLagrange(), 1, 3).value, 26.0 / 3);
 }
 
+// The rule has as many points as the piece's degree needs, also for high degrees.
+TEST(Analysis, AHighDegreeIsIntegratedExactly) {
+    RunResult result;
+    result.x = {-1, 1};
+    result.y = {1, 1};
+    for (int degree : {7, 64, 398, 1999}) {
+        result.pieces = {{"x^" + std::to_string(degree - 1) + "*(x-0.5)", -1, 1, degree}};
+        const double a = 1.0 / (degree + 1);
+        const double b = 0.5 / degree;
+        EXPECT_NEAR(Integrate(result, 0, 1).value, a - b, 1e-14) << degree;
+        EXPECT_NEAR(Integrate(result, -1, 1).value, degree % 2 == 0 ? 2 * a : -2 * b, 1e-14) << degree;
+    }
+}
+
 TEST(Analysis, AResultWithoutPiecesHasNoValues) {
     RunResult result = ThreeNodeLagrange();
     result.pieces.clear();
