@@ -236,6 +236,15 @@ TEST_F(AnalysisWindowTest, ChartSamplesTheCurveOverTheVisibleRangeAndReturnsToTh
     EXPECT_LT(axis->min(), 1.0);
     EXPECT_GT(axis->max(), 3.0);
 
+    // The keys zoom the chart that has the focus, and Home returns to the whole picture.
+    auto* view = window->findChild<QWidget*>(QStringLiteral("AnalysisChart"));
+    const double width = axis->max() - axis->min();
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_NEAR(axis->max() - axis->min(), width * 0.8, width * 1e-6);
+    EXPECT_GE(range().first, axis->min());
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_NEAR(axis->max() - axis->min(), width, width * 1e-9);
+
     window->ShowPointer(2.5);
     EXPECT_EQ(window->PointerText(), QStringLiteral("指针处：x=2.5，F(x)=6.25"));
 }
