@@ -56,6 +56,19 @@ void LeaveLine(RunContext& run) {
     run.Result() = Line();
 }
 
+// The least-squares cubic through six points as the fit prints it.
+void LeaveCubic(RunContext& run) {
+    run.SetResultText("cubic\r\n");
+    RunResult result;
+    result.method = "least-squares";
+    result.x = {0, 1, 2, 3, 4, 5};
+    result.y = {1, 2, 0, 3, 5, 4.5};
+    result.pieces = {
+        {" 1.41269841269841-1.88227513227513*x^1+1.2281746031746*x^2-0.143518518518519*x^3", 0, 5, 3}};
+    result.fit = LeastSquaresFit{result.x, result.y, 3, {}};
+    run.Result() = result;
+}
+
 void LeaveNothing(RunContext& run) {
     run.SetResultText("refused\r\n");
 }
@@ -64,6 +77,7 @@ const MethodEntry kProbes[] = {
     {"probeSquare", "square", "square", "", LeaveSquare},
     {"probeLine", "line", "line", "", LeaveLine},
     {"probeNothing", "nothing", "nothing", "", LeaveNothing},
+    {"probeCubic", "cubic", "cubic", "", LeaveCubic},
 };
 
 class AnalysisWindowTest : public ::testing::Test {
@@ -276,6 +290,32 @@ TEST(AnalysisNumbers, EachIsReadLikeATableEntry) {
     EXPECT_EQ(ReadAnalysisNumbers(QStringLiteral("  ")), std::vector<double>{});
     const std::vector<double> read = ReadAnalysisNumbers(QStringLiteral("1,2  -3e2\tsqr(4)"));
     EXPECT_EQ(read, (std::vector<double>{1, 2, -300, 2}));
+}
+
+// The window as a user sees it after the three commands; with KORVANE_SCREENSHOT set to a file name
+// the picture is saved there (scripts/take-analysis-screenshot).
+TEST_F(AnalysisWindowTest, DrawsALeastSquaresCubicWithItsRowsAndCharts) {
+    m_window.RunMethod(kProbes[3]);
+    Evaluate(QStringLiteral("2.5 6"));
+    m_dialogs.TypeAnswer(QStringLiteral("0 5"));
+    Trigger("mnuAnalyseIntegral");
+    Trigger("mnuAnalyseResiduals");
+    AnalysisWindow* window = Analysis();
+    window->resize(1120, 1000);
+    window->Table()->scrollToTop();
+    window->activateWindow();
+    window->ShowPointer(3.2);
+    QTest::qWait(200);
+    EXPECT_EQ(Row(15).mid(0, 4), QStringList({"拟合优度", "6", "3", "2"}));
+    const QList<QAbstractSeries*> residuals = window->ResidualChart()->series();
+    EXPECT_TRUE(std::ranges::any_of(
+        residuals, [](QAbstractSeries* s) { return static_cast<QXYSeries*>(s)->count() == 6; }));
+    const QPixmap picture = window->grab();
+    EXPECT_FALSE(picture.isNull());
+    const QByteArray file = qgetenv("KORVANE_SCREENSHOT");
+    if (!file.isEmpty()) {
+        EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file)));
+    }
 }
 
 }  // namespace
