@@ -281,18 +281,29 @@ void AppendResidualRows(std::vector<AnalysisRow>& rows, const ResidualAnalysis& 
 
 }  // namespace
 
-PointAnalysis AnalysePoint(const RunResult& result, double x) {
+// The points of one request share the prepared pieces and one sweep for their pieces.
+std::vector<PointAnalysis> AnalysePoints(const RunResult& result, std::span<const double> xs) {
     const FpFlagsGuard flags;
-    PointAnalysis point{x, kUndefined, kUndefined, kUndefined, std::nullopt, RangeOf(result.x).Outside(x)};
-    if (result.pieces.empty()) return point;
-    const std::size_t k = PiecesAt(result, std::span(&x, 1)).front();
+    const NodeRange range = RangeOf(result.x);
+    std::vector<PointAnalysis> points;
+    for (double x : xs) {
+        points.push_back({x, kUndefined, kUndefined, kUndefined, std::nullopt, range.Outside(x)});
+    }
+    if (result.pieces.empty()) return points;
+    const std::vector<std::size_t> pieces = PiecesAt(result, xs);
     PieceFormulas formulas(result);
-    const FormulaJet jet = formulas.At(k).EvaluateJet(x);
-    point.value = jet.value;
-    point.d1 = jet.d1;
-    point.d2 = jet.d2;
-    point.piece = PieceNumber(result, k);
-    return point;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const FormulaJet jet = formulas.At(pieces[i]).EvaluateJet(xs[i]);
+        points[i].value = jet.value;
+        points[i].d1 = jet.d1;
+        points[i].d2 = jet.d2;
+        points[i].piece = PieceNumber(result, pieces[i]);
+    }
+    return points;
+}
+
+PointAnalysis AnalysePoint(const RunResult& result, double x) {
+    return AnalysePoints(result, std::span(&x, 1)).front();
 }
 
 IntegralAnalysis Integrate(const RunResult& result, double from, double to) {
@@ -363,9 +374,7 @@ ResidualAnalysis AnalyseResiduals(const RunResult& result) {
 
 AnalysisReport Analyse(const RunResult& result, const AnalysisRequest& request) {
     AnalysisReport report;
-    for (double x : request.at) {
-        report.at.push_back(AnalysePoint(result, x));
-    }
+    report.at = AnalysePoints(result, request.at);
     for (const auto& [from, to] : request.integrals) {
         report.integrals.push_back(Integrate(result, from, to));
     }

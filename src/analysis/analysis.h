@@ -29,6 +29,9 @@ struct PointAnalysis {
 
 PointAnalysis AnalysePoint(const RunResult& result, double x);
 
+// The same for many x at once, each piece prepared once.
+std::vector<PointAnalysis> AnalysePoints(const RunResult& result, std::span<const double> xs);
+
 // The definite integral of F from a to b (across the pieces of a piecewise result).
 struct IntegralAnalysis {
     double from = 0.0;

@@ -67,6 +67,25 @@ TEST_P(AnalysisCases, ValueIsTheEvaluatedPieceAndExactToRounding) {
     }
 }
 
+// All x of a case at once, in the order asked, whatever their order on the axis.
+TEST_P(AnalysisCases, ManyPointsAtOnceAreThePointsOneByOne) {
+    const AnalysisCase& c = GetParam();
+    const RunResult result = ResultOf(c);
+    std::vector<double> xs;
+    for (const auto& want : c.points)
+        xs.push_back(want.x);
+    const std::vector<PointAnalysis> got = AnalysePoints(result, xs);
+    ASSERT_EQ(got.size(), xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const PointAnalysis one = AnalysePoint(result, xs[i]);
+        EXPECT_EQ(got[i].x, xs[i]);
+        EXPECT_EQ(got[i].piece, one.piece) << xs[i];
+        EXPECT_EQ(got[i].value, one.value) << xs[i];
+        EXPECT_EQ(got[i].d1, one.d1) << xs[i];
+        EXPECT_EQ(got[i].outside, one.outside) << xs[i];
+    }
+}
+
 // The derivatives come from the compiled form's jets.
 TEST_P(AnalysisCases, DerivativesAreExactToRounding) {
     const AnalysisCase& c = GetParam();
