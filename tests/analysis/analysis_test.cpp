@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis_reference.h"
+#include "analysis/sample_results.h"
 #include "formula/evaluator.h"
 
 namespace korvane {
@@ -222,14 +223,8 @@ TEST(Analysis, LeastSquaresResidualsCarryTheFitStatistics) {
     EXPECT_EQ(residuals.fit->coefficients.size(), 4u);
 }
 
-// The line through (0,1) (1,3) (2,4) (3,7): y = 0.9 + 1.9x, SSE 0.7 of SST 18.75.
 TEST(Analysis, TheFitStatisticsAreThoseOfTheExactFit) {
-    RunResult result;
-    result.method = "least-squares";
-    result.x = {0, 1, 2, 3};
-    result.y = {1, 3, 4, 7};
-    result.pieces = {{" 0.9+1.9*x^1", 0, 3, 1}};
-    result.fit = LeastSquaresFit{result.x, result.y, 1, {0.9, 1.9}};
+    const RunResult result = test::LineResult();
     const ResidualAnalysis residuals = AnalyseResiduals(result);
     ASSERT_TRUE(residuals.fit.has_value());
     EXPECT_NEAR(residuals.fit->sse, 0.7, 1e-13);

@@ -16,6 +16,7 @@
 #include <QtCharts/QValueAxis>
 #include <QtCharts/QXYSeries>
 
+#include "analysis/sample_results.h"
 #include "app/analysis_commands.h"
 #include "app/analysis_window.h"
 #include "app/vantrel.h"
@@ -27,33 +28,14 @@ namespace {
 
 using test::DialogScript;
 
-RunResult Square() {
-    RunResult result;
-    result.method = "lagrange";
-    result.x = {1, 2, 3};
-    result.y = {1, 4, 9};
-    result.pieces = {{"0.5*(x-2)*(x-3)-4*(x-1)*(x-3)+4.5*(x-1)*(x-2)", 1, 3, 2}};
-    return result;
-}
-
-RunResult Line() {
-    RunResult result;
-    result.method = "least-squares";
-    result.x = {0, 1, 2, 3};
-    result.y = {1, 3, 4, 7};
-    result.pieces = {{" 0.9+1.9*x^1", 0, 3, 1}};
-    result.fit = LeastSquaresFit{result.x, result.y, 1, {0.9, 1.9}};
-    return result;
-}
-
 void LeaveSquare(RunContext& run) {
     run.SetResultText("square\r\n");
-    run.Result() = Square();
+    run.Result() = test::SquareResult();
 }
 
 void LeaveLine(RunContext& run) {
     run.SetResultText("line\r\n");
-    run.Result() = Line();
+    run.Result() = test::LineResult();
 }
 
 // The least-squares cubic through six points as the fit prints it.
