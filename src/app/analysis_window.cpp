@@ -62,6 +62,20 @@ struct Extent {
     }
 };
 
+// Markers a chart draws at most: beyond some thousands they cover the picture anyway and only slow
+// the drawing down, so a long table shows every k-th point (the first and the last always).
+constexpr qsizetype kMaxMarkers = 4000;
+
+QList<QPointF> Thinned(const QList<QPointF>& points) {
+    if (points.size() <= kMaxMarkers) return points;
+    QList<QPointF> kept;
+    const double step = static_cast<double>(points.size() - 1) / (kMaxMarkers - 1);
+    for (qsizetype i = 0; i < kMaxMarkers; ++i) {
+        kept.append(points[static_cast<qsizetype>(std::llround(i * step))]);
+    }
+    return kept;
+}
+
 // A CSV field, quoted when it holds a separator, a quote or a line break.
 QString CsvField(const QString& text) {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r')) {
@@ -445,14 +459,14 @@ void AnalysisWindow::DrawResult() {
             points.append({m_result->x[i], m_result->y[i]});
         }
     }
-    m_points->replace(points);
+    m_points->replace(Thinned(points));
     if (fit) {
         const ResidualAnalysis residuals = AnalyseResiduals(*m_result);
         QList<QPointF> marks;
         for (const ResidualRow& row : residuals.rows) {
             if (std::isfinite(row.x) && std::isfinite(row.residual)) marks.append({row.x, row.residual});
         }
-        m_residuals->replace(marks);
+        m_residuals->replace(Thinned(marks));
     }
     ShowWholePicture();
 }
@@ -469,8 +483,8 @@ void AnalysisWindow::ShowWholePicture() {
     for (const QPointF& p : m_curve->points()) {
         ys.Add(p.y());
     }
-    for (const QPointF& p : m_points->points()) {
-        ys.Add(p.y());
+    for (double y : m_result->y) {
+        ys.Add(y);
     }
     const auto [bottom, top] = ys.Padded();
     ResultChart()->zoomReset();

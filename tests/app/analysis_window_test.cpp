@@ -22,6 +22,7 @@
 #include "app/vantrel.h"
 #include "support/files.h"
 #include "support/gui_support.h"
+#include "support/qt_application.h"
 
 namespace korvane {
 namespace {
@@ -266,6 +267,31 @@ TEST_F(AnalysisWindowTest, LeastSquaresShowsTheResidualsAndTheFitRowsAndANewRunS
     EXPECT_FALSE(residualView->isVisible());
     m_window.RunMethod(kProbes[2]);
     EXPECT_EQ(window->Curve()->count(), 0);
+}
+
+// A long table shows every k-th point, its first and last always; the curve spans all of it.
+TEST(AnalysisChart, ALongTableIsThinnedToSomeThousandMarkers) {
+    test::Application();
+    RunResult result = test::LineResult();
+    result.x.clear();
+    result.y.clear();
+    for (int i = 0; i < 20000; ++i) {
+        result.x.push_back(i);
+        result.y.push_back(i % 7);
+    }
+    result.fit = LeastSquaresFit{result.x, result.y, 1, {}};
+    AnalysisWindow window;
+    window.SetResult(result);
+    const QList<QAbstractSeries*> series = window.ResultChart()->series();
+    const auto markers = std::ranges::find_if(
+        series, [](QAbstractSeries* s) { return s->type() == QAbstractSeries::SeriesTypeScatter; });
+    ASSERT_NE(markers, series.end());
+    const QList<QPointF> points = static_cast<QXYSeries*>(*markers)->points();
+    EXPECT_LE(points.size(), 4000);
+    EXPECT_GE(points.size(), 1000);
+    EXPECT_EQ(points.front(), QPointF(0, 0));
+    EXPECT_EQ(points.back(), QPointF(19999, 19999 % 7));
+    EXPECT_EQ(window.Curve()->points().back().x(), 19999);
 }
 
 TEST(AnalysisNumbers, EachIsReadLikeATableEntry) {
