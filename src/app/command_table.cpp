@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 
+#include "app/analysis_window_texts.h"
 #include "app/app_setup.h"
 #include "app/application_title.h"
 #include "app/message_box.h"
@@ -113,6 +114,11 @@ std::span<const MenuRow> MenuTable() {
         {Kind::Item, "mnuShowPicture", "散点图颜色", {}},
         // Its items come from the method registry.
         {Kind::Menu, "mnuCalculate", "插值法(&C)", {}},
+        // Enabled while there is a result to examine.
+        {Kind::Menu, "mnuAnalysis", texts::kAnalysisMenu.data(), {}},
+        {Kind::Item, "mnuAnalyseAt", texts::kAnalyseAtItem.data(), {}},
+        {Kind::Item, "mnuAnalyseIntegral", texts::kAnalyseIntegralItem.data(), {}},
+        {Kind::Item, "mnuAnalyseResiduals", texts::kAnalyseResidualsItem.data(), {}},
         {Kind::Menu, "mnuHelp", "帮助(&H)", {}},
         {Kind::Item, "mnuHelpFile", "帮助文件", {}},
         {Kind::Item, "mnuAbout", "关于", {}},

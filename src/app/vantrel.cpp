@@ -153,6 +153,7 @@ void Vantrel::CreateMenus(std::span<const MethodEntry> methods) {
     connect(m_mnuCalculate, &QMenu::aboutToShow, this, &Vantrel::EnableMethodEntries);
     BuildMethodsMenu(*m_mnuCalculate, methods, m_commands);
     m_methodEntries = m_mnuCalculate->actions();
+    m_analysis.SetMenu(built.menus.value(QStringLiteral("mnuAnalysis")));
 }
 
 void Vantrel::CreateToolbar() {

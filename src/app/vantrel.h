@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "app/analysis_commands.h"
 #include "app/command_table.h"
 #include "app/file_commands.h"
 #include "app/input_area.h"
@@ -48,6 +49,9 @@ class Vantrel : public QMainWindow, public FileHost {
     // The colour of plotted points, 0x00BBGGRR (red in the low byte); 0 (black) at start. The
     // display settings write it; a plot window reads it when a drawing starts.
     std::uint32_t PlotColour() const { return m_plotColour; }
+
+    // The commands of the 分析 menu and their window.
+    AnalysisCommands& Analysis() { return m_analysis; }
 
     // The commands of the menus, the accelerators and the toolbar, by name.
     CommandRunner& Commands() { return m_commands; }
@@ -134,6 +138,7 @@ class Vantrel : public QMainWindow, public FileHost {
     MainLayout m_layout;
     PlotRequest m_plotRequest;
     std::optional<RunResult> m_lastResult;
+    AnalysisCommands m_analysis{*this, m_lastResult};
     std::uint32_t m_plotColour = 0;
     FileCommands m_files;
     CommandRunner m_commands;

@@ -74,7 +74,12 @@ void SelectCurrentStyle(QFontDialog& dialog, const QFont& font) {
 // methods by their menu item names.
 void Vantrel::BindCommands(std::span<const MethodEntry> methods) {
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"FileNew", [this] { m_files.New(); }},
+        {"FileNew",
+         [this] {
+             m_files.New();
+             m_lastResult.reset();
+             m_analysis.ResultChanged();
+         }},
         {"FileOpen", [this] { m_files.Open(); }},
         {"FileSave", [this] { m_files.Save(); }},
         {"FileSaveAs", [this] { m_files.SaveAs(); }},
@@ -92,6 +97,9 @@ void Vantrel::BindCommands(std::span<const MethodEntry> methods) {
         {"mnuShowPicture", [this] { ShowPlotColour(); }},
         {"mnuHelpFile", [this] { ShowHelpFile(this, QStringLiteral("VantrelHelp.CHM")); }},
         {"mnuAbout", [this] { ShowAboutDialog(this); }},
+        {"mnuAnalyseAt", [this] { m_analysis.At(); }},
+        {"mnuAnalyseIntegral", [this] { m_analysis.Integral(); }},
+        {"mnuAnalyseResiduals", [this] { m_analysis.Residuals(); }},
     };
     for (const auto& [name, command] : commands) {
         m_commands.Bind(QString::fromLatin1(name), command);
@@ -121,6 +129,7 @@ void Vantrel::RunMethod(const MethodEntry& method) {
     }
     m_text2->Refresh();
     m_running = false;
+    m_analysis.ResultChanged();
 }
 
 // With the focus in Text2 and text selected there, that selection is what the user means to copy;

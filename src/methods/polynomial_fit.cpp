@@ -46,6 +46,14 @@ DoubleDouble Mul(DoubleDouble a, double b) {
     return QuickTwoSum(p, e);
 }
 
+DoubleDouble Negated(DoubleDouble a) {
+    return {-a.hi, -a.lo};
+}
+
+DoubleDouble Ldexp(DoubleDouble a, int e) {
+    return {std::ldexp(a.hi, e), std::ldexp(a.lo, e)};
+}
+
 // t = (x - c) * 2^-e, so that t lies in [-1, 1]; x - c is exact as a double-double and the scaling by a
 // power of two keeps it exact.
 struct Scaling {
@@ -63,8 +71,7 @@ Scaling ScalingOf(const std::vector<double>& x) {
 }
 
 DoubleDouble ScaledVariable(double x, const Scaling& s) {
-    const DoubleDouble d = TwoSum(x, -s.c);
-    return {std::ldexp(d.hi, -s.e), std::ldexp(d.lo, -s.e)};
+    return Ldexp(TwoSum(x, -s.c), -s.e);
 }
 
 double MaxAbs(const std::vector<double>& v) {
@@ -119,6 +126,31 @@ class GramFactor {
     }
 
     std::vector<double>& Upper() { return m_upper; }
+
+    // The inverse P of the upper factor (row-major, upper triangular), so that P^T (V^T V) P is close
+    // to the identity. The directions a normal-equations factor left out get zero columns.
+    std::vector<double> InverseFactor() const {
+        const std::size_t p = m_p;
+        auto u = [&](std::size_t r, std::size_t c) { return m_upper[r * p + c]; };
+        const bool ldl = !m_diagonal.empty();
+        std::vector<double> inverse(p * p, 0.0);
+        for (std::size_t j = 0; j < p; ++j) {
+            inverse[j * p + j] = ldl ? 1.0 : 1.0 / u(j, j);
+            for (std::size_t i = j; i-- > 0;) {
+                double s = 0.0;
+                for (std::size_t k = i + 1; k <= j; ++k) {
+                    s -= u(i, k) * inverse[k * p + j];
+                }
+                inverse[i * p + j] = ldl ? s : s / u(i, i);
+            }
+            if (!ldl) continue;
+            const double scale = std::isfinite(m_diagonal[j]) ? 1.0 / std::sqrt(m_diagonal[j]) : 0.0;
+            for (std::size_t i = 0; i <= j; ++i) {
+                inverse[i * p + j] *= scale;
+            }
+        }
+        return inverse;
+    }
 
   private:
     std::size_t m_p;
@@ -230,18 +262,28 @@ std::vector<double> SolveByNormalEquations(const std::vector<DoubleDouble>& t, c
     return factor.Solve(std::move(g));
 }
 
-DoubleDouble Negated(DoubleDouble a) {
-    return {-a.hi, -a.lo};
+// The same operations in double precision, for the change of basis of very large problems.
+double Add(double a, double b) {
+    return a + b;
+}
+double Mul(double a, double b) {
+    return a * b;
+}
+double Negated(double a) {
+    return -a;
+}
+double Ldexp(double a, int e) {
+    return std::ldexp(a, e);
 }
 
-// Coefficients in t to coefficients in powers of x, in double-double: scale by s^-k (exact), then
-// shift the variable by c. This change of basis is what is ill-conditioned (for yearly x values its
-// terms cancel by many digits), hence the extra precision.
-std::vector<DoubleDouble> ToPowersOfX(std::vector<DoubleDouble> b, const Scaling& s) {
+// Coefficients in t to coefficients in powers of x: scale by s^-k (exact), then shift the variable by
+// c. This change of basis is what is ill-conditioned (for yearly x values its terms cancel by many
+// digits), hence double-double numbers wherever the work allows.
+template <class Number>
+std::vector<Number> ToPowersOfX(std::vector<Number> b, const Scaling& s) {
     const std::size_t p = b.size();
     for (std::size_t k = 0; k < p; ++k) {
-        const int e = -static_cast<int>(k) * s.e;
-        b[k] = {std::ldexp(b[k].hi, e), std::ldexp(b[k].lo, e)};
+        b[k] = Ldexp(b[k], -static_cast<int>(k) * s.e);
     }
     for (std::size_t i = 0; i + 1 < p; ++i) {
         for (std::size_t j = p - 1; j-- > i;) {
@@ -308,59 +350,64 @@ constexpr int kMaxRefinements = 6;
 // fewer steps are taken, at least one.
 constexpr double kRefinementWork = 6e7;
 
-}  // namespace
+// The least-squares solution in the scaled variable t: the scaling, t at the points, the factor of the
+// first solve and the coefficients in t refined to double-double. `solved` is false when the first
+// solve gave undefined or infinite coefficients (then in `first`).
+struct FitInT {
+    Scaling scaling;
+    std::vector<DoubleDouble> t;
+    GramFactor factor;
+    std::vector<double> first;
+    std::vector<DoubleDouble> b;
+    bool solved = false;
+};
 
-std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m) {
-    const auto p = static_cast<std::size_t>(m) + 1;
-    if (x.empty() || x.size() != y.size() || !AllFinite(x) || !AllFinite(y)) {
-        return std::vector<double>(p, std::numeric_limits<double>::quiet_NaN());
-    }
-
-    const Scaling scaling = ScalingOf(x);
-    std::vector<DoubleDouble> t(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        t[i] = ScaledVariable(x[i], scaling);
-    }
-
-    GramFactor factor(p);
-    const double work = static_cast<double>(x.size()) * static_cast<double>(p) * static_cast<double>(p);
-    std::vector<double> first =
-        work <= kQrWork ? SolveByQr(t, y, p, factor) : SolveByNormalEquations(t, y, p, factor);
-    if (!AllFinite(first)) return first;
-
-    // Refinement of the coefficients in t, carried in double-double: each correction solves for the
-    // residual with the factor of the first solve. It stops when the corrections no longer shrink.
-    std::vector<DoubleDouble> b(p);
+// Refinement of the coefficients in t, carried in double-double: each correction solves for the
+// residual with the factor of the first solve. It stops when the corrections no longer shrink.
+void Refine(const std::vector<double>& y, FitInT& fit) {
+    const std::size_t p = fit.first.size();
+    fit.b.assign(p, DoubleDouble{});
     for (std::size_t k = 0; k < p; ++k) {
-        b[k] = {first[k], 0.0};
+        fit.b[k] = {fit.first[k], 0.0};
     }
-    const double size = MaxAbs(first);
-    const double stepWork = static_cast<double>(x.size()) * static_cast<double>(p);
+    const double size = MaxAbs(fit.first);
+    const double stepWork = static_cast<double>(y.size()) * static_cast<double>(p);
     const int steps = std::clamp(static_cast<int>(kRefinementWork / stepWork), 1, kMaxRefinements);
     double previous = std::numeric_limits<double>::infinity();
     for (int step = 0; step < steps; ++step) {
-        const std::vector<double> d = factor.Solve(Projected(t, ResidualInT(y, t, b), p));
+        const std::vector<double> d = fit.factor.Solve(Projected(fit.t, ResidualInT(y, fit.t, fit.b), p));
         const double correction = MaxAbs(d);
         if (!AllFinite(d) || !(correction < previous)) break;
         for (std::size_t k = 0; k < p; ++k) {
-            b[k] = Add(b[k], DoubleDouble{d[k], 0.0});
+            fit.b[k] = Add(fit.b[k], DoubleDouble{d[k], 0.0});
         }
         // Converged, or converging too slowly for further steps to pay (an ill-conditioned basis).
         if (correction <= std::ldexp(size, -104) || correction > previous / 2) break;
         previous = correction;
     }
+}
 
-    const std::vector<DoubleDouble> powers = ToPowersOfX(b, scaling);
-    std::vector<double> a(p);
-    for (std::size_t k = 0; k < p; ++k) {
-        a[k] = powers[k].hi + powers[k].lo;
+FitInT SolveInT(const std::vector<double>& x, const std::vector<double>& y, std::size_t p) {
+    FitInT fit{ScalingOf(x), std::vector<DoubleDouble>(x.size()), GramFactor(p), {}, {}, false};
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        fit.t[i] = ScaledVariable(x[i], fit.scaling);
     }
-    if (!AllFinite(a)) return a;
+    const double work = static_cast<double>(x.size()) * static_cast<double>(p) * static_cast<double>(p);
+    fit.first = work <= kQrWork ? SolveByQr(fit.t, y, p, fit.factor)
+                                : SolveByNormalEquations(fit.t, y, p, fit.factor);
+    if (!AllFinite(fit.first)) return fit;
+    Refine(y, fit);
+    fit.solved = true;
+    return fit;
+}
 
-    // Coefficients whose whole contribution over the points is below the resolution of the others are
-    // tried as 0: kept at 0 when that leaves the fit as close to the exact solution (exact
-    // polynomial data then keep their short texts).
-    // Contributions |a(k)| * max|x|^k are compared as logarithms, which neither overflow nor underflow.
+// Coefficients whose whole contribution over the points is below the resolution of the others are
+// tried as 0: kept at 0 when that leaves the fit as close to the exact solution (exact polynomial
+// data then keep their short texts). Contributions |a(k)| * max|x|^k are compared as logarithms,
+// which neither overflow nor underflow.
+void ZeroUnresolvedCoefficients(const std::vector<double>& x, const std::vector<double>& y, const FitInT& fit,
+                                std::vector<double>& a) {
+    const std::size_t p = a.size();
     const double reach = std::max(std::fabs(*std::min_element(x.begin(), x.end())),
                                   std::fabs(*std::max_element(x.begin(), x.end())));
     std::vector<double> contribution(p, -std::numeric_limits<double>::infinity());
@@ -379,26 +426,270 @@ std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vecto
             tried = true;
         }
     }
-    if (tried && 2 * stepWork <= kRefinementWork) {
-        const double now = MaxAbs(factor.Solve(Projected(t, ResidualInX(x, y, a), p)));
-        const double then = MaxAbs(factor.Solve(Projected(t, ResidualInX(x, y, zeroed), p)));
-        if (then <= now + std::ldexp(size, -52)) a = std::move(zeroed);
+    const double stepWork = static_cast<double>(x.size()) * static_cast<double>(p);
+    if (!tried || 2 * stepWork > kRefinementWork) return;
+    const double now = MaxAbs(fit.factor.Solve(Projected(fit.t, ResidualInX(x, y, a), p)));
+    const double then = MaxAbs(fit.factor.Solve(Projected(fit.t, ResidualInX(x, y, zeroed), p)));
+    if (then <= now + std::ldexp(MaxAbs(fit.first), -52)) a = std::move(zeroed);
+}
+
+std::vector<double> CoefficientsOf(const std::vector<double>& x, const std::vector<double>& y,
+                                   const FitInT& fit) {
+    if (!fit.solved) return fit.first;
+    const std::vector<DoubleDouble> powers = ToPowersOfX(fit.b, fit.scaling);
+    std::vector<double> a(powers.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        a[k] = powers[k].hi + powers[k].lo;
     }
+    if (AllFinite(a)) ZeroUnresolvedCoefficients(x, y, fit, a);
     return a;
 }
 
-// Placeholder until the statistics are built: the coefficients only, every statistic undefined.
-FitStatistics ComputeFitStatistics(const std::vector<double>& x, const std::vector<double>& y, int m) {
-    FitStatistics statistics;
+bool FitDefined(const std::vector<double>& x, const std::vector<double>& y) {
+    return !x.empty() && x.size() == y.size() && AllFinite(x) && AllFinite(y);
+}
+
+}  // namespace
+
+std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    const auto p = static_cast<std::size_t>(m) + 1;
+    if (!FitDefined(x, y)) return std::vector<double>(p, std::numeric_limits<double>::quiet_NaN());
+    return CoefficientsOf(x, y, SolveInT(x, y, p));
+}
+
+namespace {
+
+double Rounded(DoubleDouble a) {
+    return a.hi + a.lo;
+}
+
+// a / b to double precision, for a and b in double-double.
+double Quotient(DoubleDouble a, DoubleDouble b) {
+    const double q = a.hi / b.hi;
+    const DoubleDouble r = Add(a, Negated(Mul(b, q)));
+    return q + Rounded(r) / b.hi;
+}
+
+DoubleDouble SumOfSquares(const std::vector<DoubleDouble>& v) {
+    DoubleDouble sum;
+    for (const DoubleDouble& e : v) {
+        sum = Add(sum, Mul(e, e));
+    }
+    return sum;
+}
+
+// The sum of squares of y about its mean, in double-double.
+DoubleDouble SpreadAboutMean(const std::vector<double>& y) {
+    DoubleDouble total;
+    for (double v : y) {
+        total = Add(total, DoubleDouble{v, 0.0});
+    }
+    const double n = static_cast<double>(y.size());
+    const double q = total.hi / n;
+    const DoubleDouble mean{q, Rounded(Add(total, Negated(Mul(DoubleDouble{n, 0.0}, q)))) / n};
+    DoubleDouble sum;
+    for (double v : y) {
+        const DoubleDouble d = Add(DoubleDouble{v, 0.0}, Negated(mean));
+        sum = Add(sum, Mul(d, d));
+    }
+    return sum;
+}
+
+// Beyond 1e7 double-double operations (the cube of the order) the covariance is taken from the factor
+// of the first solve as it is, and changed to powers of x in double precision.
+bool CovarianceInDoubleDouble(std::size_t p) {
+    return static_cast<double>(p) * static_cast<double>(p) * static_cast<double>(p) <= 1e7;
+}
+
+// The power sums of t, s(k) = sum t(i)^k for k = 0..2(p-1), in double-double: the Gram matrix of the
+// powers of t is the Hankel matrix s(i + j).
+std::vector<DoubleDouble> PowerSumsOfT(const std::vector<DoubleDouble>& t, std::size_t p) {
+    std::vector<DoubleDouble> sums(2 * p - 1);
+    for (const DoubleDouble& ti : t) {
+        DoubleDouble power{1.0, 0.0};
+        for (DoubleDouble& s : sums) {
+            s = Add(s, power);
+            power = Mul(power, ti);
+        }
+    }
+    return sums;
+}
+
+// Cholesky C^T C = h (upper C, row-major) in double precision; empty when a pivot is not positive.
+std::vector<double> Cholesky(const std::vector<double>& h, std::size_t p) {
+    std::vector<double> c(p * p, 0.0);
+    for (std::size_t i = 0; i < p; ++i) {
+        for (std::size_t j = i; j < p; ++j) {
+            double s = h[i * p + j];
+            for (std::size_t k = 0; k < i; ++k) {
+                s -= c[k * p + i] * c[k * p + j];
+            }
+            if (j == i) {
+                if (!(s > 0)) return {};
+                c[i * p + i] = std::sqrt(s);
+            } else {
+                c[i * p + j] = s / c[i * p + i];
+            }
+        }
+    }
+    return c;
+}
+
+// The product of two upper triangular matrices (row-major).
+std::vector<double> UpperProduct(const std::vector<double>& a, const std::vector<double>& b, std::size_t p) {
+    std::vector<double> c(p * p, 0.0);
+    for (std::size_t i = 0; i < p; ++i) {
+        for (std::size_t k = i; k < p; ++k) {
+            for (std::size_t j = k; j < p; ++j) {
+                c[i * p + j] += a[i * p + k] * b[k * p + j];
+            }
+        }
+    }
+    return c;
+}
+
+// The inverse of an upper triangular matrix (row-major).
+std::vector<double> UpperInverse(const std::vector<double>& u, std::size_t p) {
+    std::vector<double> inverse(p * p, 0.0);
+    for (std::size_t j = 0; j < p; ++j) {
+        inverse[j * p + j] = 1.0 / u[j * p + j];
+        for (std::size_t i = j; i-- > 0;) {
+            double s = 0.0;
+            for (std::size_t k = i + 1; k <= j; ++k) {
+                s -= u[i * p + k] * inverse[k * p + j];
+            }
+            inverse[i * p + j] = s / u[i * p + i];
+        }
+    }
+    return inverse;
+}
+
+// An upper triangular Y with Y Y^T = (V^T V)^-1, V the powers of t at the points. The factor of the
+// first solve gives P with P^T (V^T V) P = H close to the identity; H is formed in double-double, so
+// that with H = C^T C, Y = P C^-1 is accurate to double precision however ill-conditioned V is.
+std::vector<double> CovarianceFactorInT(const FitInT& fit, std::size_t p) {
+    std::vector<double> inverse = fit.factor.InverseFactor();
+    if (!CovarianceInDoubleDouble(p)) return inverse;
+    const std::vector<DoubleDouble> sums = PowerSumsOfT(fit.t, p);
+    // K = G P, then H = P^T K (upper part); H - I is kept, rounded, to factor I + (H - I).
+    std::vector<DoubleDouble> k(p * p);
+    for (std::size_t i = 0; i < p; ++i) {
+        for (std::size_t j = 0; j < p; ++j) {
+            for (std::size_t l = 0; l <= j; ++l) {
+                k[i * p + j] = Add(k[i * p + j], Mul(sums[i + l], inverse[l * p + j]));
+            }
+        }
+    }
+    std::vector<double> h(p * p, 0.0);
+    for (std::size_t i = 0; i < p; ++i) {
+        for (std::size_t j = i; j < p; ++j) {
+            DoubleDouble s{i == j ? -1.0 : 0.0, 0.0};
+            for (std::size_t l = 0; l <= i; ++l) {
+                s = Add(s, Mul(k[l * p + j], inverse[l * p + i]));
+            }
+            h[i * p + j] = h[j * p + i] = (i == j ? 1.0 : 0.0) + Rounded(s);
+        }
+    }
+    const std::vector<double> c = Cholesky(h, p);
+    if (c.empty()) return inverse;
+    return UpperProduct(inverse, UpperInverse(c, p), p);
+}
+
+// The diagonal of (X^T X)^-1, X the powers of x at the points: the squared lengths of the rows of
+// T Y, T the change of basis to powers of x (applied to each column of Y).
+template <class Number>
+std::vector<double> InverseGramDiagonal(const std::vector<double>& y, const Scaling& scaling, std::size_t p) {
+    std::vector<Number> sums(p, Number{});
+    for (std::size_t j = 0; j < p; ++j) {
+        std::vector<Number> column(j + 1);
+        for (std::size_t i = 0; i <= j; ++i) {
+            column[i] = Number{y[i * p + j]};
+        }
+        column = ToPowersOfX(std::move(column), scaling);
+        for (std::size_t i = 0; i <= j; ++i) {
+            sums[i] = Add(sums[i], Mul(column[i], column[i]));
+        }
+    }
+    std::vector<double> diagonal(p);
+    for (std::size_t i = 0; i < p; ++i) {
+        diagonal[i] = Rounded(DoubleDouble{sums[i]});
+    }
+    return diagonal;
+}
+
+}  // namespace
+
+namespace {
+
+// The sums of squares of a fit: residual (about the fit) and total (about the mean of y). A residual
+// sum below the resolution of double-double arithmetic on the data (2^-80 of the data's own sum of
+// squares, in length) is that of data lying exactly on a polynomial, and counts as 0.
+struct SumsOfSquares {
+    DoubleDouble sse;
+    DoubleDouble sst;
+};
+
+SumsOfSquares SumsOfSquaresOf(const std::vector<double>& y, const FitInT& fit) {
+    SumsOfSquares sums{SumOfSquares(ResidualInT(y, fit.t, fit.b)), SpreadAboutMean(y)};
+    DoubleDouble scale;
+    for (double v : y) {
+        scale = Add(scale, Mul(DoubleDouble{v, 0.0}, v));
+    }
+    if (Rounded(sums.sse) <= std::ldexp(Rounded(scale), -160)) sums.sse = {};
+    return sums;
+}
+
+// R², adjusted R² and F from the sums of squares, each formed so that nothing cancels:
+// R² = SSR / SST and adjusted R² = (SSR df - SSE m) / (SST df), with SSR = SST - SSE.
+void FillGoodness(FitStatistics& s, const SumsOfSquares& sums) {
     const double undefined = std::numeric_limits<double>::quiet_NaN();
-    statistics.n = x.size();
-    statistics.degree = m;
-    statistics.df =
-        x.size() > static_cast<std::size_t>(m) + 1 ? x.size() - static_cast<std::size_t>(m) - 1 : 0;
-    statistics.sse = statistics.rsd = statistics.r2 = statistics.r2Adjusted = statistics.f = undefined;
-    statistics.coefficients = FitPolynomial(x, y, m);
-    statistics.sd.assign(statistics.coefficients.size(), undefined);
-    return statistics;
+    const DoubleDouble ssr =
+        Rounded(sums.sst) > Rounded(sums.sse) ? Add(sums.sst, Negated(sums.sse)) : DoubleDouble{};
+    const auto df = static_cast<double>(s.df);
+    const auto m = static_cast<double>(s.degree);
+    s.sse = Rounded(sums.sse);
+    const bool spread = Rounded(sums.sst) > 0;
+    s.r2 = !spread ? undefined : s.degree == 0 ? 0.0 : Quotient(ssr, sums.sst);
+    if (s.df == 0) return;
+    s.rsd = std::sqrt(s.sse / df);
+    if (!spread) return;
+    s.r2Adjusted =
+        s.degree == 0 ? 0.0 : Quotient(Add(Mul(ssr, df), Negated(Mul(sums.sse, m))), Mul(sums.sst, df));
+    if (s.degree == 0) return;
+    s.f = s.sse == 0 ? std::numeric_limits<double>::infinity() : Quotient(Mul(ssr, df), Mul(sums.sse, m));
+}
+
+}  // namespace
+
+// n, m and df always; the rest undefined where it has no meaning: everything beyond the coefficients
+// for points that do not determine the fit, rsd, adjusted R², F and the deviations without degrees of
+// freedom, R² and its adjustment and F for y without spread, F for degree 0.
+FitStatistics ComputeFitStatistics(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    FitStatistics s;
+    const double undefined = std::numeric_limits<double>::quiet_NaN();
+    const auto p = static_cast<std::size_t>(std::max(m, 0)) + 1;
+    s.n = x.size();
+    s.degree = m;
+    s.df = x.size() > p ? x.size() - p : 0;
+    s.sse = s.rsd = s.r2 = s.r2Adjusted = s.f = undefined;
+    s.coefficients.assign(p, undefined);
+    s.sd.assign(p, undefined);
+    if (m < 0 || !FitDefined(x, y) || x.size() < p) return s;
+    const FitInT fit = SolveInT(x, y, p);
+    s.coefficients = CoefficientsOf(x, y, fit);
+    if (!fit.solved) return s;
+    const SumsOfSquares sums = SumsOfSquaresOf(y, fit);
+    FillGoodness(s, sums);
+    if (s.df == 0) return s;
+    const std::vector<double> factor = CovarianceFactorInT(fit, p);
+    const std::vector<double> diagonal = CovarianceInDoubleDouble(p)
+                                             ? InverseGramDiagonal<DoubleDouble>(factor, fit.scaling, p)
+                                             : InverseGramDiagonal<double>(factor, fit.scaling, p);
+    const double variance = s.sse / static_cast<double>(s.df);
+    for (std::size_t k = 0; k < p; ++k) {
+        s.sd[k] = std::sqrt(variance * diagonal[k]);
+    }
+    return s;
 }
 
 }  // namespace korvane

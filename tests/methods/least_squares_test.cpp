@@ -2,14 +2,18 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "methods/expected_texts.h"
 #include "methods/least_squares_reference.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
+#include "methods/polynomial_fit.h"
 #include "methods/scripted_context.h"
 #include "support/spline_helpers.h"
 
@@ -284,6 +288,112 @@ TEST(LeastSquares, ExactPolynomialDataKeepShortTexts) {
         ScriptedContext run(c.input, {c.degree, "no"});
         RunLeastSquares(run);
         EXPECT_EQ(CurveLine(run.ResultText()), c.curve) << c.input << " degree " << c.degree;
+    }
+}
+
+// The two lines of a reference table as numbers (plain decimals, as the reference writes them).
+std::pair<std::vector<double>, std::vector<double>> Points(std::string_view table) {
+    const auto lineEnd = table.find("\r\n");
+    std::vector<double> rows[2];
+    for (int r = 0; r < 2; ++r) {
+        std::istringstream line(std::string(r == 0 ? table.substr(0, lineEnd) : table.substr(lineEnd + 2)));
+        for (double v; line >> v;)
+            rows[r].push_back(v);
+    }
+    return {rows[0], rows[1]};
+}
+
+// 12 significant digits of an exact value.
+::testing::AssertionResult AgreesTo12Digits(double computed, double exact) {
+    if (std::fabs(computed - exact) <= 1e-12 * std::fabs(exact)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << computed << " against the exact " << exact << " (relative error "
+                                         << std::fabs(computed - exact) / std::fabs(exact) << ")";
+}
+
+// Against the exact statistics of the typed doubles (rational arithmetic, square roots to 40 digits):
+// yearly x up to degree 5, x clustered at 3 and at 1000 at degree 10, data within rounding of a cubic.
+TEST(FitStatistics, AgreeWithTheExactStatistics) {
+    for (const auto& c : reference::kFitStatisticsCases) {
+        const auto [x, y] = Points(c.table);
+        const FitStatistics s = ComputeFitStatistics(x, y, c.degree);
+        EXPECT_EQ(s.n, static_cast<std::size_t>(c.n)) << c.name;
+        EXPECT_EQ(s.degree, c.degree) << c.name;
+        EXPECT_EQ(s.df, static_cast<std::size_t>(c.df)) << c.name;
+        EXPECT_TRUE(AgreesTo12Digits(s.sse, c.sse)) << c.name << ": SSE";
+        EXPECT_TRUE(AgreesTo12Digits(s.rsd, c.rsd)) << c.name << ": rsd";
+        EXPECT_TRUE(AgreesTo12Digits(s.r2, c.r2)) << c.name << ": R²";
+        EXPECT_TRUE(AgreesTo12Digits(s.r2Adjusted, c.r2Adjusted)) << c.name << ": adjusted R²";
+        EXPECT_TRUE(AgreesTo12Digits(s.f, c.f)) << c.name << ": F";
+        ASSERT_EQ(s.sd.size(), c.sd.size()) << c.name;
+        ASSERT_EQ(s.coefficients.size(), c.sd.size()) << c.name;
+        for (std::size_t k = 0; k < c.sd.size(); ++k)
+            EXPECT_TRUE(AgreesTo12Digits(s.sd[k], c.sd[k])) << c.name << ": sd of a(" << k << ")";
+    }
+}
+
+// Data lying exactly on a polynomial of the fitted degree: the exact SSE, rsd and deviations are 0,
+// R² and its adjustment 1 and F infinite; printed as such or within 1e-13 of the data's scale.
+TEST(FitStatistics, ExactPolynomialDataHaveNoResidual) {
+    const struct {
+        const char* table;
+        int degree;
+    } cases[] = {
+        {"0 1 2 3\r\n1 3 5 7", 1},
+        {"2000 2001 2002 2003 2004 2005\r\n4000000 4004001 4008004 4012009 4016016 4020025", 2},
+        {"-2 -1 0 0.5 1 2 3\r\n7 3.5 1 0.125 -0.5 -1 -0.5", 3},
+    };
+    for (const auto& c : cases) {
+        const auto [x, y] = Points(c.table);
+        double scale = 0;
+        for (double v : y)
+            scale = std::max(scale, std::fabs(v));
+        const FitStatistics s = ComputeFitStatistics(x, y, c.degree);
+        EXPECT_LE(s.sse, 1e-26 * scale * scale) << c.table;
+        EXPECT_LE(s.rsd, 1e-13 * scale) << c.table;
+        EXPECT_NEAR(s.r2, 1.0, 1e-13) << c.table;
+        EXPECT_NEAR(s.r2Adjusted, 1.0, 1e-13) << c.table;
+        EXPECT_GT(s.f, 1e20) << c.table;
+        for (double sd : s.sd)
+            EXPECT_LE(sd, 1e-13 * scale) << c.table;
+    }
+}
+
+// Without degrees of freedom, for degree 0, for y without spread and for points that cannot be fitted
+// the statistics without meaning are undefined; nothing fails.
+TEST(FitStatistics, StatisticsWithoutMeaningAreUndefined) {
+    const std::vector<double> x = {0, 1, 2, 4}, y = {1, 2, 6, 3};
+    const FitStatistics interpolation = ComputeFitStatistics(x, y, 3);
+    EXPECT_EQ(interpolation.df, 0u);
+    EXPECT_LE(interpolation.sse, 1e-26);
+    EXPECT_NEAR(interpolation.r2, 1.0, 1e-13);
+    for (double v : {interpolation.rsd, interpolation.r2Adjusted, interpolation.f})
+        EXPECT_TRUE(std::isnan(v));
+    for (double sd : interpolation.sd)
+        EXPECT_TRUE(std::isnan(sd));
+
+    // Degree 0: the mean, R² 0, no F; the deviation of the mean is rsd / sqrt(n).
+    const FitStatistics mean = ComputeFitStatistics(x, y, 0);
+    EXPECT_DOUBLE_EQ(mean.coefficients.at(0), 3.0);
+    EXPECT_DOUBLE_EQ(mean.sse, 14.0);
+    EXPECT_EQ(mean.r2, 0.0);
+    EXPECT_EQ(mean.r2Adjusted, 0.0);
+    EXPECT_TRUE(std::isnan(mean.f));
+    EXPECT_DOUBLE_EQ(mean.sd.at(0), std::sqrt(14.0 / 3) / 2);
+
+    const FitStatistics flat = ComputeFitStatistics(x, {5, 5, 5, 5}, 1);
+    EXPECT_EQ(flat.sse, 0.0);
+    EXPECT_EQ(flat.rsd, 0.0);
+    EXPECT_TRUE(std::isnan(flat.r2) && std::isnan(flat.r2Adjusted) && std::isnan(flat.f));
+
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [px, py, m] :
+         {std::tuple{x, std::vector<double>{1, inf, 6, 3}, 1}, std::tuple{x, y, 4},
+          std::tuple{std::vector<double>{}, std::vector<double>{}, 1}, std::tuple{x, y, -1}}) {
+        const FitStatistics s = ComputeFitStatistics(px, py, m);
+        EXPECT_EQ(s.n, px.size());
+        EXPECT_TRUE(std::isnan(s.sse) && std::isnan(s.r2) && std::isnan(s.f)) << m;
+        for (double sd : s.sd)
+            EXPECT_TRUE(std::isnan(sd)) << m;
     }
 }
 
