@@ -64,6 +64,10 @@ DoubleDouble Ldexp(DoubleDouble a, int e) {
     return {std::ldexp(a.hi, e), std::ldexp(a.lo, e)};
 }
 
+double Rounded(DoubleDouble a) {
+    return a.hi + a.lo;
+}
+
 // t = (x - c) * 2^-e, so that t lies in [-1, 1]; x - c is exact as a double-double and the scaling by a
 // power of two keeps it exact.
 struct Scaling {
@@ -322,17 +326,21 @@ std::vector<double> Projected(const std::vector<DoubleDouble>& t, const std::vec
     return rounded;
 }
 
+// q(t) for coefficients b in t, by Horner's rule in double-double.
+DoubleDouble ValueInT(const std::vector<DoubleDouble>& b, DoubleDouble t) {
+    DoubleDouble value = b.back();
+    for (std::size_t k = b.size() - 1; k-- > 0;) {
+        value = Add(Mul(value, t), b[k]);
+    }
+    return value;
+}
+
 // The residual y - q(t) of coefficients b in t.
 std::vector<DoubleDouble> ResidualInT(const std::vector<double>& y, const std::vector<DoubleDouble>& t,
                                       const std::vector<DoubleDouble>& b) {
-    const std::size_t p = b.size();
     std::vector<DoubleDouble> r(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
-        DoubleDouble value = b[p - 1];
-        for (std::size_t k = p - 1; k-- > 0;) {
-            value = Add(Mul(value, t[i]), b[k]);
-        }
-        r[i] = Add(DoubleDouble{y[i], 0.0}, Negated(value));
+        r[i] = Add(DoubleDouble{y[i], 0.0}, Negated(ValueInT(b, t[i])));
     }
     return r;
 }
@@ -462,16 +470,25 @@ bool FitDefined(const std::vector<double>& x, const std::vector<double>& y) {
 }  // namespace
 
 std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    return FitPolynomialWithValues(x, y, m, {}).coefficients;
+}
+
+PolynomialFit FitPolynomialWithValues(const std::vector<double>& x, const std::vector<double>& y, int m,
+                                      std::span<const double> at) {
     const auto p = static_cast<std::size_t>(m) + 1;
-    if (!FitDefined(x, y)) return std::vector<double>(p, std::numeric_limits<double>::quiet_NaN());
-    return CoefficientsOf(x, y, SolveInT(x, y, p));
+    const double undefined = std::numeric_limits<double>::quiet_NaN();
+    PolynomialFit result{std::vector<double>(p, undefined), std::vector<double>(at.size(), undefined)};
+    if (!FitDefined(x, y)) return result;
+    const FitInT fit = SolveInT(x, y, p);
+    result.coefficients = CoefficientsOf(x, y, fit);
+    if (!fit.solved) return result;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        result.exactValues[i] = Rounded(ValueInT(fit.b, ScaledVariable(at[i], fit.scaling)));
+    }
+    return result;
 }
 
 namespace {
-
-double Rounded(DoubleDouble a) {
-    return a.hi + a.lo;
-}
 
 // a / b to double precision, for a and b in double-double.
 double Quotient(DoubleDouble a, DoubleDouble b) {

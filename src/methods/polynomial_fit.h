@@ -4,6 +4,7 @@
 // for yearly x values and a cubic).
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace korvane {
@@ -29,6 +30,17 @@ std::size_t CountDistinct(const std::vector<double>& xs);
 //
 // Points with an undefined or infinite coordinate give undefined coefficients.
 std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m);
+
+// FitPolynomial, and the values of the exact least-squares solution at the abscissae `at`, to double
+// precision (taken from the refined coefficients in t, before the change to powers of x): what the
+// printed curve is checked against. The values are undefined where the coefficients are.
+struct PolynomialFit {
+    std::vector<double> coefficients;
+    std::vector<double> exactValues;
+};
+
+PolynomialFit FitPolynomialWithValues(const std::vector<double>& x, const std::vector<double>& y, int m,
+                                      std::span<const double> at);
 
 // The statistics of the exact least-squares solution of degree m for the points, each to about 12
 // significant digits of its exact value also on ill-conditioned tables: computed from the stable

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -301,6 +302,95 @@ std::pair<std::vector<double>, std::vector<double>> Points(std::string_view tabl
             rows[r].push_back(v);
     }
     return {rows[0], rows[1]};
+}
+
+// Whether the run showed the accuracy warning, and the box before the plot question.
+bool Warned(const ScriptedContext& run) {
+    const auto& boxes = run.Transcript();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (!boxes[i].prompt.starts_with(texts::kAccuracyWarningLead)) continue;
+        EXPECT_EQ(boxes[i].kind, BoxKind::Message);
+        EXPECT_EQ(boxes[i].title, expected::kApplicationTitle);
+        EXPECT_TRUE(i + 1 < boxes.size() && boxes[i + 1].prompt == expected::kPlotQuestion);
+        return true;
+    }
+    return false;
+}
+
+// The run keeps its result as data once the curve is written: the table, the curve exactly as
+// printed over the points' range, and the fit with its unrounded coefficients.
+TEST(LeastSquares, KeepsTheResultOnceTheCurveIsWritten) {
+    ScriptedContext run("3 0 1 2\r\n7 1 3 5", {"1", "no"});
+    RunLeastSquares(run);
+    ASSERT_TRUE(run.Result().has_value());
+    const RunResult& result = *run.Result();
+    EXPECT_EQ(result.method, "least-squares");
+    EXPECT_EQ(result.x, (std::vector<double>{3, 0, 1, 2}));
+    EXPECT_EQ(result.y, (std::vector<double>{7, 1, 3, 5}));
+    EXPECT_EQ(result.shape, ResultShape::Single);
+    ASSERT_EQ(result.pieces.size(), 1u);
+    EXPECT_EQ(result.pieces[0].formula, " 1+2*x^1");
+    EXPECT_EQ(result.pieces[0].from, 0.0);
+    EXPECT_EQ(result.pieces[0].to, 3.0);
+    EXPECT_EQ(result.pieces[0].degree, 1);
+    ASSERT_TRUE(result.fit.has_value());
+    EXPECT_EQ(result.fit->x, result.x);
+    EXPECT_EQ(result.fit->y, result.y);
+    EXPECT_EQ(result.fit->degree, 1);
+    EXPECT_EQ(result.fit->coefficients, (std::vector<double>{1, 2}));
+
+    // The unrounded coefficients, not the printed ones.
+    ScriptedContext third("0 1 2 3\r\n0 0 1 0", {"0", "no"});
+    RunLeastSquares(third);
+    ASSERT_TRUE(third.Result().has_value());
+    EXPECT_EQ(third.Result()->pieces[0].formula, " 0.25");
+    EXPECT_EQ(third.Result()->fit->coefficients, std::vector<double>{0.25});
+
+    // No curve, no result: refused tables, Cancel, a degree refused.
+    for (const auto& [input, answers] : {std::pair{"0 1\r\n1 2", std::vector<std::string>{}},
+                                         std::pair{"0 1 2\r\n1 2 6", std::vector<std::string>{"2", "no"}},
+                                         std::pair{"1 1 1\r\n2 3 4", std::vector<std::string>{"1"}},
+                                         std::pair{"0 1 2\r\n1 2 6", std::vector<std::string>{"-1"}}}) {
+        std::vector<ScriptedAnswer> scripted;
+        for (const std::string& a : answers)
+            scripted.push_back(ScriptedAnswer::Typed(a));
+        ScriptedContext refused(input, scripted);
+        RunLeastSquares(refused);
+        EXPECT_FALSE(refused.Result().has_value()) << input;
+    }
+}
+
+// A curve whose printed coefficients cancel in double precision gets the warning before the plot
+// question: degree 40 on x from 2000 to 6681, and among the reference tables those whose printed
+// curves, evaluated in double precision, miss the exact fit by more than a thousandth of its residual
+// (yearly x at degree 5 misses it by 2.8 even taken as exact decimals; x = 2000 + i/7 at degree 5 by
+// 0.0035 on values of sin). Curves that reproduce the fit do not, the yearly cubic included.
+TEST(LeastSquares, WarnsWhenThePrintedCurveLosesTheFit) {
+    std::string xs, ys;
+    for (int i = 0; i < 32767; ++i) {
+        xs += FormatNumber(2000 + i / 7.0) + " ";
+        ys += FormatNumber(std::sin(i / 7.0)) + " ";
+    }
+    ScriptedContext lost(xs + "\r\n" + ys, {"40", "no"});
+    RunLeastSquares(lost);
+    EXPECT_TRUE(Warned(lost));
+    EXPECT_TRUE(lost.Result().has_value());
+    EXPECT_EQ(lost.Transcript().size(), 3u);
+
+    const std::set<std::string_view> lostCurves = {"yearly x, degree 5", "x clustered at 3, degree 10",
+                                                   "x clustered at 1000, degree 10",
+                                                   "x = 2000 + i/7, degree 5"};
+    std::vector<std::tuple<std::string, std::string, int>> cases = {
+        {"worked example", "0 1 2 3\r\n1 3 5 7", 1}, {"the mean", "0 1 2\r\n1 2 6", 0}};
+    for (const auto& c : reference::kLeastSquaresCases)
+        cases.emplace_back(c.name, c.table, c.degree);
+    for (const auto& c : reference::kFitStatisticsCases)
+        cases.emplace_back(c.name, c.table, c.degree);
+    for (const auto& [name, table, degree] : cases) {
+        ScriptedContext run(table, {std::to_string(degree), "no"});
+        RunLeastSquares(run);
+        EXPECT_EQ(Warned(run), lostCurves.contains(name)) << name;
+    }
 }
 
 // 12 significant digits of an exact value.
