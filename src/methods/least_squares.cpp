@@ -89,39 +89,38 @@ std::optional<int> AskDegree(RunContext& run, const std::vector<double>& x) {
 // Steps 6 to 9: the power sums S(0..2m) and the right-hand side b(0..m), and the text of the normal
 // equations built from them.
 std::string NormalEquationsText(const std::vector<double>& x, const std::vector<double>& y, int m) {
-    const int n = static_cast<int>(x.size()) - 1;
-    const auto order = static_cast<std::size_t>(m) + 1;
-    // Each addition stores its value before a failure is noticed, so one guard per sum leaves the
-    // same numbers as one per addition (and spares the flag handling for every point).
-    std::vector<double> S(2 * order - 1, 0.0);
-    Step([&] { S.at(0) = n + 1; });
-    for (int k = 1; k <= 2 * m; ++k) {
-        Step([&] {
-            for (int i = 0; i <= n; ++i) {
-                S.at(k) = S.at(k) + std::pow(x.at(i), k);
-            }
-        });
-    }
+    // One guard for all sums: each addition stores its value before a failure is noticed, so the
+    // numbers are those of one guard per addition.
+    NormalEquationSums sums;
+    Step([&] { sums = PowerSums(x, y, m); });
+    const std::vector<double>& S = sums.S;
+    const std::vector<double>& b = sums.b;
 
-    std::vector<double> b(order, 0.0);
-    for (int r = 0; r <= m; ++r) {
-        Step([&] {
-            for (int i = 0; i <= n; ++i) {
-                b.at(r) = b.at(r) + std::pow(x.at(i), r) * y.at(i);
-            }
-        });
-    }
-
-    std::string work;
-    Step([&] { work = std::string(texts::kNormalEquationsHeading) + std::string(kCrLf); });
-    for (int r = 0; r <= m; ++r) {
-        for (int c = 0; c <= m; ++c) {
-            Step([&] { work += std::string(kEntryGap) + FormatNumber(S.at(r + c)); });
+    // Each power sum stands on up to m + 1 rows of the Hankel matrix: written once, copied.
+    std::vector<std::string> entries(S.size());
+    std::size_t rowBytes = 0;
+    Step([&] {
+        for (std::size_t k = 0; k < S.size(); ++k) {
+            entries[k] = std::string(kEntryGap) + FormatNumber(S[k]);
+            rowBytes = std::max(rowBytes, entries[k].size());
         }
-        Step([&] { work += kCrLf; });
+    });
+    const auto order = static_cast<std::size_t>(m) + 1;
+    std::string work;
+    Step([&] {
+        work.reserve(order * (order + 1) * rowBytes + 4 * order + 128);
+        work.append(texts::kNormalEquationsHeading).append(kCrLf);
+    });
+    for (std::size_t r = 0; r < order; ++r) {
+        Step([&] {
+            for (std::size_t c = 0; c < order; ++c) {
+                work += entries.at(r + c);
+            }
+            work += kCrLf;
+        });
     }
     Step([&] { work += std::string(texts::kRightSideHeading) + std::string(kCrLf); });
-    for (int r = 0; r <= m; ++r) {
+    for (std::size_t r = 0; r < order; ++r) {
         Step([&] { work += std::string(kEntryGap) + FormatNumber(b.at(r)) + std::string(kCrLf); });
     }
     return work;
@@ -223,8 +222,9 @@ void RunLeastSquares(RunContext& run) {
         });
 
     Step([&] { NormaliseFormula(F); });
-    if (fit.exactValues.size() == at.size())
+    if (fit.exactValues.size() == at.size()) {
         CheckPrintedCurve(run, F, at, AtCheckedPoints(y), fit.exactValues);
+    }
     AskPlot(run, F, x.front(), x.back());
 }
 

@@ -1,8 +1,19 @@
 #include "methods/polynomial_fit.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+// The double-double arithmetic below relies on every product and sum being rounded as written: no
+// multiply-add contracted into one rounding, also in the functions compiled for CPUs with FMA.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
 
 namespace korvane {
 
@@ -307,25 +318,6 @@ std::vector<Number> ToPowersOfX(std::vector<Number> b, const Scaling& s) {
     return b;
 }
 
-// The right-hand side of a correction in t: V^T r, with V the powers of t at the points and r the
-// residual of the points, both in double-double.
-std::vector<double> Projected(const std::vector<DoubleDouble>& t, const std::vector<DoubleDouble>& r,
-                              std::size_t p) {
-    std::vector<DoubleDouble> g(p);
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        DoubleDouble power{1.0, 0.0};
-        for (std::size_t k = 0; k < p; ++k) {
-            g[k] = Add(g[k], Mul(power, r[i]));
-            power = Mul(power, t[i]);
-        }
-    }
-    std::vector<double> rounded(p);
-    for (std::size_t k = 0; k < p; ++k) {
-        rounded[k] = g[k].hi + g[k].lo;
-    }
-    return rounded;
-}
-
 // q(t) for coefficients b in t, by Horner's rule in double-double.
 DoubleDouble ValueInT(const std::vector<DoubleDouble>& b, DoubleDouble t) {
     DoubleDouble value = b.back();
@@ -345,19 +337,203 @@ std::vector<DoubleDouble> ResidualInT(const std::vector<double>& y, const std::v
     return r;
 }
 
-// The residual y - p(x) of coefficients a in powers of x.
-std::vector<DoubleDouble> ResidualInX(const std::vector<double>& x, const std::vector<double>& y,
-                                      const std::vector<double>& a) {
-    const std::size_t p = a.size();
-    std::vector<DoubleDouble> r(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        DoubleDouble value{a[p - 1], 0.0};
-        for (std::size_t k = p - 1; k-- > 0;) {
-            value = Add(Mul(value, x[i]), DoubleDouble{a[k], 0.0});
+std::vector<double> RoundedAll(const std::vector<DoubleDouble>& g) {
+    std::vector<double> rounded(g.size());
+    for (std::size_t k = 0; k < g.size(); ++k) {
+        rounded[k] = Rounded(g[k]);
+    }
+    return rounded;
+}
+
+// q(t) at W points at once (independent chains that the CPU overlaps), each as ValueInT.
+template <std::size_t W>
+std::array<DoubleDouble, W> ValuesInT(const std::vector<DoubleDouble>& b, const DoubleDouble* t) {
+    std::array<DoubleDouble, W> value;
+    value.fill(b.back());
+    for (std::size_t k = b.size() - 1; k-- > 0;) {
+        for (std::size_t w = 0; w < W; ++w) {
+            value[w] = Add(Mul(value[w], t[w]), b[k]);
         }
-        r[i] = Add(DoubleDouble{y[i], 0.0}, Negated(value));
+    }
+    return value;
+}
+
+// p(x) for coefficients a in powers of x at W points at once, by Horner's rule in double-double.
+template <std::size_t W>
+std::array<DoubleDouble, W> ValuesInX(const std::vector<double>& a, const double* x) {
+    std::array<DoubleDouble, W> value;
+    value.fill(DoubleDouble{a.back(), 0.0});
+    for (std::size_t k = a.size() - 1; k-- > 0;) {
+        for (std::size_t w = 0; w < W; ++w) {
+            value[w] = Add(Mul(value[w], x[w]), DoubleDouble{a[k], 0.0});
+        }
+    }
+    return value;
+}
+
+// Points taken together by the passes below.
+constexpr std::size_t kBlock = 8;
+
+// The right-hand sides of corrections in t, V^T r for each of Count residuals r, V the powers of t at
+// the points: the residuals and their projections in one pass, in double-double. The points go in
+// blocks of kBlock whose chains the CPU overlaps, but every sum takes its terms point by point, so
+// each rounding is the one of a pass over single points.
+template <std::size_t Count, class Residuals>
+std::array<std::vector<double>, Count> ProjectedResiduals(const std::vector<DoubleDouble>& t, std::size_t p,
+                                                          Residuals residuals) {
+    std::array<std::vector<DoubleDouble>, Count> g;
+    g.fill(std::vector<DoubleDouble>(p));
+    auto accumulate = [&]<std::size_t W>(std::size_t i) {
+        // r[j][w]: residual j of point i + w.
+        const std::array<std::array<DoubleDouble, W>, Count> r = residuals.template operator()<W>(i);
+        std::array<DoubleDouble, W> power;
+        power.fill(DoubleDouble{1.0, 0.0});
+        for (std::size_t k = 0; k < p; ++k) {
+            for (std::size_t w = 0; w < W; ++w) {
+                for (std::size_t j = 0; j < Count; ++j) {
+                    g[j][k] = Add(g[j][k], Mul(power[w], r[j][w]));
+                }
+            }
+            for (std::size_t w = 0; w < W; ++w) {
+                power[w] = Mul(power[w], t[i + w]);
+            }
+        }
+    };
+    std::size_t i = 0;
+    for (; i + kBlock <= t.size(); i += kBlock) {
+        accumulate.template operator()<kBlock>(i);
+    }
+    for (; i < t.size(); ++i) {
+        accumulate.template operator()<1>(i);
+    }
+    std::array<std::vector<double>, Count> rounded;
+    for (std::size_t j = 0; j < Count; ++j) {
+        rounded[j] = RoundedAll(g[j]);
+    }
+    return rounded;
+}
+
+// y - value for W points.
+template <std::size_t W>
+std::array<DoubleDouble, W> Residuals(const double* y, const std::array<DoubleDouble, W>& value) {
+    std::array<DoubleDouble, W> r;
+    for (std::size_t w = 0; w < W; ++w) {
+        r[w] = Add(DoubleDouble{y[w], 0.0}, Negated(value[w]));
     }
     return r;
+}
+
+// The right-hand side of a refinement step: V^T r for the residual of coefficients b in t.
+std::vector<double> RefinementSideBody(const std::vector<double>& y, const std::vector<DoubleDouble>& t,
+                                       const std::vector<DoubleDouble>& b) {
+    return ProjectedResiduals<1>(t, b.size(), [&]<std::size_t W>(std::size_t i) {
+        return std::array<std::array<DoubleDouble, W>, 1>{Residuals<W>(&y[i], ValuesInT<W>(b, &t[i]))};
+    })[0];
+}
+
+// The right-hand sides of the zero test: V^T r for the residuals of coefficients a and zeroed in
+// powers of x.
+std::array<std::vector<double>, 2> ZeroTestSidesBody(const std::vector<double>& x,
+                                                     const std::vector<double>& y,
+                                                     const std::vector<DoubleDouble>& t,
+                                                     const std::vector<double>& a,
+                                                     const std::vector<double>& zeroed) {
+    return ProjectedResiduals<2>(t, a.size(), [&]<std::size_t W>(std::size_t i) {
+        return std::array<std::array<DoubleDouble, W>, 2>{Residuals<W>(&y[i], ValuesInX<W>(a, &x[i])),
+                                                          Residuals<W>(&y[i], ValuesInX<W>(zeroed, &x[i]))};
+    });
+}
+
+// The passes over the points again, compiled for CPUs with FMA (the same roundings, the exact product
+// error in one instruction instead of a library call) and chosen at run time.
+bool CpuHasFma() {
+    static const bool has = __builtin_cpu_supports("fma") != 0;
+    return has;
+}
+
+[[gnu::target("fma"), gnu::flatten]] std::vector<double> RefinementSideFma(
+    const std::vector<double>& y, const std::vector<DoubleDouble>& t, const std::vector<DoubleDouble>& b) {
+    return RefinementSideBody(y, t, b);
+}
+
+std::vector<double> RefinementSide(const std::vector<double>& y, const std::vector<DoubleDouble>& t,
+                                   const std::vector<DoubleDouble>& b) {
+    return CpuHasFma() ? RefinementSideFma(y, t, b) : RefinementSideBody(y, t, b);
+}
+
+[[gnu::target("fma"), gnu::flatten]] std::array<std::vector<double>, 2> ZeroTestSidesFma(
+    const std::vector<double>& x, const std::vector<double>& y, const std::vector<DoubleDouble>& t,
+    const std::vector<double>& a, const std::vector<double>& zeroed) {
+    return ZeroTestSidesBody(x, y, t, a, zeroed);
+}
+
+std::array<std::vector<double>, 2> ZeroTestSides(const std::vector<double>& x, const std::vector<double>& y,
+                                                 const std::vector<DoubleDouble>& t,
+                                                 const std::vector<double>& a,
+                                                 const std::vector<double>& zeroed) {
+    return CpuHasFma() ? ZeroTestSidesFma(x, y, t, a, zeroed) : ZeroTestSidesBody(x, y, t, a, zeroed);
+}
+
+// x^1 .. x^count into powers, each the bits std::pow(x, k) returns. The double-double chain carries
+// a relative error below k * 2^-103 (under 1e-11 units in the last place for every degree fitted);
+// its rounding c is taken where the chain's value lies within 0.45 of a unit in the last place of c
+// (c not a power of two, whose spacing below is half), so that every other double is more than 0.55
+// units from x^k, beyond the error bound of pow (0.54 units in glibc), which therefore returns c.
+// Elsewhere, and outside the range where the chain is exact enough (subnormal, huge or non-finite
+// values), pow itself.
+void PowersOf(double x, std::size_t count, double* powers) {
+    DoubleDouble chain{1.0, 0.0};
+    bool inRange = std::isfinite(x) && x != 0;
+    for (std::size_t k = 1; k <= count; ++k) {
+        if (inRange) {
+            chain = Mul(chain, x);
+            const double c = chain.hi + chain.lo;
+            const double d = (chain.hi - c) + chain.lo;
+            const auto bits = std::bit_cast<std::uint64_t>(c) & ~(std::uint64_t{1} << 63);
+            const auto exponent = bits >> 52;
+            constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
+            // Normal values between 2^-960 and 2^1000: the chain's products neither underflow nor
+            // overflow.
+            inRange = exponent > 63 && exponent < 2023;
+            const double unit = std::bit_cast<double>((exponent - 52) << 52);
+            if (inRange && (bits & kMantissa) != 0 && std::fabs(d) <= 0.45 * unit) {
+                powers[k - 1] = c;
+                continue;
+            }
+        }
+        powers[k - 1] = std::pow(x, static_cast<double>(k));
+    }
+}
+
+// The points of PowerSums taken in blocks: their powers first, then the sums point by point.
+NormalEquationSums PowerSumsBody(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    const auto order = static_cast<std::size_t>(m) + 1;
+    const std::size_t highest = 2 * order - 2;
+    NormalEquationSums sums{std::vector<double>(highest + 1, 0.0), std::vector<double>(order, 0.0)};
+    sums.S[0] = static_cast<double>(x.size());
+    std::vector<double> powers(kBlock * highest);
+    for (std::size_t i = 0; i < x.size(); i += kBlock) {
+        const std::size_t width = std::min(kBlock, x.size() - i);
+        for (std::size_t w = 0; w < width; ++w) {
+            PowersOf(x[i + w], highest, &powers[w * highest]);
+        }
+        for (std::size_t w = 0; w < width; ++w) {
+            const double* power = &powers[w * highest];
+            for (std::size_t k = 1; k <= highest; ++k) {
+                sums.S[k] = sums.S[k] + power[k - 1];
+            }
+            sums.b[0] = sums.b[0] + 1.0 * y[i + w];
+            for (std::size_t r = 1; r < order; ++r) {
+                sums.b[r] = sums.b[r] + power[r - 1] * y[i + w];
+            }
+        }
+    }
+    return sums;
+}
+
+[[gnu::target("fma"), gnu::flatten]] NormalEquationSums PowerSumsFma(const std::vector<double>& x,
+                                                                     const std::vector<double>& y, int m) {
+    return PowerSumsBody(x, y, m);
 }
 
 // Beyond this many multiplications (points times the square of the order) QR takes too long.
@@ -377,8 +553,19 @@ struct FitInT {
     GramFactor factor;
     std::vector<double> first;
     std::vector<DoubleDouble> b;
+    std::vector<double> rounded;  // b in powers of x, each coefficient rounded once
     bool solved = false;
 };
+
+std::vector<double> RoundedPowersOfX(const std::vector<DoubleDouble>& b, const Scaling& scaling) {
+    return RoundedAll(ToPowersOfX(b, scaling));
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](double u, double v) {
+        return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v);
+    });
+}
 
 // Refinement of the coefficients in t, carried in double-double: each correction solves for the
 // residual with the factor of the first solve. It stops when the corrections no longer shrink.
@@ -392,21 +579,26 @@ void Refine(const std::vector<double>& y, FitInT& fit) {
     const double stepWork = static_cast<double>(y.size()) * static_cast<double>(p);
     const int steps = std::clamp(static_cast<int>(kRefinementWork / stepWork), 1, kMaxRefinements);
     double previous = std::numeric_limits<double>::infinity();
+    fit.rounded = RoundedPowersOfX(fit.b, fit.scaling);
     for (int step = 0; step < steps; ++step) {
-        const std::vector<double> d = fit.factor.Solve(Projected(fit.t, ResidualInT(y, fit.t, fit.b), p));
+        const std::vector<double> d = fit.factor.Solve(RefinementSide(y, fit.t, fit.b));
         const double correction = MaxAbs(d);
         if (!AllFinite(d) || !(correction < previous)) break;
         for (std::size_t k = 0; k < p; ++k) {
             fit.b[k] = Add(fit.b[k], DoubleDouble{d[k], 0.0});
         }
-        // Converged, or converging too slowly for further steps to pay (an ill-conditioned basis).
-        if (correction <= std::ldexp(size, -104) || correction > previous / 2) break;
+        std::vector<double> rounded = RoundedPowersOfX(fit.b, fit.scaling);
+        const bool unchanged = SameBits(rounded, fit.rounded);
+        fit.rounded = std::move(rounded);
+        // Converged, converging too slowly for further steps to pay (an ill-conditioned basis), or
+        // done as far as the coefficients in powers of x show: further corrections are smaller.
+        if (correction <= std::ldexp(size, -104) || correction > previous / 2 || unchanged) break;
         previous = correction;
     }
 }
 
 FitInT SolveInT(const std::vector<double>& x, const std::vector<double>& y, std::size_t p) {
-    FitInT fit{ScalingOf(x), std::vector<DoubleDouble>(x.size()), GramFactor(p), {}, {}, false};
+    FitInT fit{ScalingOf(x), std::vector<DoubleDouble>(x.size()), GramFactor(p), {}, {}, {}, false};
     for (std::size_t i = 0; i < x.size(); ++i) {
         fit.t[i] = ScaledVariable(x[i], fit.scaling);
     }
@@ -446,19 +638,16 @@ void ZeroUnresolvedCoefficients(const std::vector<double>& x, const std::vector<
     }
     const double stepWork = static_cast<double>(x.size()) * static_cast<double>(p);
     if (!tried || 2 * stepWork > kRefinementWork) return;
-    const double now = MaxAbs(fit.factor.Solve(Projected(fit.t, ResidualInX(x, y, a), p)));
-    const double then = MaxAbs(fit.factor.Solve(Projected(fit.t, ResidualInX(x, y, zeroed), p)));
+    const std::array<std::vector<double>, 2> sides = ZeroTestSides(x, y, fit.t, a, zeroed);
+    const double now = MaxAbs(fit.factor.Solve(sides[0]));
+    const double then = MaxAbs(fit.factor.Solve(sides[1]));
     if (then <= now + std::ldexp(MaxAbs(fit.first), -52)) a = std::move(zeroed);
 }
 
 std::vector<double> CoefficientsOf(const std::vector<double>& x, const std::vector<double>& y,
                                    const FitInT& fit) {
     if (!fit.solved) return fit.first;
-    const std::vector<DoubleDouble> powers = ToPowersOfX(fit.b, fit.scaling);
-    std::vector<double> a(powers.size());
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        a[k] = powers[k].hi + powers[k].lo;
-    }
+    std::vector<double> a = fit.rounded;
     if (AllFinite(a)) ZeroUnresolvedCoefficients(x, y, fit, a);
     return a;
 }
@@ -468,6 +657,10 @@ bool FitDefined(const std::vector<double>& x, const std::vector<double>& y) {
 }
 
 }  // namespace
+
+NormalEquationSums PowerSums(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    return CpuHasFma() ? PowerSumsFma(x, y, m) : PowerSumsBody(x, y, m);
+}
 
 std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m) {
     return FitPolynomialWithValues(x, y, m, {}).coefficients;

@@ -31,6 +31,18 @@ std::size_t CountDistinct(const std::vector<double>& xs);
 // Points with an undefined or infinite coordinate give undefined coefficients.
 std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m);
 
+// The sums of the normal equations in powers of x as they are written out: S(k) = the sum of
+// std::pow(x(i), k) for k = 0..2m (S(0) the count, as a double) and b(r) = the sum of
+// std::pow(x(i), r) * y(i) for r = 0..m, each accumulated in rising i. The values are those bits; most
+// powers come from a product chain in double-double instead of pow, taken only where it provably rounds
+// to what pow returns (far enough from the midpoint between two doubles for pow's error bound).
+struct NormalEquationSums {
+    std::vector<double> S;
+    std::vector<double> b;
+};
+
+NormalEquationSums PowerSums(const std::vector<double>& x, const std::vector<double>& y, int m);
+
 // FitPolynomial, and the values of the exact least-squares solution at the abscissae `at`, to double
 // precision (taken from the refined coefficients in t, before the change to powers of x): what the
 // printed curve is checked against. The values are undefined where the coefficients are.
