@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -183,65 +184,85 @@ class GramFactor {
     std::vector<double> m_diagonal;
 };
 
-// Householder QR of the Vandermonde matrix of t (n rows, p columns), applied to y alongside.
-// Returns the coefficients in t of the first solve; fills the factor R.
+// Reflection of the columns j+1 .. width-1 of the row-major matrix a (n rows) by H = I - f v v^T,
+// v column j from row j on: for each column k, s = the sum of v(i) * a(i, k) over rows i in rising
+// order, then a(i, k) -= (f s) * v(i). The columns are independent, so taking several at once (as the
+// vector version does) leaves every rounding as it is.
+void ReflectColumns(double* a, std::size_t n, std::size_t width, std::size_t j, double f) {
+    std::vector<double> s(width, 0.0);
+    for (std::size_t i = j; i < n; ++i) {
+        const double* row = &a[i * width];
+        for (std::size_t k = j + 1; k < width; ++k) {
+            s[k] += row[j] * row[k];
+        }
+    }
+    for (std::size_t k = j + 1; k < width; ++k) {
+        s[k] *= f;
+    }
+    for (std::size_t i = j; i < n; ++i) {
+        double* row = &a[i * width];
+        for (std::size_t k = j + 1; k < width; ++k) {
+            row[k] -= s[k] * row[j];
+        }
+    }
+}
+
+void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, double f);
+bool UseLanes();
+void PowersOf(double x, std::size_t count, double* powers);
+void FillBeyondRange(double x, double power, std::size_t k, std::size_t count, double* powers);
+NormalEquationSums PowerSumsBody(const std::vector<double>& x, const std::vector<double>& y, int m);
+
+// Householder QR of the Vandermonde matrix of t (n rows, p columns), applied to y alongside (as a
+// last column). Returns the coefficients in t of the first solve; fills the factor R.
 std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vector<double>& y, std::size_t p,
                               GramFactor& factor) {
     const std::size_t n = t.size();
-    std::vector<double> a(n * p);  // column-major
+    const std::size_t width = p + 1;
+    std::vector<double> a(n * width);  // row-major
     for (std::size_t i = 0; i < n; ++i) {
         double power = 1.0;
         for (std::size_t k = 0; k < p; ++k) {
-            a[k * n + i] = power;
+            a[i * width + k] = power;
             power *= t[i].hi;
         }
+        a[i * width + p] = y[i];
     }
-    std::vector<double> q = y;
-
-    auto reflect = [&](const double* v, double f, std::size_t j, double* column) {
-        double s = 0.0;
-        for (std::size_t i = j; i < n; ++i) {
-            s += v[i] * column[i];
-        }
-        s *= f;
-        for (std::size_t i = j; i < n; ++i) {
-            column[i] -= s * v[i];
-        }
-    };
+    auto v = [&](std::size_t i, std::size_t j) -> double& { return a[i * width + j]; };
 
     for (std::size_t j = 0; j < p; ++j) {
-        double* v = &a[j * n];
         double scale = 0.0;
         for (std::size_t i = j; i < n; ++i) {
-            scale = std::max(scale, std::fabs(v[i]));
+            scale = std::max(scale, std::fabs(v(i, j)));
         }
         if (scale == 0.0) continue;  // a zero column: R(j, j) stays 0
         double sum = 0.0;
         for (std::size_t i = j; i < n; ++i) {
-            sum += (v[i] / scale) * (v[i] / scale);
+            sum += (v(i, j) / scale) * (v(i, j) / scale);
         }
         const double norm = scale * std::sqrt(sum);
-        const double alpha = v[j] > 0 ? -norm : norm;
-        const double vj = v[j] - alpha;
+        const double alpha = v(j, j) > 0 ? -norm : norm;
+        const double vj = v(j, j) - alpha;
         // v / vj has a 1 at j and entries of magnitude at most 1; H = I - f v v^T with f = -vj / alpha.
         for (std::size_t i = j + 1; i < n; ++i) {
-            v[i] /= vj;
+            v(i, j) /= vj;
         }
-        v[j] = 1.0;
+        v(j, j) = 1.0;
         const double f = -vj / alpha;
-        for (std::size_t k = j + 1; k < p; ++k) {
-            reflect(v, f, j, &a[k * n]);
+        if (UseLanes()) {
+            ReflectColumnsInLanes(a.data(), n, width, j, f);
+        } else {
+            ReflectColumns(a.data(), n, width, j, f);
         }
-        reflect(v, f, j, q.data());
         factor.R(j, j) = alpha;
         for (std::size_t k = j + 1; k < p; ++k) {
-            factor.R(j, k) = a[k * n + j];
+            factor.R(j, k) = v(j, k);
         }
     }
 
-    std::vector<double> b(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(p));
+    std::vector<double> b(p);
     for (std::size_t i = p; i-- > 0;) {
-        double s = b[i];
+        double s = v(i, p);
         for (std::size_t k = i + 1; k < p; ++k) {
             s -= factor.R(i, k) * b[k];
         }
@@ -444,21 +465,336 @@ std::array<std::vector<double>, 2> ZeroTestSidesBody(const std::vector<double>& 
     });
 }
 
-// The passes over the points again, compiled for CPUs with FMA (the same roundings, the exact product
-// error in one instruction instead of a library call) and chosen at run time.
-bool CpuHasFma() {
-    static const bool has = __builtin_cpu_supports("fma") != 0;
-    return has;
+}  // namespace
+
+}  // namespace korvane
+
+// The passes over the points once more for CPUs with AVX2 and FMA: four points in the four lanes of
+// a vector, each lane performing exactly the operations of the scalar pass (the same roundings), the
+// sums of the projection taken across the powers, point after point.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+namespace korvane {
+namespace {
+
+// Four double-double numbers, one in each lane, with the operations of DoubleDouble.
+struct Quad {
+    __m256d hi;
+    __m256d lo;
+};
+
+Quad TwoSum(__m256d a, __m256d b) {
+    const __m256d s = a + b;
+    const __m256d bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
 }
+
+Quad QuickTwoSum(__m256d a, __m256d b) {
+    const __m256d s = a + b;
+    return {s, b - (s - a)};
+}
+
+Quad Add(Quad a, Quad b) {
+    Quad s = TwoSum(a.hi, b.hi);
+    const Quad t = TwoSum(a.lo, b.lo);
+    s.lo += t.hi;
+    s = QuickTwoSum(s.hi, s.lo);
+    s.lo += t.lo;
+    return QuickTwoSum(s.hi, s.lo);
+}
+
+Quad Mul(Quad a, Quad b) {
+    const __m256d p = a.hi * b.hi;
+    const __m256d e = _mm256_fmsub_pd(a.hi, b.hi, p) + (a.hi * b.lo + a.lo * b.hi);
+    return QuickTwoSum(p, e);
+}
+
+Quad Mul(Quad a, __m256d b) {
+    const __m256d p = a.hi * b;
+    const __m256d e = _mm256_fmsub_pd(a.hi, b, p) + a.lo * b;
+    return QuickTwoSum(p, e);
+}
+
+Quad Negated(Quad a) {
+    return {-a.hi, -a.lo};
+}
+
+Quad Broadcast(DoubleDouble a) {
+    return {_mm256_set1_pd(a.hi), _mm256_set1_pd(a.lo)};
+}
+
+Quad Gathered(const DoubleDouble* a) {
+    return {_mm256_set_pd(a[3].hi, a[2].hi, a[1].hi, a[0].hi),
+            _mm256_set_pd(a[3].lo, a[2].lo, a[1].lo, a[0].lo)};
+}
+
+Quad Loaded(const double* hi, const double* lo) {
+    return {_mm256_loadu_pd(hi), _mm256_loadu_pd(lo)};
+}
+
+void Stored(Quad a, double* hi, double* lo) {
+    _mm256_storeu_pd(hi, a.hi);
+    _mm256_storeu_pd(lo, a.lo);
+}
+
+// y - q(t) for four points, q given by its coefficients in t (Horner's rule as ValueInT).
+Quad ResidualsInT(const double* y, const Quad& t, const std::vector<DoubleDouble>& b) {
+    Quad value = Broadcast(b.back());
+    for (std::size_t k = b.size() - 1; k-- > 0;) {
+        value = Add(Mul(value, t), Broadcast(b[k]));
+    }
+    return Add(Quad{_mm256_loadu_pd(y), _mm256_setzero_pd()}, Negated(value));
+}
+
+// y - p(x) for four points, p given by its coefficients in powers of x (as ValuesInX).
+Quad ResidualsInX(const double* y, __m256d x, const std::vector<double>& a) {
+    Quad value{_mm256_set1_pd(a.back()), _mm256_setzero_pd()};
+    for (std::size_t k = a.size() - 1; k-- > 0;) {
+        value = Add(Mul(value, x), Quad{_mm256_set1_pd(a[k]), _mm256_setzero_pd()});
+    }
+    return Add(Quad{_mm256_loadu_pd(y), _mm256_setzero_pd()}, Negated(value));
+}
+
+// ProjectedResiduals with four points at a time: their residuals and powers in the lanes, then for
+// each point in turn its terms added to the sums, four powers to a vector. The points left over go
+// one by one as in the scalar pass.
+template <std::size_t Count, class BlockResiduals, class PointResiduals>
+std::array<std::vector<double>, Count> ProjectedResidualsInLanes(const std::vector<DoubleDouble>& t,
+                                                                 std::size_t p, BlockResiduals block,
+                                                                 PointResiduals point) {
+    std::array<std::vector<double>, Count> gHi, gLo;
+    gHi.fill(std::vector<double>(p, 0.0));
+    gLo.fill(std::vector<double>(p, 0.0));
+    std::vector<double> powerHi(4 * p), powerLo(4 * p);  // [point][power]
+    const std::size_t full = p / 4 * 4;
+    auto accumulate = [&](std::size_t w, const std::array<DoubleDouble, Count>& r) {
+        for (std::size_t j = 0; j < Count; ++j) {
+            const Quad rw = Broadcast(r[j]);
+            for (std::size_t k = 0; k < full; k += 4) {
+                const Quad term = Mul(Loaded(&powerHi[w * p + k], &powerLo[w * p + k]), rw);
+                Stored(Add(Loaded(&gHi[j][k], &gLo[j][k]), term), &gHi[j][k], &gLo[j][k]);
+            }
+            for (std::size_t k = full; k < p; ++k) {
+                const DoubleDouble sum = Add(DoubleDouble{gHi[j][k], gLo[j][k]},
+                                             Mul(DoubleDouble{powerHi[w * p + k], powerLo[w * p + k]}, r[j]));
+                gHi[j][k] = sum.hi;
+                gLo[j][k] = sum.lo;
+            }
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= t.size(); i += 4) {
+        const Quad ti = Gathered(&t[i]);
+        const std::array<Quad, Count> r = block(i, ti);
+        Quad power = Broadcast(DoubleDouble{1.0, 0.0});
+        alignas(32) double hi[4], lo[4];
+        for (std::size_t k = 0; k < p; ++k) {
+            _mm256_store_pd(hi, power.hi);
+            _mm256_store_pd(lo, power.lo);
+            for (std::size_t w = 0; w < 4; ++w) {
+                powerHi[w * p + k] = hi[w];
+                powerLo[w * p + k] = lo[w];
+            }
+            power = Mul(power, ti);
+        }
+        for (std::size_t w = 0; w < 4; ++w) {
+            std::array<DoubleDouble, Count> rw;
+            for (std::size_t j = 0; j < Count; ++j) {
+                _mm256_store_pd(hi, r[j].hi);
+                _mm256_store_pd(lo, r[j].lo);
+                rw[j] = {hi[w], lo[w]};
+            }
+            accumulate(w, rw);
+        }
+    }
+    for (; i < t.size(); ++i) {
+        DoubleDouble power{1.0, 0.0};
+        for (std::size_t k = 0; k < p; ++k) {
+            powerHi[k] = power.hi;
+            powerLo[k] = power.lo;
+            power = Mul(power, t[i]);
+        }
+        accumulate(0, point(i));
+    }
+    std::array<std::vector<double>, Count> rounded;
+    for (std::size_t j = 0; j < Count; ++j) {
+        rounded[j].resize(p);
+        for (std::size_t k = 0; k < p; ++k) {
+            rounded[j][k] = gHi[j][k] + gLo[j][k];
+        }
+    }
+    return rounded;
+}
+
+std::vector<double> RefinementSideInLanes(const std::vector<double>& y, const std::vector<DoubleDouble>& t,
+                                          const std::vector<DoubleDouble>& b) {
+    return ProjectedResidualsInLanes<1>(
+        t, b.size(),
+        [&](std::size_t i, const Quad& ti) { return std::array<Quad, 1>{ResidualsInT(&y[i], ti, b)}; },
+        [&](std::size_t i) {
+            return std::array<DoubleDouble, 1>{Add(DoubleDouble{y[i], 0.0}, Negated(ValueInT(b, t[i])))};
+        })[0];
+}
+
+std::array<std::vector<double>, 2> ZeroTestSidesInLanes(const std::vector<double>& x,
+                                                        const std::vector<double>& y,
+                                                        const std::vector<DoubleDouble>& t,
+                                                        const std::vector<double>& a,
+                                                        const std::vector<double>& zeroed) {
+    return ProjectedResidualsInLanes<2>(
+        t, a.size(),
+        [&](std::size_t i, const Quad&) {
+            const __m256d xi = _mm256_loadu_pd(&x[i]);
+            return std::array<Quad, 2>{ResidualsInX(&y[i], xi, a), ResidualsInX(&y[i], xi, zeroed)};
+        },
+        [&](std::size_t i) {
+            const DoubleDouble yi{y[i], 0.0};
+            const std::array<DoubleDouble, 1> value = ValuesInX<1>(a, &x[i]);
+            const std::array<DoubleDouble, 1> zero = ValuesInX<1>(zeroed, &x[i]);
+            return std::array<DoubleDouble, 2>{Add(yi, Negated(value[0])), Add(yi, Negated(zero[0]))};
+        });
+}
+
+void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, double f) {
+    const std::size_t first = j + 1;
+    const std::size_t full = first + (width - first) / 4 * 4;
+    std::vector<double> s(width, 0.0);
+    for (std::size_t i = j; i < n; ++i) {
+        const double* row = &a[i * width];
+        const __m256d vi = _mm256_set1_pd(row[j]);
+        for (std::size_t k = first; k < full; k += 4) {
+            _mm256_storeu_pd(&s[k], _mm256_loadu_pd(&s[k]) + vi * _mm256_loadu_pd(&row[k]));
+        }
+        for (std::size_t k = full; k < width; ++k) {
+            s[k] += row[j] * row[k];
+        }
+    }
+    for (std::size_t k = first; k < width; ++k) {
+        s[k] *= f;
+    }
+    for (std::size_t i = j; i < n; ++i) {
+        double* row = &a[i * width];
+        const __m256d vi = _mm256_set1_pd(row[j]);
+        for (std::size_t k = first; k < full; k += 4) {
+            _mm256_storeu_pd(&row[k], _mm256_loadu_pd(&row[k]) - _mm256_loadu_pd(&s[k]) * vi);
+        }
+        for (std::size_t k = full; k < width; ++k) {
+            row[k] -= s[k] * row[j];
+        }
+    }
+}
+
+// PowersOf for four points at once: the double-double chains in the lanes, each power taken where
+// the scalar rule takes it, std::pow (through PowersOf's rule for the rest of a lane) elsewhere.
+void PowersOfFour(const double* x, std::size_t count, double* powers) {
+    const __m256d xs = _mm256_loadu_pd(x);
+    const __m256i magnitude = _mm256_set1_epi64x(0x7fffffffffffffff);
+    const __m256i mantissa = _mm256_set1_epi64x(0x000fffffffffffff);
+    const __m256d finite = _mm256_cmp_pd(_mm256_and_pd(xs, _mm256_castsi256_pd(magnitude)),
+                                         _mm256_set1_pd(std::numeric_limits<double>::max()), _CMP_LE_OQ);
+    __m256i alive =
+        _mm256_castpd_si256(_mm256_and_pd(finite, _mm256_cmp_pd(xs, _mm256_setzero_pd(), _CMP_NEQ_OQ)));
+    Quad chain = Broadcast(DoubleDouble{1.0, 0.0});
+    std::vector<unsigned char> taken(4 * count);
+    alignas(32) double c4[4];
+    alignas(32) std::int64_t ok4[4];
+    for (std::size_t k = 1; k <= count; ++k) {
+        chain = Mul(chain, xs);
+        const __m256d c = chain.hi + chain.lo;
+        const __m256d d = (chain.hi - c) + chain.lo;
+        const __m256i bits = _mm256_and_si256(_mm256_castpd_si256(c), magnitude);
+        const __m256i exponent = _mm256_srli_epi64(bits, 52);
+        alive =
+            _mm256_and_si256(alive, _mm256_and_si256(_mm256_cmpgt_epi64(exponent, _mm256_set1_epi64x(63)),
+                                                     _mm256_cmpgt_epi64(_mm256_set1_epi64x(2023), exponent)));
+        const __m256d unit =
+            _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_sub_epi64(exponent, _mm256_set1_epi64x(52)), 52));
+        const __m256i fraction =
+            _mm256_andnot_si256(_mm256_cmpeq_epi64(_mm256_and_si256(bits, mantissa), _mm256_setzero_si256()),
+                                _mm256_set1_epi64x(-1));
+        const __m256d near = _mm256_cmp_pd(_mm256_and_pd(d, _mm256_castsi256_pd(magnitude)),
+                                           _mm256_set1_pd(0.45) * unit, _CMP_LE_OQ);
+        const __m256i ok = _mm256_and_si256(_mm256_and_si256(alive, fraction), _mm256_castpd_si256(near));
+        _mm256_store_pd(c4, c);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ok4), ok);
+        for (std::size_t w = 0; w < 4; ++w) {
+            powers[w * count + k - 1] = c4[w];
+            taken[w * count + k - 1] = ok4[w] != 0 ? 1 : 0;
+        }
+    }
+    for (std::size_t w = 0; w < 4; ++w) {
+        for (std::size_t k = 1; k <= count; ++k) {
+            if (taken[w * count + k - 1] != 0) continue;
+            const double power = std::pow(x[w], static_cast<double>(k));
+            powers[w * count + k - 1] = power;
+            if (std::isinf(power) || power == 0) {
+                FillBeyondRange(x[w], power, k, count, &powers[w * count]);
+                break;
+            }
+        }
+    }
+}
+
+// The terms of one point added to the sums of PowerSums, four sums to a vector: the same additions
+// as one by one.
+void AddPowers(const double* power, double y, NormalEquationSums& sums) {
+    const std::size_t highest = sums.S.size() - 1;
+    std::size_t k = 1;
+    for (; k + 4 <= highest + 1; k += 4) {
+        _mm256_storeu_pd(&sums.S[k], _mm256_loadu_pd(&sums.S[k]) + _mm256_loadu_pd(&power[k - 1]));
+    }
+    for (; k <= highest; ++k) {
+        sums.S[k] = sums.S[k] + power[k - 1];
+    }
+    sums.b[0] = sums.b[0] + 1.0 * y;
+    const __m256d ys = _mm256_set1_pd(y);
+    std::size_t r = 1;
+    for (; r + 4 <= sums.b.size(); r += 4) {
+        _mm256_storeu_pd(&sums.b[r], _mm256_loadu_pd(&sums.b[r]) + _mm256_loadu_pd(&power[r - 1]) * ys);
+    }
+    for (; r < sums.b.size(); ++r) {
+        sums.b[r] = sums.b[r] + power[r - 1] * y;
+    }
+}
+
+NormalEquationSums PowerSumsInLanes(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    const auto order = static_cast<std::size_t>(m) + 1;
+    const std::size_t highest = 2 * order - 2;
+    NormalEquationSums sums{std::vector<double>(highest + 1, 0.0), std::vector<double>(order, 0.0)};
+    sums.S[0] = static_cast<double>(x.size());
+    std::vector<double> powers(4 * highest);
+    for (std::size_t i = 0; i < x.size(); i += 4) {
+        const std::size_t width = std::min<std::size_t>(4, x.size() - i);
+        if (width == 4) {
+            PowersOfFour(&x[i], highest, powers.data());
+        } else {
+            for (std::size_t w = 0; w < width; ++w) {
+                PowersOf(x[i + w], highest, &powers[w * highest]);
+            }
+        }
+        for (std::size_t w = 0; w < width; ++w) {
+            AddPowers(&powers[w * highest], y[i + w], sums);
+        }
+    }
+    return sums;
+}
+
+}  // namespace
+}  // namespace korvane
+
+#pragma GCC pop_options
+
+// The scalar passes compiled for CPUs with FMA: the same roundings, the exact product error in one
+// instruction instead of a library call.
+namespace korvane {
+namespace {
 
 [[gnu::target("fma"), gnu::flatten]] std::vector<double> RefinementSideFma(
     const std::vector<double>& y, const std::vector<DoubleDouble>& t, const std::vector<DoubleDouble>& b) {
     return RefinementSideBody(y, t, b);
-}
-
-std::vector<double> RefinementSide(const std::vector<double>& y, const std::vector<DoubleDouble>& t,
-                                   const std::vector<DoubleDouble>& b) {
-    return CpuHasFma() ? RefinementSideFma(y, t, b) : RefinementSideBody(y, t, b);
 }
 
 [[gnu::target("fma"), gnu::flatten]] std::array<std::vector<double>, 2> ZeroTestSidesFma(
@@ -467,11 +803,99 @@ std::vector<double> RefinementSide(const std::vector<double>& y, const std::vect
     return ZeroTestSidesBody(x, y, t, a, zeroed);
 }
 
+[[gnu::target("fma"), gnu::flatten]] NormalEquationSums PowerSumsFma(const std::vector<double>& x,
+                                                                     const std::vector<double>& y, int m) {
+    return PowerSumsBody(x, y, m);
+}
+
+FitArithmetic SupportedArithmetic() {
+    if (__builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0)
+        return FitArithmetic::Lanes;
+    return __builtin_cpu_supports("fma") != 0 ? FitArithmetic::Fma : FitArithmetic::Plain;
+}
+
+}  // namespace
+}  // namespace korvane
+#else
+namespace korvane {
+namespace {
+FitArithmetic SupportedArithmetic() {
+    return FitArithmetic::Plain;
+}
+std::vector<double> RefinementSideFma(const std::vector<double>& y, const std::vector<DoubleDouble>& t,
+                                      const std::vector<DoubleDouble>& b) {
+    return RefinementSideBody(y, t, b);
+}
+std::array<std::vector<double>, 2> ZeroTestSidesFma(const std::vector<double>& x,
+                                                    const std::vector<double>& y,
+                                                    const std::vector<DoubleDouble>& t,
+                                                    const std::vector<double>& a,
+                                                    const std::vector<double>& zeroed) {
+    return ZeroTestSidesBody(x, y, t, a, zeroed);
+}
+NormalEquationSums PowerSumsFma(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    return PowerSumsBody(x, y, m);
+}
+void ReflectColumnsInLanes(double*, std::size_t, std::size_t, std::size_t, double) {}
+NormalEquationSums PowerSumsInLanes(const std::vector<double>&, const std::vector<double>&, int) {
+    return {};
+}
+std::vector<double> RefinementSideInLanes(const std::vector<double>&, const std::vector<DoubleDouble>&,
+                                          const std::vector<DoubleDouble>&) {
+    return {};
+}
+std::array<std::vector<double>, 2> ZeroTestSidesInLanes(const std::vector<double>&,
+                                                        const std::vector<double>&,
+                                                        const std::vector<DoubleDouble>&,
+                                                        const std::vector<double>&,
+                                                        const std::vector<double>&) {
+    return {};
+}
+}  // namespace
+}  // namespace korvane
+#endif
+
+namespace korvane {
+namespace {
+
+// The arithmetic of the passes: the best the CPU has, at most the limit tests set.
+std::atomic<FitArithmetic> g_arithmeticLimit{FitArithmetic::Lanes};
+
+FitArithmetic Arithmetic() {
+    static const FitArithmetic supported = SupportedArithmetic();
+    return std::min(supported, g_arithmeticLimit.load());
+}
+
+bool UseLanes() {
+    return Arithmetic() == FitArithmetic::Lanes;
+}
+
+std::vector<double> RefinementSide(const std::vector<double>& y, const std::vector<DoubleDouble>& t,
+                                   const std::vector<DoubleDouble>& b) {
+    switch (Arithmetic()) {
+        case FitArithmetic::Lanes:
+            return RefinementSideInLanes(y, t, b);
+        case FitArithmetic::Fma:
+            return RefinementSideFma(y, t, b);
+        case FitArithmetic::Plain:
+            break;
+    }
+    return RefinementSideBody(y, t, b);
+}
+
 std::array<std::vector<double>, 2> ZeroTestSides(const std::vector<double>& x, const std::vector<double>& y,
                                                  const std::vector<DoubleDouble>& t,
                                                  const std::vector<double>& a,
                                                  const std::vector<double>& zeroed) {
-    return CpuHasFma() ? ZeroTestSidesFma(x, y, t, a, zeroed) : ZeroTestSidesBody(x, y, t, a, zeroed);
+    switch (Arithmetic()) {
+        case FitArithmetic::Lanes:
+            return ZeroTestSidesInLanes(x, y, t, a, zeroed);
+        case FitArithmetic::Fma:
+            return ZeroTestSidesFma(x, y, t, a, zeroed);
+        case FitArithmetic::Plain:
+            break;
+    }
+    return ZeroTestSidesBody(x, y, t, a, zeroed);
 }
 
 // x^1 .. x^count into powers, each the bits std::pow(x, k) returns. The double-double chain carries
@@ -501,7 +925,20 @@ void PowersOf(double x, std::size_t count, double* powers) {
                 continue;
             }
         }
-        powers[k - 1] = std::pow(x, static_cast<double>(k));
+        const double power = std::pow(x, static_cast<double>(k));
+        powers[k - 1] = power;
+        if (std::isinf(power) || power == 0) {
+            FillBeyondRange(x, power, k, count, powers);
+            return;
+        }
+    }
+}
+
+// x^k = power came out infinite or zero: beyond the range of doubles, and so are all higher powers,
+// infinite or zero with the sign of x for odd exponents, as pow gives them.
+void FillBeyondRange(double x, double power, std::size_t k, std::size_t count, double* powers) {
+    for (std::size_t j = k + 1; j <= count; ++j) {
+        powers[j - 1] = std::signbit(x) && j % 2 == 1 ? -std::fabs(power) : std::fabs(power);
     }
 }
 
@@ -529,11 +966,6 @@ NormalEquationSums PowerSumsBody(const std::vector<double>& x, const std::vector
         }
     }
     return sums;
-}
-
-[[gnu::target("fma"), gnu::flatten]] NormalEquationSums PowerSumsFma(const std::vector<double>& x,
-                                                                     const std::vector<double>& y, int m) {
-    return PowerSumsBody(x, y, m);
 }
 
 // Beyond this many multiplications (points times the square of the order) QR takes too long.
@@ -659,7 +1091,19 @@ bool FitDefined(const std::vector<double>& x, const std::vector<double>& y) {
 }  // namespace
 
 NormalEquationSums PowerSums(const std::vector<double>& x, const std::vector<double>& y, int m) {
-    return CpuHasFma() ? PowerSumsFma(x, y, m) : PowerSumsBody(x, y, m);
+    switch (Arithmetic()) {
+        case FitArithmetic::Lanes:
+            return PowerSumsInLanes(x, y, m);
+        case FitArithmetic::Fma:
+            return PowerSumsFma(x, y, m);
+        case FitArithmetic::Plain:
+            break;
+    }
+    return PowerSumsBody(x, y, m);
+}
+
+void LimitFitArithmetic(FitArithmetic highest) {
+    g_arithmeticLimit.store(highest);
 }
 
 std::vector<double> FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, int m) {

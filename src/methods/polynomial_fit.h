@@ -43,6 +43,12 @@ struct NormalEquationSums {
 
 NormalEquationSums PowerSums(const std::vector<double>& x, const std::vector<double>& y, int m);
 
+// The arithmetic of the fit's passes over the points: the best the CPU offers (checked at run time)
+// is used, at most the limit set here (for tests that compare them; every level gives the same bits).
+enum class FitArithmetic { Plain, Fma, Lanes };  // scalar; scalar with FMA; four lanes (AVX2, FMA)
+
+void LimitFitArithmetic(FitArithmetic highest);
+
 // FitPolynomial, and the values of the exact least-squares solution at the abscissae `at`, to double
 // precision (taken from the refined coefficients in t, before the change to powers of x): what the
 // printed curve is checked against. The values are undefined where the coefficients are.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -390,6 +392,89 @@ TEST(LeastSquares, WarnsWhenThePrintedCurveLosesTheFit) {
         ScriptedContext run(table, {std::to_string(degree), "no"});
         RunLeastSquares(run);
         EXPECT_EQ(Warned(run), lostCurves.contains(name)) << name;
+    }
+}
+
+constexpr FitArithmetic kArithmetics[] = {FitArithmetic::Plain, FitArithmetic::Fma, FitArithmetic::Lanes};
+
+// The power sums of the normal equations bit for bit as the loop of std::pow calls gives them (as the
+// text writes them), with every
+// arithmetic, on abscissae that take every route: exact powers, powers near a rounding midpoint, negative and
+// zero x, powers that overflow or underflow on the way, subnormal, infinite and undefined x.
+TEST(PowerSums, AreThoseOfPowCallsBitForBit) {
+    std::vector<std::vector<double>> tables;
+    std::vector<double> weekly, wide, years, small;
+    for (int i = 0; i < 1003; ++i) {
+        weekly.push_back(2000 + i / 7.0);
+        wide.push_back(std::ldexp(std::sin(i * 1.3), (i % 61) - 30));
+        years.push_back(2000 + i % 11);
+        small.push_back((i % 2 == 0 ? -1 : 1) * std::ldexp(1.0 + i / 1024.0, -(i % 400)));
+    }
+    tables = {weekly,
+              wide,
+              years,
+              small,
+              {0.0, -0.0, 1.0, -1.0, 2.0, 0.5, -3.0, 1e300, -1e-300, 4e-320, 1e-310},
+              {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+               std::numeric_limits<double>::quiet_NaN(), 7.0, 1.1}};
+    // Undefined values compare as such (their sign bit is not part of the arithmetic's result).
+    auto bits = [](double v) {
+        return std::isnan(v) ? 0x7ff8000000000000u : std::bit_cast<std::uint64_t>(v);
+    };
+    for (const FitArithmetic level : kArithmetics)
+        for (const auto& x : tables) {
+            LimitFitArithmetic(level);
+            std::vector<double> y(x.size());
+            for (std::size_t i = 0; i < x.size(); ++i)
+                y[i] = std::cos(3.0 * static_cast<double>(i)) * 10;
+            for (int m : {0, 1, 3, 40, 130, 1000}) {
+                const NormalEquationSums sums = PowerSums(x, y, m);
+                ASSERT_EQ(sums.S.size(), static_cast<std::size_t>(2 * m + 1));
+                ASSERT_EQ(sums.b.size(), static_cast<std::size_t>(m + 1));
+                EXPECT_EQ(sums.S[0], static_cast<double>(x.size()));
+                for (int k = 1; k <= 2 * m; ++k) {
+                    double expected = 0;
+                    for (double v : x)
+                        expected = expected + std::pow(v, k);
+                    ASSERT_EQ(bits(sums.S[k]), bits(expected))
+                        << "S(" << k << ") of table " << x[1] << ", degree " << m;
+                }
+                for (int r = 0; r <= m; ++r) {
+                    double expected = 0;
+                    for (std::size_t i = 0; i < x.size(); ++i)
+                        expected = expected + std::pow(x[i], r) * y[i];
+                    ASSERT_EQ(bits(sums.b[r]), bits(expected))
+                        << "b(" << r << ") of table " << x[1] << ", degree " << m;
+                }
+            }
+        }
+    LimitFitArithmetic(FitArithmetic::Lanes);
+}
+
+// Every arithmetic the CPU may offer writes the same result texts (the passes round alike).
+TEST(LeastSquares, EveryArithmeticWritesTheSameText) {
+    std::vector<std::pair<std::string, int>> cases;
+    for (const auto& c : reference::kFitStatisticsCases)
+        cases.emplace_back(c.table, c.degree);
+    for (int degree : {3, 30, 150}) {
+        std::string xs, ys;
+        for (int i = 0; i < 2003; ++i) {
+            xs += FormatNumber(2000 + i / 7.0) + " ";
+            ys += FormatNumber(std::sin(i / 7.0) + i % 3) + " ";
+        }
+        cases.emplace_back(xs + "\r\n" + ys, degree);
+    }
+    for (const auto& [table, degree] : cases) {
+        std::string texts[3];
+        for (std::size_t level = 0; level < 3; ++level) {
+            LimitFitArithmetic(kArithmetics[level]);
+            ScriptedContext run(table, {std::to_string(degree), "no"});
+            RunLeastSquares(run);
+            texts[level] = run.ResultText();
+        }
+        LimitFitArithmetic(FitArithmetic::Lanes);
+        EXPECT_EQ(texts[1], texts[0]) << "degree " << degree;
+        EXPECT_EQ(texts[2], texts[0]) << "degree " << degree;
     }
 }
 
