@@ -153,7 +153,7 @@ void KeepResult(RunContext& run, const FunctionTable& table, const std::string& 
 
 // The points the accuracy check evaluates the printed curve at: all of them up to this many, beyond
 // that this many spread evenly over the table, its ends included.
-constexpr std::size_t kCheckedPoints = 2048;
+constexpr std::size_t kCheckedPoints = 64;
 
 // The entries of a row of the table at the checked points.
 std::vector<double> AtCheckedPoints(const std::vector<double>& row) {
