@@ -222,8 +222,9 @@ void RunLeastSquares(RunContext& run) {
         });
 
     Step([&] { NormaliseFormula(F); });
+    // The check never stops the run: whatever fails in it only leaves the warning out.
     if (fit.exactValues.size() == at.size()) {
-        CheckPrintedCurve(run, F, at, AtCheckedPoints(y), fit.exactValues);
+        Step([&] { CheckPrintedCurve(run, F, at, AtCheckedPoints(y), fit.exactValues); });
     }
     AskPlot(run, F, x.front(), x.back());
 }

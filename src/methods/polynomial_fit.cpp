@@ -731,7 +731,7 @@ void PowersOfFour(const double* x, std::size_t count, double* powers) {
             const double power = std::pow(x[w], static_cast<double>(k));
             powers[w * count + k - 1] = power;
             if (std::isinf(power) || power == 0) {
-                FillBeyondRange(x[w], power, k, count, &powers[w * count]);
+                FillBeyondRange(x[w], power, k, count, powers + w * count);
                 break;
             }
         }
@@ -772,11 +772,11 @@ NormalEquationSums PowerSumsInLanes(const std::vector<double>& x, const std::vec
             PowersOfFour(&x[i], highest, powers.data());
         } else {
             for (std::size_t w = 0; w < width; ++w) {
-                PowersOf(x[i + w], highest, &powers[w * highest]);
+                PowersOf(x[i + w], highest, powers.data() + w * highest);
             }
         }
         for (std::size_t w = 0; w < width; ++w) {
-            AddPowers(&powers[w * highest], y[i + w], sums);
+            AddPowers(powers.data() + w * highest, y[i + w], sums);
         }
     }
     return sums;
@@ -952,10 +952,10 @@ NormalEquationSums PowerSumsBody(const std::vector<double>& x, const std::vector
     for (std::size_t i = 0; i < x.size(); i += kBlock) {
         const std::size_t width = std::min(kBlock, x.size() - i);
         for (std::size_t w = 0; w < width; ++w) {
-            PowersOf(x[i + w], highest, &powers[w * highest]);
+            PowersOf(x[i + w], highest, powers.data() + w * highest);
         }
         for (std::size_t w = 0; w < width; ++w) {
-            const double* power = &powers[w * highest];
+            const double* power = powers.data() + w * highest;
             for (std::size_t k = 1; k <= highest; ++k) {
                 sums.S[k] = sums.S[k] + power[k - 1];
             }
