@@ -540,27 +540,50 @@ void Stored(Quad a, double* hi, double* lo) {
     _mm256_storeu_pd(lo, a.lo);
 }
 
-// y - q(t) for four points, q given by its coefficients in t (Horner's rule as ValueInT).
-Quad ResidualsInT(const double* y, const Quad& t, const std::vector<DoubleDouble>& b) {
-    Quad value = Broadcast(b.back());
+// Vectors of points taken together by the passes: their chains overlap in the CPU.
+constexpr std::size_t kQuads = 4;
+constexpr std::size_t kLanePoints = 4 * kQuads;
+using Quads = std::array<Quad, kQuads>;
+
+// y - q(t) for the points of a block, q given by its coefficients in t (Horner's rule as ValueInT).
+Quads ResidualsInT(const double* y, const Quads& t, const std::vector<DoubleDouble>& b) {
+    Quads value;
+    value.fill(Broadcast(b.back()));
     for (std::size_t k = b.size() - 1; k-- > 0;) {
-        value = Add(Mul(value, t), Broadcast(b[k]));
+        const Quad bk = Broadcast(b[k]);
+        for (std::size_t q = 0; q < kQuads; ++q) {
+            value[q] = Add(Mul(value[q], t[q]), bk);
+        }
     }
-    return Add(Quad{_mm256_loadu_pd(y), _mm256_setzero_pd()}, Negated(value));
+    for (std::size_t q = 0; q < kQuads; ++q) {
+        value[q] = Add(Quad{_mm256_loadu_pd(y + 4 * q), _mm256_setzero_pd()}, Negated(value[q]));
+    }
+    return value;
 }
 
-// y - p(x) for four points, p given by its coefficients in powers of x (as ValuesInX).
-Quad ResidualsInX(const double* y, __m256d x, const std::vector<double>& a) {
-    Quad value{_mm256_set1_pd(a.back()), _mm256_setzero_pd()};
+// y - p(x) for the points of a block, p given by its coefficients in powers of x (as ValuesInX).
+Quads ResidualsInX(const double* y, const double* x, const std::vector<double>& a) {
+    Quads value;
+    value.fill(Quad{_mm256_set1_pd(a.back()), _mm256_setzero_pd()});
+    __m256d xs[kQuads];
+    for (std::size_t q = 0; q < kQuads; ++q) {
+        xs[q] = _mm256_loadu_pd(x + 4 * q);
+    }
     for (std::size_t k = a.size() - 1; k-- > 0;) {
-        value = Add(Mul(value, x), Quad{_mm256_set1_pd(a[k]), _mm256_setzero_pd()});
+        const Quad ak{_mm256_set1_pd(a[k]), _mm256_setzero_pd()};
+        for (std::size_t q = 0; q < kQuads; ++q) {
+            value[q] = Add(Mul(value[q], xs[q]), ak);
+        }
     }
-    return Add(Quad{_mm256_loadu_pd(y), _mm256_setzero_pd()}, Negated(value));
+    for (std::size_t q = 0; q < kQuads; ++q) {
+        value[q] = Add(Quad{_mm256_loadu_pd(y + 4 * q), _mm256_setzero_pd()}, Negated(value[q]));
+    }
+    return value;
 }
 
-// ProjectedResiduals with four points at a time: their residuals and powers in the lanes, then for
-// each point in turn its terms added to the sums, four powers to a vector. The points left over go
-// one by one as in the scalar pass.
+// ProjectedResiduals with kLanePoints points at a time: their residuals and powers in the lanes, then
+// for each point in turn its terms added to the sums, four powers to a vector. The points left over
+// go one by one as in the scalar pass.
 template <std::size_t Count, class BlockResiduals, class PointResiduals>
 std::array<std::vector<double>, Count> ProjectedResidualsInLanes(const std::vector<DoubleDouble>& t,
                                                                  std::size_t p, BlockResiduals block,
@@ -568,7 +591,7 @@ std::array<std::vector<double>, Count> ProjectedResidualsInLanes(const std::vect
     std::array<std::vector<double>, Count> gHi, gLo;
     gHi.fill(std::vector<double>(p, 0.0));
     gLo.fill(std::vector<double>(p, 0.0));
-    std::vector<double> powerHi(4 * p), powerLo(4 * p);  // [point][power]
+    std::vector<double> powerHi(kLanePoints * p), powerLo(kLanePoints * p);  // [point][power]
     const std::size_t full = p / 4 * 4;
     auto accumulate = [&](std::size_t w, const std::array<DoubleDouble, Count>& r) {
         for (std::size_t j = 0; j < Count; ++j) {
@@ -586,26 +609,31 @@ std::array<std::vector<double>, Count> ProjectedResidualsInLanes(const std::vect
         }
     };
     std::size_t i = 0;
-    for (; i + 4 <= t.size(); i += 4) {
-        const Quad ti = Gathered(&t[i]);
-        const std::array<Quad, Count> r = block(i, ti);
-        Quad power = Broadcast(DoubleDouble{1.0, 0.0});
-        alignas(32) double hi[4], lo[4];
-        for (std::size_t k = 0; k < p; ++k) {
-            _mm256_store_pd(hi, power.hi);
-            _mm256_store_pd(lo, power.lo);
-            for (std::size_t w = 0; w < 4; ++w) {
-                powerHi[w * p + k] = hi[w];
-                powerLo[w * p + k] = lo[w];
-            }
-            power = Mul(power, ti);
+    alignas(32) double hi[4], lo[4];
+    for (; i + kLanePoints <= t.size(); i += kLanePoints) {
+        Quads ti, power;
+        for (std::size_t q = 0; q < kQuads; ++q) {
+            ti[q] = Gathered(&t[i + 4 * q]);
         }
-        for (std::size_t w = 0; w < 4; ++w) {
+        const std::array<Quads, Count> r = block(i, ti);
+        power.fill(Broadcast(DoubleDouble{1.0, 0.0}));
+        for (std::size_t k = 0; k < p; ++k) {
+            for (std::size_t q = 0; q < kQuads; ++q) {
+                _mm256_store_pd(hi, power[q].hi);
+                _mm256_store_pd(lo, power[q].lo);
+                for (std::size_t w = 0; w < 4; ++w) {
+                    powerHi[(4 * q + w) * p + k] = hi[w];
+                    powerLo[(4 * q + w) * p + k] = lo[w];
+                }
+                power[q] = Mul(power[q], ti[q]);
+            }
+        }
+        for (std::size_t w = 0; w < kLanePoints; ++w) {
             std::array<DoubleDouble, Count> rw;
             for (std::size_t j = 0; j < Count; ++j) {
-                _mm256_store_pd(hi, r[j].hi);
-                _mm256_store_pd(lo, r[j].lo);
-                rw[j] = {hi[w], lo[w]};
+                _mm256_store_pd(hi, r[j][w / 4].hi);
+                _mm256_store_pd(lo, r[j][w / 4].lo);
+                rw[j] = {hi[w % 4], lo[w % 4]};
             }
             accumulate(w, rw);
         }
@@ -633,7 +661,7 @@ std::vector<double> RefinementSideInLanes(const std::vector<double>& y, const st
                                           const std::vector<DoubleDouble>& b) {
     return ProjectedResidualsInLanes<1>(
         t, b.size(),
-        [&](std::size_t i, const Quad& ti) { return std::array<Quad, 1>{ResidualsInT(&y[i], ti, b)}; },
+        [&](std::size_t i, const Quads& ti) { return std::array<Quads, 1>{ResidualsInT(&y[i], ti, b)}; },
         [&](std::size_t i) {
             return std::array<DoubleDouble, 1>{Add(DoubleDouble{y[i], 0.0}, Negated(ValueInT(b, t[i])))};
         })[0];
@@ -646,9 +674,8 @@ std::array<std::vector<double>, 2> ZeroTestSidesInLanes(const std::vector<double
                                                         const std::vector<double>& zeroed) {
     return ProjectedResidualsInLanes<2>(
         t, a.size(),
-        [&](std::size_t i, const Quad&) {
-            const __m256d xi = _mm256_loadu_pd(&x[i]);
-            return std::array<Quad, 2>{ResidualsInX(&y[i], xi, a), ResidualsInX(&y[i], xi, zeroed)};
+        [&](std::size_t i, const Quads&) {
+            return std::array<Quads, 2>{ResidualsInX(&y[i], &x[i], a), ResidualsInX(&y[i], &x[i], zeroed)};
         },
         [&](std::size_t i) {
             const DoubleDouble yi{y[i], 0.0};
@@ -724,6 +751,8 @@ void PowersOfFour(const double* x, std::size_t count, double* powers) {
             powers[w * count + k - 1] = c4[w];
             taken[w * count + k - 1] = ok4[w] != 0 ? 1 : 0;
         }
+        // Every chain out of range: the higher powers are pow's below.
+        if (_mm256_testz_si256(alive, alive) != 0) break;
     }
     for (std::size_t w = 0; w < 4; ++w) {
         for (std::size_t k = 1; k <= count; ++k) {
