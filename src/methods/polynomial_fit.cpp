@@ -185,15 +185,17 @@ class GramFactor {
 };
 
 // Reflection of the columns j+1 .. width-1 of the row-major matrix a (n rows) by H = I - f v v^T,
-// v column j from row j on: for each column k, s = the sum of v(i) * a(i, k) over rows i in rising
+// v(j..n-1) given apart: for each column k, s = the sum of v(i) * a(i, k) over rows i in rising
 // order, then a(i, k) -= (f s) * v(i). The columns are independent, so taking several at once (as the
-// vector version does) leaves every rounding as it is.
-void ReflectColumns(double* a, std::size_t n, std::size_t width, std::size_t j, double f) {
+// vector version does) leaves every rounding as it is. The new column j+1 is copied to next, where
+// the following step reads it without striding through the rows.
+void ReflectColumns(double* a, std::size_t n, std::size_t width, std::size_t j, double f, const double* v,
+                    double* next) {
     std::vector<double> s(width, 0.0);
     for (std::size_t i = j; i < n; ++i) {
         const double* row = &a[i * width];
         for (std::size_t k = j + 1; k < width; ++k) {
-            s[k] += row[j] * row[k];
+            s[k] += v[i] * row[k];
         }
     }
     for (std::size_t k = j + 1; k < width; ++k) {
@@ -202,12 +204,14 @@ void ReflectColumns(double* a, std::size_t n, std::size_t width, std::size_t j, 
     for (std::size_t i = j; i < n; ++i) {
         double* row = &a[i * width];
         for (std::size_t k = j + 1; k < width; ++k) {
-            row[k] -= s[k] * row[j];
+            row[k] -= s[k] * v[i];
         }
+        next[i] = row[j + 1];
     }
 }
 
-void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, double f);
+void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, double f,
+                           const double* v, double* next);
 bool UseLanes();
 void PowersOf(double x, std::size_t count, double* powers);
 void FillBeyondRange(double x, double power, std::size_t k, std::size_t count, double* powers);
@@ -228,41 +232,49 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
         }
         a[i * width + p] = y[i];
     }
-    auto v = [&](std::size_t i, std::size_t j) -> double& { return a[i * width + j]; };
+    auto at = [&](std::size_t i, std::size_t j) -> double& { return a[i * width + j]; };
+    // v: column j as the step begins (then its Householder vector), next: column j + 1.
+    std::vector<double> v(n, 1.0), next(n);
 
     for (std::size_t j = 0; j < p; ++j) {
         double scale = 0.0;
         for (std::size_t i = j; i < n; ++i) {
-            scale = std::max(scale, std::fabs(v(i, j)));
+            scale = std::max(scale, std::fabs(v[i]));
         }
-        if (scale == 0.0) continue;  // a zero column: R(j, j) stays 0
+        if (scale == 0.0) {  // a zero column: R(j, j) stays 0
+            for (std::size_t i = j + 1; i < n; ++i) {
+                v[i] = at(i, j + 1);
+            }
+            continue;
+        }
         double sum = 0.0;
         for (std::size_t i = j; i < n; ++i) {
-            sum += (v(i, j) / scale) * (v(i, j) / scale);
+            sum += (v[i] / scale) * (v[i] / scale);
         }
         const double norm = scale * std::sqrt(sum);
-        const double alpha = v(j, j) > 0 ? -norm : norm;
-        const double vj = v(j, j) - alpha;
+        const double alpha = v[j] > 0 ? -norm : norm;
+        const double vj = v[j] - alpha;
         // v / vj has a 1 at j and entries of magnitude at most 1; H = I - f v v^T with f = -vj / alpha.
         for (std::size_t i = j + 1; i < n; ++i) {
-            v(i, j) /= vj;
+            v[i] /= vj;
         }
-        v(j, j) = 1.0;
+        v[j] = 1.0;
         const double f = -vj / alpha;
         if (UseLanes()) {
-            ReflectColumnsInLanes(a.data(), n, width, j, f);
+            ReflectColumnsInLanes(a.data(), n, width, j, f, v.data(), next.data());
         } else {
-            ReflectColumns(a.data(), n, width, j, f);
+            ReflectColumns(a.data(), n, width, j, f, v.data(), next.data());
         }
+        std::swap(v, next);
         factor.R(j, j) = alpha;
         for (std::size_t k = j + 1; k < p; ++k) {
-            factor.R(j, k) = v(j, k);
+            factor.R(j, k) = at(j, k);
         }
     }
 
     std::vector<double> b(p);
     for (std::size_t i = p; i-- > 0;) {
-        double s = v(i, p);
+        double s = at(i, p);
         for (std::size_t k = i + 1; k < p; ++k) {
             s -= factor.R(i, k) * b[k];
         }
@@ -685,18 +697,19 @@ std::array<std::vector<double>, 2> ZeroTestSidesInLanes(const std::vector<double
         });
 }
 
-void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, double f) {
+void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, double f,
+                           const double* v, double* next) {
     const std::size_t first = j + 1;
     const std::size_t full = first + (width - first) / 4 * 4;
     std::vector<double> s(width, 0.0);
     for (std::size_t i = j; i < n; ++i) {
         const double* row = &a[i * width];
-        const __m256d vi = _mm256_set1_pd(row[j]);
+        const __m256d vi = _mm256_set1_pd(v[i]);
         for (std::size_t k = first; k < full; k += 4) {
             _mm256_storeu_pd(&s[k], _mm256_loadu_pd(&s[k]) + vi * _mm256_loadu_pd(&row[k]));
         }
         for (std::size_t k = full; k < width; ++k) {
-            s[k] += row[j] * row[k];
+            s[k] += v[i] * row[k];
         }
     }
     for (std::size_t k = first; k < width; ++k) {
@@ -704,13 +717,14 @@ void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::siz
     }
     for (std::size_t i = j; i < n; ++i) {
         double* row = &a[i * width];
-        const __m256d vi = _mm256_set1_pd(row[j]);
+        const __m256d vi = _mm256_set1_pd(v[i]);
         for (std::size_t k = first; k < full; k += 4) {
             _mm256_storeu_pd(&row[k], _mm256_loadu_pd(&row[k]) - _mm256_loadu_pd(&s[k]) * vi);
         }
         for (std::size_t k = full; k < width; ++k) {
-            row[k] -= s[k] * row[j];
+            row[k] -= s[k] * v[i];
         }
+        next[i] = row[first];
     }
 }
 
@@ -865,7 +879,7 @@ std::array<std::vector<double>, 2> ZeroTestSidesFma(const std::vector<double>& x
 NormalEquationSums PowerSumsFma(const std::vector<double>& x, const std::vector<double>& y, int m) {
     return PowerSumsBody(x, y, m);
 }
-void ReflectColumnsInLanes(double*, std::size_t, std::size_t, std::size_t, double) {}
+void ReflectColumnsInLanes(double*, std::size_t, std::size_t, std::size_t, double, const double*, double*) {}
 NormalEquationSums PowerSumsInLanes(const std::vector<double>&, const std::vector<double>&, int) {
     return {};
 }
