@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -301,6 +304,178 @@ std::pair<std::vector<double>, std::vector<double>> Points(std::string_view tabl
             rows[r].push_back(v);
     }
     return {rows[0], rows[1]};
+}
+
+// Whether the run showed the accuracy warning, and the box before the plot question.
+bool Warned(const ScriptedContext& run) {
+    const auto& boxes = run.Transcript();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (!boxes[i].prompt.starts_with(texts::kAccuracyWarningLead)) continue;
+        EXPECT_EQ(boxes[i].kind, BoxKind::Message);
+        EXPECT_EQ(boxes[i].title, expected::kApplicationTitle);
+        EXPECT_TRUE(i + 1 < boxes.size() && boxes[i + 1].prompt == expected::kPlotQuestion);
+        return true;
+    }
+    return false;
+}
+
+// The run keeps its result as data once the curve is written: the table, the curve exactly as
+// printed over the points' range, and the fit with its unrounded coefficients.
+TEST(LeastSquares, KeepsTheResultOnceTheCurveIsWritten) {
+    ScriptedContext run("3 0 1 2\r\n7 1 3 5", {"1", "no"});
+    RunLeastSquares(run);
+    ASSERT_TRUE(run.Result().has_value());
+    const RunResult& result = *run.Result();
+    EXPECT_EQ(result.method, "least-squares");
+    EXPECT_EQ(result.x, (std::vector<double>{3, 0, 1, 2}));
+    EXPECT_EQ(result.y, (std::vector<double>{7, 1, 3, 5}));
+    EXPECT_EQ(result.shape, ResultShape::Single);
+    ASSERT_EQ(result.pieces.size(), 1u);
+    EXPECT_EQ(result.pieces[0].formula, " 1+2*x^1");
+    EXPECT_EQ(result.pieces[0].from, 0.0);
+    EXPECT_EQ(result.pieces[0].to, 3.0);
+    EXPECT_EQ(result.pieces[0].degree, 1);
+    ASSERT_TRUE(result.fit.has_value());
+    EXPECT_EQ(result.fit->x, result.x);
+    EXPECT_EQ(result.fit->y, result.y);
+    EXPECT_EQ(result.fit->degree, 1);
+    EXPECT_EQ(result.fit->coefficients, (std::vector<double>{1, 2}));
+
+    // The unrounded coefficients, not the printed ones.
+    ScriptedContext third("0 1 2 3\r\n0 0 1 0", {"0", "no"});
+    RunLeastSquares(third);
+    ASSERT_TRUE(third.Result().has_value());
+    EXPECT_EQ(third.Result()->pieces[0].formula, " 0.25");
+    EXPECT_EQ(third.Result()->fit->coefficients, std::vector<double>{0.25});
+
+    // No curve, no result: refused tables, Cancel, a degree refused.
+    for (const auto& [input, answers] : {std::pair{"0 1\r\n1 2", std::vector<std::string>{}},
+                                         std::pair{"0 1 2\r\n1 2 6", std::vector<std::string>{"2", "no"}},
+                                         std::pair{"1 1 1\r\n2 3 4", std::vector<std::string>{"1"}},
+                                         std::pair{"0 1 2\r\n1 2 6", std::vector<std::string>{"-1"}}}) {
+        std::vector<ScriptedAnswer> scripted;
+        for (const std::string& a : answers)
+            scripted.push_back(ScriptedAnswer::Typed(a));
+        ScriptedContext refused(input, scripted);
+        RunLeastSquares(refused);
+        EXPECT_FALSE(refused.Result().has_value()) << input;
+    }
+}
+
+// A curve whose printed coefficients cancel in double precision gets the warning before the plot
+// question: degree 40 on x from 2000 to 6681, and among the reference tables those whose printed
+// curves, evaluated in double precision, miss the exact fit by more than a thousandth of its residual
+// (yearly x at degree 5 misses it by 2.8 even taken as exact decimals; x = 2000 + i/7 at degree 5 by
+// 0.0035 on values of sin). Curves that reproduce the fit do not, the yearly cubic included.
+TEST(LeastSquares, WarnsWhenThePrintedCurveLosesTheFit) {
+    std::string xs, ys;
+    for (int i = 0; i < 32767; ++i) {
+        xs += FormatNumber(2000 + i / 7.0) + " ";
+        ys += FormatNumber(std::sin(i / 7.0)) + " ";
+    }
+    ScriptedContext lost(xs + "\r\n" + ys, {"40", "no"});
+    RunLeastSquares(lost);
+    EXPECT_TRUE(Warned(lost));
+    EXPECT_TRUE(lost.Result().has_value());
+    EXPECT_EQ(lost.Transcript().size(), 3u);
+
+    const std::set<std::string_view> lostCurves = {"yearly x, degree 5", "x clustered at 3, degree 10",
+                                                   "x clustered at 1000, degree 10",
+                                                   "x = 2000 + i/7, degree 5"};
+    std::vector<std::tuple<std::string, std::string, int>> cases = {
+        {"worked example", "0 1 2 3\r\n1 3 5 7", 1}, {"the mean", "0 1 2\r\n1 2 6", 0}};
+    for (const auto& c : reference::kLeastSquaresCases)
+        cases.emplace_back(c.name, c.table, c.degree);
+    for (const auto& c : reference::kFitStatisticsCases)
+        cases.emplace_back(c.name, c.table, c.degree);
+    for (const auto& [name, table, degree] : cases) {
+        ScriptedContext run(table, {std::to_string(degree), "no"});
+        RunLeastSquares(run);
+        EXPECT_EQ(Warned(run), lostCurves.contains(name)) << name;
+    }
+}
+
+constexpr FitArithmetic kArithmetics[] = {FitArithmetic::Plain, FitArithmetic::Fma, FitArithmetic::Lanes};
+
+// The power sums of the normal equations bit for bit as the loop of std::pow calls gives them (as the
+// text writes them), with every
+// arithmetic, on abscissae that take every route: exact powers, powers near a rounding midpoint, negative and
+// zero x, powers that overflow or underflow on the way, subnormal, infinite and undefined x.
+TEST(PowerSums, AreThoseOfPowCallsBitForBit) {
+    std::vector<std::vector<double>> tables;
+    std::vector<double> weekly, wide, years, small;
+    for (int i = 0; i < 1003; ++i) {
+        weekly.push_back(2000 + i / 7.0);
+        wide.push_back(std::ldexp(std::sin(i * 1.3), (i % 61) - 30));
+        years.push_back(2000 + i % 11);
+        small.push_back((i % 2 == 0 ? -1 : 1) * std::ldexp(1.0 + i / 1024.0, -(i % 400)));
+    }
+    tables = {weekly,
+              wide,
+              years,
+              small,
+              {0.0, -0.0, 1.0, -1.0, 2.0, 0.5, -3.0, 1e300, -1e-300, 4e-320, 1e-310},
+              {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+               std::numeric_limits<double>::quiet_NaN(), 7.0, 1.1}};
+    // Undefined values compare as such (their sign bit is not part of the arithmetic's result).
+    auto bits = [](double v) {
+        return std::isnan(v) ? 0x7ff8000000000000u : std::bit_cast<std::uint64_t>(v);
+    };
+    for (const FitArithmetic level : kArithmetics)
+        for (const auto& x : tables) {
+            LimitFitArithmetic(level);
+            std::vector<double> y(x.size());
+            for (std::size_t i = 0; i < x.size(); ++i)
+                y[i] = std::cos(3.0 * static_cast<double>(i)) * 10;
+            for (int m : {0, 1, 3, 40, 130, 1000}) {
+                const NormalEquationSums sums = PowerSums(x, y, m);
+                ASSERT_EQ(sums.S.size(), static_cast<std::size_t>(2 * m + 1));
+                ASSERT_EQ(sums.b.size(), static_cast<std::size_t>(m + 1));
+                EXPECT_EQ(sums.S[0], static_cast<double>(x.size()));
+                for (int k = 1; k <= 2 * m; ++k) {
+                    double expected = 0;
+                    for (double v : x)
+                        expected = expected + std::pow(v, k);
+                    ASSERT_EQ(bits(sums.S[k]), bits(expected))
+                        << "S(" << k << ") of table " << x[1] << ", degree " << m;
+                }
+                for (int r = 0; r <= m; ++r) {
+                    double expected = 0;
+                    for (std::size_t i = 0; i < x.size(); ++i)
+                        expected = expected + std::pow(x[i], r) * y[i];
+                    ASSERT_EQ(bits(sums.b[r]), bits(expected))
+                        << "b(" << r << ") of table " << x[1] << ", degree " << m;
+                }
+            }
+        }
+    LimitFitArithmetic(FitArithmetic::Lanes);
+}
+
+// Every arithmetic the CPU may offer writes the same result texts (the passes round alike).
+TEST(LeastSquares, EveryArithmeticWritesTheSameText) {
+    std::vector<std::pair<std::string, int>> cases;
+    for (const auto& c : reference::kFitStatisticsCases)
+        cases.emplace_back(c.table, c.degree);
+    for (int degree : {3, 30, 150}) {
+        std::string xs, ys;
+        for (int i = 0; i < 2003; ++i) {
+            xs += FormatNumber(2000 + i / 7.0) + " ";
+            ys += FormatNumber(std::sin(i / 7.0) + i % 3) + " ";
+        }
+        cases.emplace_back(xs + "\r\n" + ys, degree);
+    }
+    for (const auto& [table, degree] : cases) {
+        std::string texts[3];
+        for (std::size_t level = 0; level < 3; ++level) {
+            LimitFitArithmetic(kArithmetics[level]);
+            ScriptedContext run(table, {std::to_string(degree), "no"});
+            RunLeastSquares(run);
+            texts[level] = run.ResultText();
+        }
+        LimitFitArithmetic(FitArithmetic::Lanes);
+        EXPECT_EQ(texts[1], texts[0]) << "degree " << degree;
+        EXPECT_EQ(texts[2], texts[0]) << "degree " << degree;
+    }
 }
 
 // 12 significant digits of an exact value.
