@@ -35,23 +35,17 @@ constexpr std::string_view kPowerOfX = "*x^";
 constexpr int kMaxDegree = 1000;
 
 std::string DegreeOutOfRange() {
-    return std::string(texts::kFitDegreeRangeLead) + std::to_string(kMaxDegree) +
-           std::string(texts::kFitDegreeRangeTail);
+    return Concat({texts::kFitDegreeRangeLead, std::to_string(kMaxDegree), texts::kFitDegreeRangeTail});
 }
 
 constexpr std::string_view kEntryGap = "   ";
 
 // Steps 1 to 3: the table read, its shape checked, the echo written. Nothing when it was refused.
 std::optional<FunctionTable> ReadPoints(RunContext& run) {
-    FunctionTable table;
-    Step([&] { table = ReadFunctionTable(TrimBlanks(run.InputText())); });
-    if (!TableShapeAccepted(table, 3)) {
-        RefuseTable(run, table, texts::kTableMismatch);
-        return std::nullopt;
-    }
-    StepThen([&] { return table.echo + std::string(kCrLf); },
-             [&](std::string text) { run.SetResultText(std::move(text)); });
-    return table;
+    // Repeated x values are points like any other here; only the degree needs enough distinct ones.
+    return OpenMethodRun(run, {.distinctNodes = false, .opening = [](const FunctionTable& table) {
+                                   return Concat({table.echo, kCrLf});
+                               }});
 }
 
 // Steps 4 and 5: the degree asked for and checked against the points. Nothing when the run ends here.
@@ -101,7 +95,7 @@ std::string NormalEquationsText(const std::vector<double>& x, const std::vector<
     std::size_t rowBytes = 0;
     Step([&] {
         for (std::size_t k = 0; k < S.size(); ++k) {
-            entries[k] = std::string(kEntryGap) + FormatNumber(S[k]);
+            entries[k] = Concat({kEntryGap, FormatNumber(S[k])});
             rowBytes = std::max(rowBytes, entries[k].size());
         }
     });
@@ -119,9 +113,9 @@ std::string NormalEquationsText(const std::vector<double>& x, const std::vector<
             work += kCrLf;
         });
     }
-    Step([&] { work += std::string(texts::kRightSideHeading) + std::string(kCrLf); });
+    Step([&] { Append(work, {texts::kRightSideHeading, kCrLf}); });
     for (std::size_t r = 0; r < order; ++r) {
-        Step([&] { work += std::string(kEntryGap) + FormatNumber(b.at(r)) + std::string(kCrLf); });
+        Step([&] { Append(work, {kEntryGap, FormatNumber(b.at(r)), kCrLf}); });
     }
     return work;
 }
@@ -131,7 +125,7 @@ std::string CurveText(const std::vector<double>& a) {
     std::string F;
     Step([&] { F = " " + FormatNumber(a.at(0)); });
     for (std::size_t k = 1; k < a.size(); ++k) {
-        Step([&] { F += "+" + FormatNumber(a.at(k)) + std::string(kPowerOfX) + std::to_string(k); });
+        Step([&] { Append(F, {"+", FormatNumber(a.at(k)), kPowerOfX, std::to_string(k)}); });
     }
     Step([&] { F = CleanSignsDoubledFirst(F); });
     return F;
@@ -213,8 +207,7 @@ void RunLeastSquares(RunContext& run) {
     std::string F = CurveText(fit.coefficients);
     StepThen(
         [&] {
-            return std::string(texts::kFittedCurveHeading) + std::string(kCrLf) + std::string(kCurveStart) +
-                   F;
+            return Concat({texts::kFittedCurveHeading, kCrLf, kCurveStart, F});
         },
         [&](const std::string& text) {
             run.AppendResultText(text);
