@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QLabel>
 
+#include "shell/shell_texts.h"
+
 class QGroupBox;
 class QMessageBox;
 class QUrl;
@@ -43,8 +45,7 @@ class FrmAbout : public QDialog {
 };
 
 // What the user reads when no browser could be opened for a link: this lead, then the address.
-inline const QString kNoBrowserLead =
-    QStringLiteral("没有找到可以打开网页的浏览器。请把下面的网址复制到浏览器中打开：");
+inline const QString kNoBrowserLead = QString::fromUtf8(texts::kNoBrowserLead);
 
 // Shows that no browser could be opened for the address, which the user can select and copy.
 QMessageBox* ShowNoBrowserMessage(const QUrl& url);
