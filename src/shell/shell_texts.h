@@ -6,10 +6,11 @@
 // dialogs and message boxes or the plot window show is defined here, once, whichever of them shows
 // it, so that the wording of all of them can be checked in one place; a widget shows one as
 // QString::fromUtf8(text). A source file keeps only what is not words: object names, font face
-// names, file patterns outside a filter's text, formula fragments ("x="). The menu captions and the
-// toolbar's keys stay in the command table (app/command_table.cpp) beside their command names, as
-// the method captions stay in the method registry; the maker's name, pages and contact lines are in
-// app/maker_info.h; the application title is in methods/application_title.h; the methods' texts in
+// names and formula fragments ("x="). The menu captions and the toolbar's keys stay in the command
+// table (app/command_table.cpp) beside their command names, as the method captions stay in the
+// method registry; the maker's name, pages and contact lines are in app/maker_info.h; the 分析
+// menu's and the analysis window's texts in app/analysis_window_texts.h beside that window; the
+// application title is in methods/application_title.h; the methods' texts in
 // methods/method_texts.h; the plot model's message on a stopped drawing, which the command line
 // prints too, stays in the plot model.
 
