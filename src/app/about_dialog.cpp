@@ -13,6 +13,7 @@
 #include "platform/twips.h"
 #include "shell/application_title.h"
 #include "shell/message_box.h"
+#include "shell/shell_texts.h"
 
 namespace korvane {
 
@@ -111,7 +112,8 @@ FrmAbout::FrmAbout(QWidget* owner)
 // the address can be copied into a browser by hand.
 QMessageBox* ShowNoBrowserMessage(const QUrl& url) {
     QMessageBox* box =
-        MakeMessageBox(QApplication::activeWindow(), kNoBrowserLead + QStringLiteral("\n") + url.toString(),
+        MakeMessageBox(QApplication::activeWindow(),
+                       QString::fromUtf8(texts::kNoBrowserLead) + QStringLiteral("\n") + url.toString(),
                        ApplicationTitle(), MessageButtons::Ok, MessageIcon::Information)
             .release();
     box->setObjectName(QStringLiteral("NoBrowserMessage"));

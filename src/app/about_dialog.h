@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QLabel>
 
-#include "shell/shell_texts.h"
-
 class QGroupBox;
 class QMessageBox;
 class QUrl;
@@ -44,10 +42,8 @@ class FrmAbout : public QDialog {
     LinkLabel* lblBlog = nullptr;
 };
 
-// What the user reads when no browser could be opened for a link: this lead, then the address.
-inline const QString kNoBrowserLead = QString::fromUtf8(texts::kNoBrowserLead);
-
-// Shows that no browser could be opened for the address, which the user can select and copy.
+// Shows that no browser could be opened for the address (texts::kNoBrowserLead, then the address
+// on a line of its own), which the user can select and copy.
 QMessageBox* ShowNoBrowserMessage(const QUrl& url);
 
 }  // namespace korvane
