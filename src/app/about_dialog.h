@@ -42,11 +42,8 @@ class FrmAbout : public QDialog {
     LinkLabel* lblBlog = nullptr;
 };
 
-// What the user reads when no browser could be opened for a link: this lead, then the address.
-inline const QString kNoBrowserLead =
-    QStringLiteral("没有找到可以打开网页的浏览器。请把下面的网址复制到浏览器中打开：");
-
-// Shows that no browser could be opened for the address, which the user can select and copy.
+// Shows that no browser could be opened for the address (texts::kNoBrowserLead, then the address
+// on a line of its own), which the user can select and copy.
 QMessageBox* ShowNoBrowserMessage(const QUrl& url);
 
 }  // namespace korvane

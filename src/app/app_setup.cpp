@@ -19,10 +19,11 @@
 #include <utility>
 
 #include "app/about_dialog.h"
-#include "app/application_title.h"
 #include "platform/fluidsynth_plugin.h"
 #include "platform/web_browser.h"
 #include "plot/plot_window.h"
+#include "shell/application_title.h"
+#include "shell/shell_texts.h"
 
 namespace korvane {
 
@@ -70,7 +71,7 @@ class LocalisedFileColumns final : public QIdentityProxyModel {
     // writes them.
     static QString FileSize(qint64 bytes) {
         const QLocale locale = ProgramLocale();
-        if (bytes < 1024) return locale.toString(bytes) + QStringLiteral(" 字节");
+        if (bytes < 1024) return locale.toString(bytes) + QString::fromUtf8(texts::kBytesUnit);
         static const char* const units[] = {"KB", "MB", "GB", "TB"};
         double value = static_cast<double>(bytes) / 1024;
         int unit = 0;

@@ -8,12 +8,12 @@
 #include <QScreen>
 
 #include "app/about_exit.h"
-#include "app/application_title.h"
 #include "app/common_module.h"
 #include "app/design_font.h"
 #include "app/maker_info.h"
 #include "app/program_folder.h"
 #include "platform/twips.h"
+#include "shell/application_title.h"
 
 namespace korvane {
 

@@ -24,9 +24,10 @@
 
 #include "app/about_exit.h"
 #include "app/app_setup.h"
-#include "app/application_title.h"
 #include "platform/twips.h"
 #include "plot/plot_window.h"
+#include "shell/application_title.h"
+#include "shell/shell_texts.h"
 
 // Resources of a static library are registered by hand.
 static void InitIconResources() {
@@ -184,7 +185,7 @@ void Vantrel::CreateStatusBar() {
         panel->setMinimumWidth(TwipsToPixels(kStatusPanelWidth));
         m_statusPanels[i] = panel;
     }
-    m_statusPanels[0]->setText(QStringLiteral("状态"));
+    m_statusPanels[0]->setText(QString::fromUtf8(texts::kStatusIdle));
     m_statusPanels[0]->resize(TwipsToPixels(kStatusPanel1Width), m_statusPanels[0]->height());
     m_statusBar1->addWidget(m_statusPanels[0], 1);
     m_statusBar1->addPermanentWidget(m_statusPanels[1]);
@@ -215,8 +216,7 @@ void Vantrel::GotFocus(QWidget* control) {
         return;
     }
     m_lastFocused = control;
-    SetStatusText(control == m_text1 ? QStringLiteral("函数表输入区(可编辑)")
-                                     : QStringLiteral("结果显示区(不可编辑)"));
+    SetStatusText(QString::fromUtf8(control == m_text1 ? texts::kInputAreaStatus : texts::kResultAreaStatus));
 }
 
 // The methods menu enables its ten entries only when Text1 holds more than spaces.

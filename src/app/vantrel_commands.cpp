@@ -19,6 +19,7 @@
 #include "app/common_module.h"
 #include "app/qt_run_context.h"
 #include "app/vantrel.h"
+#include "shell/shell_texts.h"
 
 namespace korvane {
 
@@ -106,9 +107,7 @@ void Vantrel::BindCommands(std::span<const MethodEntry> methods) {
     }
     for (const MethodEntry& method : methods) {
         const MethodEntry* entry = &method;
-        m_commands.Bind(
-            QString::fromUtf8(method.itemName.data(), static_cast<qsizetype>(method.itemName.size())),
-            [this, entry] { RunMethod(*entry); });
+        m_commands.Bind(QString::fromUtf8(method.itemName), [this, entry] { RunMethod(*entry); });
     }
 }
 
@@ -121,12 +120,8 @@ void Vantrel::RunMethod(const MethodEntry& method) {
     m_running = true;
     m_lastResult.reset();
     QtRunContext run(*m_text1, *m_text2, m_plotRequest, m_lastResult, m_plotColour, *this);
-    try {
-        method.run(run);
-    } catch (...) {
-        m_text2->Refresh();
-        ShowCommandFailure(this);
-    }
+    RunReportingFailure(
+        this, [&] { method.run(run); }, [this] { m_text2->Refresh(); });
     m_text2->Refresh();
     m_running = false;
     m_analysis.ResultChanged();
@@ -195,7 +190,8 @@ void Vantrel::ShowStyle() {
     dialog.setOption(QFontDialog::DontUseNativeDialog);
 
     QColor colour = Text1()->palette().color(QPalette::Text);
-    auto* colourButton = new QPushButton(Swatch(colour), QStringLiteral("颜色(&C)..."), &dialog);
+    auto* colourButton =
+        new QPushButton(Swatch(colour), QString::fromUtf8(texts::kFontColourButton), &dialog);
     colourButton->setObjectName(QStringLiteral("FontColour"));
     connect(colourButton, &QPushButton::clicked, &dialog, [&] {
         const QColor chosen = ChooseColour(colour, &dialog);

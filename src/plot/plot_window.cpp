@@ -28,6 +28,9 @@
 #include "platform/twips.h"
 #include "plot/plot_painter.h"
 #include "plot/plot_window_form.h"
+#include "shell/application_title.h"
+#include "shell/message_box.h"
+#include "shell/shell_texts.h"
 #include "text/files.h"
 
 namespace korvane {
@@ -62,16 +65,6 @@ struct PointerCurve {
 };
 
 namespace {
-
-constexpr char kPlotWindowCaption[] = "散点图";
-constexpr char kCopyPicture[] = "复制图片";
-constexpr char kSavePicture[] = "保存图片…";
-const QString kPictureFilter = QStringLiteral("PNG 图片(*.png) (*.png);;SVG 图片(*.svg) (*.svg)");
-const QString kSaveFailed = QStringLiteral("操作有误！");
-
-QString ApplicationTitle() {
-    return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
-}
 
 PictureFileChooser& Chooser() {
     static PictureFileChooser chooser = [](QWidget* parent) { return AskPictureFile(parent, {}); };
@@ -195,7 +188,7 @@ FrmFunPicture::FrmFunPicture(PlotRequest& request, const std::uint32_t& plotColo
       m_picture(new PlotSurface(this)) {
     setObjectName(QStringLiteral("FrmFunPicture"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(kPlotWindowCaption));
+    setWindowTitle(QString::fromUtf8(texts::kPlotWindowCaption));
     resize(WindowSizeInPixels());
     m_picture->move(0, 0);
     m_picture->SetSurfaceSize(OuterSize());
@@ -274,8 +267,9 @@ void FrmFunPicture::formActivate() {
     m_lastDrawing = std::move(drawing);
     if (!m_lastDrawing->Complete()) {
         m_picture->repaint();
-        m_box = new QMessageBox(QMessageBox::NoIcon, ApplicationTitle(),
-                                QString::fromStdString(m_lastDrawing->message), QMessageBox::Ok, this);
+        m_box = MakeMessageBox(this, QString::fromStdString(m_lastDrawing->message), ApplicationTitle(),
+                               MessageButtons::Ok, MessageIcon::None)
+                    .release();
         m_box->setAttribute(Qt::WA_DeleteOnClose);
         m_box->exec();
     }
@@ -303,8 +297,8 @@ void FrmFunPicture::SavePictureAs() {
     const std::optional<PictureFile> file = Chooser()(this);
     if (!file) return;
     if (!SavePicture(*file)) {
-        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), kSaveFailed, QMessageBox::Ok, this);
-        box.exec();
+        ShowMessageBox(this, QString::fromUtf8(texts::kOperationFailed), ApplicationTitle(),
+                       MessageButtons::Ok, MessageIcon::None);
     }
 }
 
@@ -345,8 +339,9 @@ QString FrmFunPicture::PointerText(QPoint pixel) const {
         if (!curve.Holds(x, m_walkDirection)) continue;
         const std::optional<double> y = curve.ValueAt(x);
         if (!y) continue;
-        text += curve.piece == 0 ? QStringLiteral("，F(x)=%1").arg(number(*y, unitY))
-                                 : QStringLiteral("，第%1段 F(x)=%2").arg(curve.piece).arg(number(*y, unitY));
+        text += curve.piece == 0
+                    ? QString::fromUtf8(texts::kPointerValue).arg(number(*y, unitY))
+                    : QString::fromUtf8(texts::kPointerPieceValue).arg(curve.piece).arg(number(*y, unitY));
     }
     return text;
 }
@@ -354,9 +349,11 @@ QString FrmFunPicture::PointerText(QPoint pixel) const {
 QMenu* FrmFunPicture::CreatePictureMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PictureMenu"));
-    QAction* copy = menu->addAction(QString::fromUtf8(kCopyPicture), this, &FrmFunPicture::CopyPicture);
+    QAction* copy =
+        menu->addAction(QString::fromUtf8(texts::kCopyPicture), this, &FrmFunPicture::CopyPicture);
     copy->setObjectName(QStringLiteral("CopyPicture"));
-    QAction* save = menu->addAction(QString::fromUtf8(kSavePicture), this, &FrmFunPicture::SavePictureAs);
+    QAction* save =
+        menu->addAction(QString::fromUtf8(texts::kSavePicture), this, &FrmFunPicture::SavePictureAs);
     save->setObjectName(QStringLiteral("SavePicture"));
     for (QAction* action : {copy, save}) {
         action->setEnabled(HasCompleteDrawing());
@@ -409,7 +406,8 @@ void ShowPlotWindow(PlotRequest& request, const std::uint32_t& plotColour) {
 }
 
 std::optional<PictureFile> AskPictureFile(QWidget* parent, const std::function<void(QFileDialog&)>& prepare) {
-    QFileDialog dialog(parent, QString::fromUtf8(kSavePicture), QString(), kPictureFilter);
+    QFileDialog dialog(parent, QString::fromUtf8(texts::kSavePicture), QString(),
+                       QString::fromUtf8(texts::kPictureFilter));
     dialog.setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (prepare) prepare(dialog);

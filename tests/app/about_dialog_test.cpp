@@ -122,7 +122,9 @@ TEST_F(AboutDialog, ALinkWithoutABrowserShowsTheAddressToCopy) {
             if (w->objectName() == QLatin1String("NoBrowserMessage") && w->isVisible())
                 box = qobject_cast<QMessageBox*>(w);
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->text(), kNoBrowserLead + QStringLiteral("\n") + about.lblBlog2->Address());
+        EXPECT_EQ(box->text(),
+                  QStringLiteral("没有找到可以打开网页的浏览器。请把下面的网址复制到浏览器中打开：\n") +
+                      about.lblBlog2->Address());
         EXPECT_TRUE(box->text().startsWith(QString::fromUtf8("没有找到可以打开网页的浏览器")));
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);

@@ -42,6 +42,7 @@ struct SeenBox {
     std::string text;
     std::string title;
     int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 // Closes every modal message box that comes up, noting what it showed.
@@ -53,7 +54,7 @@ class BoxWatchdog {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !box->isVisible()) return;
             seen.push_back({box->text().toStdString(), box->windowTitle().toStdString(),
-                            static_cast<int>(box->buttons().size())});
+                            static_cast<int>(box->buttons().size()), box->icon()});
             box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
         });
         m_timer.start(10);
@@ -182,6 +183,7 @@ TEST(PlotWindow, AFaultyFormulaIsReportedOncePerActivationAndRetried) {
     EXPECT_EQ(watchdog.seen[0].text, expected::kFaultyFormulaMessage);
     EXPECT_EQ(watchdog.seen[0].title, expected::kApplicationTitle);
     EXPECT_EQ(watchdog.seen[0].buttons, 1);
+    EXPECT_EQ(watchdog.seen[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(request.Mode, PlotMode::Formula);
 
     // Coming back from its own message box is no activation by the user.
@@ -488,6 +490,9 @@ TEST(PlotWindow, APictureIsSavedByTheRulesOfSave) {
         ASSERT_EQ(watchdog.seen.size(), c.refused ? 1u : 0u);
         if (c.refused) {
             EXPECT_EQ(watchdog.seen[0].text, "操作有误！");
+            EXPECT_EQ(watchdog.seen[0].title, expected::kApplicationTitle);
+            EXPECT_EQ(watchdog.seen[0].icon, QMessageBox::NoIcon);
+            EXPECT_EQ(watchdog.seen[0].buttons, 1);
         }
     }
     SetPictureFileChooser(saved);
