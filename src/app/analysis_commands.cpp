@@ -8,9 +8,9 @@
 #include "analysis/analysis.h"
 #include "app/analysis_window.h"
 #include "app/analysis_window_texts.h"
-#include "app/application_title.h"
-#include "app/message_box.h"
 #include "formula/evaluator.h"
+#include "shell/application_title.h"
+#include "shell/message_box.h"
 
 namespace korvane {
 
@@ -18,10 +18,6 @@ namespace {
 
 // More x than this in one answer are refused, so one answer cannot fill the memory.
 constexpr std::size_t kMaxX = 10000;
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -85,13 +81,14 @@ void AnalysisCommands::Message(const QString& text) {
 // An empty answer or Cancel asks nothing.
 void AnalysisCommands::At() {
     if (!m_result) return;
-    const std::optional<QString> answer = Ask(Text(texts::kAnalyseAtPrompt), Text(texts::kAnalyseAtTitle));
+    const std::optional<QString> answer =
+        Ask(QString::fromUtf8(texts::kAnalyseAtPrompt), QString::fromUtf8(texts::kAnalyseAtTitle));
     if (!answer) return;
     AnalysisRequest request;
     request.at = ReadAnalysisNumbers(*answer);
     if (request.at.empty()) return;
     if (request.at.size() > kMaxX) {
-        Message(Text(texts::kTooManyX));
+        Message(QString::fromUtf8(texts::kTooManyX));
         return;
     }
     ShowWindow().AddReport(Analyse(*m_result, request));
@@ -99,12 +96,12 @@ void AnalysisCommands::At() {
 
 void AnalysisCommands::Integral() {
     if (!m_result) return;
-    const std::optional<QString> answer =
-        Ask(Text(texts::kAnalyseIntegralPrompt), Text(texts::kAnalyseIntegralTitle));
+    const std::optional<QString> answer = Ask(QString::fromUtf8(texts::kAnalyseIntegralPrompt),
+                                              QString::fromUtf8(texts::kAnalyseIntegralTitle));
     if (!answer || answer->trimmed().isEmpty()) return;
     const std::vector<double> ends = ReadAnalysisNumbers(*answer);
     if (ends.size() != 2) {
-        Message(Text(texts::kIntegralNeedsTwo));
+        Message(QString::fromUtf8(texts::kIntegralNeedsTwo));
         return;
     }
     AnalysisRequest request;

@@ -27,9 +27,10 @@
 #include "analysis/analysis_texts.h"
 #include "app/analysis_window_texts.h"
 #include "app/file_commands.h"
-#include "app/message_box.h"
 #include "app/text_file_io.h"
 #include "formula/number_text.h"
+#include "shell/message_box.h"
+#include "shell/shell_texts.h"
 
 namespace korvane {
 
@@ -39,10 +40,6 @@ namespace {
 // still shows them.
 constexpr int kCurveSamples = 800;
 constexpr double kWheelZoom = 0.8;  // the part of the plot area one wheel step up keeps
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The extent of finite values, or nothing.
 struct Extent {
@@ -107,7 +104,8 @@ class DialogHost final : public FileHost {
 
 QString ChooseCsvFile(QWidget* parent, const QString& proposed) {
     DialogHost host(parent);
-    return MakeQtFileDialogs(host)->GetSaveFileName(proposed, QtFileFilter(Text(texts::kCsvFilter)), true);
+    return MakeQtFileDialogs(host)->GetSaveFileName(proposed,
+                                                    QtFileFilter(QString::fromUtf8(texts::kCsvFilter)), true);
 }
 
 // Ticks at round values (1, 2 or 5 times a power of ten apart, five to ten of them) whatever the
@@ -223,7 +221,7 @@ class ResultChartView : public QChartView {
 
 AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_chooseFile(ChooseCsvFile) {
     setObjectName(QStringLiteral("AnalysisWindow"));
-    setWindowTitle(Text(texts::kAnalysisWindowTitle));
+    setWindowTitle(QString::fromUtf8(texts::kAnalysisWindowTitle));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     m_table = new QTableWidget(this);
@@ -246,7 +244,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window), m
         {texts::kWholePictureButton, [this] { ShowWholePicture(); }},
     };
     for (const auto& [caption, action] : actions) {
-        auto* button = new QPushButton(Text(caption), this);
+        auto* button = new QPushButton(QString::fromUtf8(caption), this);
         connect(button, &QPushButton::clicked, this, action);
         buttons->addWidget(button);
     }
@@ -262,7 +260,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window), m
     split->setStretchFactor(1, 3);
     split->setSizes({260, 440});
 
-    m_pointer = new QLabel(Text(texts::kChartHint), this);
+    m_pointer = new QLabel(QString::fromUtf8(texts::kChartHint), this);
     m_pointer->setObjectName(QStringLiteral("AnalysisPointer"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
@@ -274,12 +272,12 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window), m
 AnalysisWindow::~AnalysisWindow() = default;
 
 void AnalysisWindow::CreateCharts() {
-    QChart* chart = NewChart(Text(texts::kChartTitle));
+    QChart* chart = NewChart(QString::fromUtf8(texts::kChartTitle));
     m_points = new QScatterSeries(chart);
-    m_points->setName(Text(texts::kTablePointsSeries));
+    m_points->setName(QString::fromUtf8(texts::kTablePointsSeries));
     m_points->setMarkerSize(9);
     m_curve = new QLineSeries(chart);
-    m_curve->setName(Text(texts::kCurveSeries));
+    m_curve->setName(QString::fromUtf8(texts::kCurveSeries));
     chart->addSeries(m_curve);
     chart->addSeries(m_points);
     m_axisX = AddAxis(chart, Qt::AlignBottom, QStringLiteral("x"));
@@ -297,16 +295,16 @@ void AnalysisWindow::CreateCharts() {
     connect(m_axisX, &QValueAxis::rangeChanged, this,
             [this](double from, double to) { SampleCurve(from, to); });
 
-    QChart* residualChart = NewChart(Text(texts::kResidualChartTitle));
+    QChart* residualChart = NewChart(QString::fromUtf8(texts::kResidualChartTitle));
     m_residuals = new QScatterSeries(residualChart);
-    m_residuals->setName(Text(texts::kResidualSeries));
+    m_residuals->setName(QString::fromUtf8(texts::kResidualSeries));
     m_residuals->setMarkerSize(8);
     m_zeroLine = new QLineSeries(residualChart);
     m_zeroLine->setPen(QPen(Qt::gray, 1));
     residualChart->addSeries(m_zeroLine);
     residualChart->addSeries(m_residuals);
     m_residualAxisX = AddAxis(residualChart, Qt::AlignBottom, QStringLiteral("x"));
-    m_residualAxisY = AddAxis(residualChart, Qt::AlignLeft, Text(texts::kResidualChartTitle));
+    m_residualAxisY = AddAxis(residualChart, Qt::AlignLeft, QString::fromUtf8(texts::kResidualChartTitle));
     for (QAbstractSeries* series :
          {static_cast<QAbstractSeries*>(m_zeroLine), static_cast<QAbstractSeries*>(m_residuals)}) {
         series->attachAxis(m_residualAxisX);
@@ -361,10 +359,10 @@ void AnalysisWindow::AppendRow(const QStringList& cells, bool caption) {
 // A block of rows of one kind starts with a caption row: the block's title, then the captions.
 void AnalysisWindow::AddReport(const AnalysisReport& report) {
     for (const AnalysisRow& row : AnalysisRows(report)) {
-        QStringList captions{Text(row.title)};
-        QStringList cells{Text(row.title)};
+        QStringList captions{QString::fromUtf8(row.title)};
+        QStringList cells{QString::fromUtf8(row.title)};
         for (const AnalysisCell& cell : row.cells) {
-            captions << Text(cell.caption);
+            captions << QString::fromUtf8(cell.caption);
             cells << QString::fromStdString(cell.text);
         }
         if (captions != m_lastCaptions) {
@@ -426,7 +424,7 @@ void AnalysisWindow::SaveCsv() {
     const QByteArray bytes = CsvBytes();
     if (!WriteFileAtomically(path,
                              std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        ShowMessageBox(this, Text(texts::kCsvSaveFailed), windowTitle(), MessageButtons::Ok,
+        ShowMessageBox(this, QString::fromUtf8(texts::kOperationFailed), windowTitle(), MessageButtons::Ok,
                        MessageIcon::Critical);
     }
 }
@@ -535,9 +533,10 @@ QString AnalysisWindow::PointerText() const {
 void AnalysisWindow::ShowPointer(double x) {
     if (!m_result || !std::isfinite(x)) return;
     const std::vector<double> value = m_values->Values(std::span(&x, 1));
-    m_pointerText = Text(texts::kPointerLead) + Text(texts::kCaptionX) + Text(texts::kCaptionEnd) +
-                    QString::fromStdString(FormatNumber(x)) + Text(texts::kCellSeparator) +
-                    Text(texts::kCaptionValue) + Text(texts::kCaptionEnd) +
+    m_pointerText = QString::fromUtf8(texts::kPointerLead) + QString::fromUtf8(texts::kCaptionX) +
+                    QString::fromUtf8(texts::kCaptionEnd) + QString::fromStdString(FormatNumber(x)) +
+                    QString::fromUtf8(texts::kCellSeparator) + QString::fromUtf8(texts::kCaptionValue) +
+                    QString::fromUtf8(texts::kCaptionEnd) +
                     QString::fromStdString(FormatNumber(value.front()));
     m_pointer->setText(m_pointerText);
 }

@@ -29,7 +29,6 @@ inline constexpr std::string_view kSaveCsvButton = "保存为 CSV(&S)…";
 inline constexpr std::string_view kClearButton = "清除表格(&L)";
 inline constexpr std::string_view kWholePictureButton = "整体显示(&W)";
 inline constexpr std::string_view kCsvFilter = "CSV 文件(*.csv)|*.csv|所有文件(*.*)|*.*";
-inline constexpr std::string_view kCsvSaveFailed = "操作有误！";
 
 inline constexpr std::string_view kChartTitle = "计算结果";
 inline constexpr std::string_view kResidualChartTitle = "残差";

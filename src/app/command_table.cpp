@@ -11,8 +11,8 @@
 
 #include "app/analysis_window_texts.h"
 #include "app/app_setup.h"
-#include "app/application_title.h"
-#include "app/message_box.h"
+#include "shell/application_title.h"
+#include "shell/message_box.h"
 #include "shell/shell_texts.h"
 
 namespace korvane {
