@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "formula/fp_flags.h"
@@ -356,22 +358,31 @@ std::string FormatShortNumber(double value) {
     return NumberString(value, true);
 }
 
-std::string CleanSigns(std::string_view formula) {
+namespace {
+
+struct SignPair {
+    std::string_view from;
+    std::string_view to;
+};
+
+// FORMULA with each pair of signs replaced by its single sign, the pairs taken in the given order
+// (the order decides what a run of three signs becomes).
+std::string ReplacedInOrder(std::string_view formula, std::initializer_list<SignPair> pairs) {
     std::string t(formula);
-    ReplaceEvery(t, "+-", "-");
-    ReplaceEvery(t, "-+", "-");
-    ReplaceEvery(t, "--", "+");
-    ReplaceEvery(t, "++", "+");
+    for (const SignPair& pair : pairs) {
+        ReplaceEvery(t, pair.from, pair.to);
+    }
     return t;
 }
 
+}  // namespace
+
+std::string CleanSigns(std::string_view formula) {
+    return ReplacedInOrder(formula, {{"+-", "-"}, {"-+", "-"}, {"--", "+"}, {"++", "+"}});
+}
+
 std::string CleanSignsDoubledFirst(std::string_view formula) {
-    std::string t(formula);
-    ReplaceEvery(t, "++", "+");
-    ReplaceEvery(t, "--", "+");
-    ReplaceEvery(t, "+-", "-");
-    ReplaceEvery(t, "-+", "-");
-    return t;
+    return ReplacedInOrder(formula, {{"++", "+"}, {"--", "+"}, {"+-", "-"}, {"-+", "-"}});
 }
 
 }  // namespace korvane

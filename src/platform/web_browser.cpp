@@ -33,6 +33,17 @@ void OpenBrowserWindow(const QUrl& url) {
     }
 }
 
+// The character a one-letter escape stands for; any other escaped character stands for itself.
+QChar EscapedCharacter(QChar letter) {
+    constexpr std::pair<char16_t, char16_t> kEscapes[] = {{u'n', u'\n'}, {u'r', u'\r'}, {u't', u'\t'},
+                                                          {u'b', u'\b'}, {u'f', u'\f'}, {u'v', u'\v'},
+                                                          {u'0', u'\0'}};
+    for (const auto& [escape, character] : kEscapes) {
+        if (letter.unicode() == escape) return QChar(character);
+    }
+    return letter;
+}
+
 // Reads a JavaScript string literal at text[pos] (which holds the quote); moves pos past it.
 std::optional<QString> ReadStringLiteral(const QString& text, qsizetype& pos) {
     const QChar quote = text[pos];
@@ -58,38 +69,12 @@ std::optional<QString> ReadStringLiteral(const QString& text, qsizetype& pos) {
             i += digits;
             return static_cast<char16_t>(code);
         };
-        std::optional<char16_t> code;
-        switch (e.unicode()) {
-            case 'n':
-                value += QLatin1Char('\n');
-                break;
-            case 'r':
-                value += QLatin1Char('\r');
-                break;
-            case 't':
-                value += QLatin1Char('\t');
-                break;
-            case 'b':
-                value += QLatin1Char('\b');
-                break;
-            case 'f':
-                value += QLatin1Char('\f');
-                break;
-            case 'v':
-                value += QLatin1Char('\v');
-                break;
-            case '0':
-                value += QChar(u'\0');
-                break;
-            case 'x':
-            case 'u':
-                code = hex(e == QLatin1Char('x') ? 2 : 4);
-                if (!code) return std::nullopt;
-                value += QChar(*code);
-                break;
-            default:
-                value += e;
-                break;
+        if (e == QLatin1Char('x') || e == QLatin1Char('u')) {
+            const std::optional<char16_t> code = hex(e == QLatin1Char('x') ? 2 : 4);
+            if (!code) return std::nullopt;
+            value += QChar(*code);
+        } else {
+            value += EscapedCharacter(e);
         }
     }
     return std::nullopt;

@@ -14,13 +14,7 @@ constexpr std::string_view kEchoClosing = "此为所输入的函数表。";
 std::string NormaliseTableText(std::string_view text) {
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
     std::string w = Concat({"#", text, "#"});
-    for (char& c : w) {
-        if (c == '\r' || c == '\n') c = '#';
-    }
-    FoldRuns(w, ' ');
-    for (char& c : w) {
-        if (c == ' ') c = ',';
-    }
+    MarkRowsAndEntries(w);
     FoldRuns(w, '#');
     ReplaceEvery(w, "#,", "#");
     ReplaceEvery(w, ",#", "#");
@@ -98,6 +92,16 @@ FunctionTable ReadRows(std::string_view text, int rowCount) {
 }
 
 }  // namespace
+
+void MarkRowsAndEntries(std::string& w) {
+    for (char& c : w) {
+        if (c == '\r' || c == '\n') c = '#';
+    }
+    FoldRuns(w, ' ');
+    for (char& c : w) {
+        if (c == ' ') c = ',';
+    }
+}
 
 std::string EchoCell(double value) {
     std::string cell;

@@ -182,6 +182,21 @@ struct Temporary {
     }
 };
 
+// Gives the temporary file a new hidden name beside the target: TAKE tries one (true when the name
+// is now the file's); up to 100 are tried while the names are in use, any other failure ends it.
+template <class Take>
+bool TakeFreshName(const std::string& target, Temporary& temporary, Take take) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryName(target);
+        if (take(name)) {
+            temporary.name = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 // Opens the temporary file: unnamed in the target's folder where the file system allows it, else
 // under a new hidden name. Permissions are those of a new file; the umask applies.
 bool CreateTemporary(const std::string& target, TemporaryFile kind, Temporary& temporary) {
@@ -192,32 +207,20 @@ bool CreateTemporary(const std::string& target, TemporaryFile kind, Temporary& t
         if (temporary.file.Valid()) return true;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryName(target);
+    return TakeFreshName(target, temporary, [&temporary](const std::string& name) {
         temporary.file =
             FileDescriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-        if (temporary.file.Valid()) {
-            temporary.name = std::move(name);
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
+        return temporary.file.Valid();
+    });
 }
 
 // Gives an unnamed temporary file its hidden name, the step before the rename.
 bool NameTemporary(const std::string& target, Temporary& temporary) {
     if (!temporary.name.empty()) return true;
     const std::string self = "/proc/self/fd/" + std::to_string(temporary.file.Get());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryName(target);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            temporary.name = std::move(name);
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
+    return TakeFreshName(target, temporary, [&self](const std::string& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
