@@ -42,7 +42,8 @@ std::string Table(const std::vector<double>& nodes, bool derivatives) {
 
 std::vector<double> Equidistant(int count, double step) {
     std::vector<double> nodes;
-    for (int i = 0; i < count; ++i) nodes.push_back(i * step);
+    for (int i = 0; i < count; ++i)
+        nodes.push_back(i * step);
     return nodes;
 }
 
@@ -51,7 +52,8 @@ std::vector<double> Equidistant(int count, double step) {
 // plots complete.
 std::vector<double> Chebyshev(int count) {
     std::vector<double> nodes;
-    for (int i = count - 1; i >= 0; --i) nodes.push_back(2 * std::cos(3.14159265358979323846 * (i + 0.5) / count));
+    for (int i = count - 1; i >= 0; --i)
+        nodes.push_back(2 * std::cos(3.14159265358979323846 * (i + 0.5) / count));
     return nodes;
 }
 
@@ -99,7 +101,9 @@ Timing RunOnce(korvane::Vantrel& window, const korvane::MethodEntry& method, con
         [&] { return window.ResultText().size() > resultSize; });
     PaintWatch plotPaint(
         clock,
-        [](QWidget* w) { return korvane::CurrentPlotWindow() != nullptr && w->window() == korvane::CurrentPlotWindow(); },
+        [](QWidget* w) {
+            return korvane::CurrentPlotWindow() != nullptr && w->window() == korvane::CurrentPlotWindow();
+        },
         [&window] { return window.Plot().Mode == korvane::PlotMode::None; });
     qint64 ok = -1;
     qint64 yes = -1;
@@ -161,9 +165,14 @@ int main(int argc, char** argv) {
         std::vector<QString> answers;
     };
     const Case cases[] = {
-        {"Lagrange, 1000 Chebyshev nodes", "lagrange", Table(Chebyshev(1000), false), {QStringLiteral("1.5")}},
+        {"Lagrange, 1000 Chebyshev nodes",
+         "lagrange",
+         Table(Chebyshev(1000), false),
+         {QStringLiteral("1.5")}},
         {"Hermite, 1000 Chebyshev nodes", "hermite", Table(Chebyshev(1000), true), {QStringLiteral("1.5")}},
-        {"natural spline, 32 767 nodes", "spline-moments-d2", Table(Equidistant(32767, 0.1), false),
+        {"natural spline, 32 767 nodes",
+         "spline-moments-d2",
+         Table(Equidistant(32767, 0.1), false),
          {QStringLiteral("0"), QStringLiteral("0")}},
     };
     korvane::Vantrel window(korvane::MethodRegistry());
@@ -176,8 +185,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < runs; ++i) {
             const Timing t = RunOnce(window, *method, c.table, c.answers);
             if (t.okToPainted < 0 || t.yesToDrawn < 0) {
-                std::fprintf(stderr, "%s: the run did not reach its result and drawing (%.1f, %.1f)\n", c.name,
-                             t.okToPainted, t.yesToDrawn);
+                std::fprintf(stderr, "%s: the run did not reach its result and drawing (%.1f, %.1f)\n",
+                             c.name, t.okToPainted, t.yesToDrawn);
                 status = 1;
                 break;
             }

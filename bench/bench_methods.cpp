@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/number_text.h"
+#include "methods/method_texts.h"
 #include "methods/methods.h"
+#include "methods/polynomial_fit.h"
 #include "methods/scripted_context.h"
 
 namespace {
@@ -155,8 +158,19 @@ BENCHMARK(BM_PiecewiseLargest)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// A least-squares run (the normal-equation text and the fitted curve) on points of sin at i/7, with
-// the degree asked; answers the plot question with No.
+// The points of the least-squares benchmarks: x = 2000 + i/7, y = sin(i/7), as the table reads them.
+std::pair<std::vector<double>, std::vector<double>> WeeklyPoints(int points) {
+    std::vector<double> x, y;
+    for (int i = 0; i < points; ++i) {
+        x.push_back(std::stod(korvane::FormatNumber(2000 + i / 7.0)));
+        y.push_back(std::stod(korvane::FormatNumber(std::sin(i / 7.0))));
+    }
+    return {x, y};
+}
+
+// A least-squares run (the normal-equation text and the fitted curve, the accuracy check) on points
+// of sin at i/7, with the degree asked; answers the plot question with No. A run that wrote no curve
+// fails the benchmark.
 void BM_LeastSquares(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
     const std::string degree = std::to_string(state.range(1));
@@ -170,16 +184,45 @@ void BM_LeastSquares(benchmark::State& state) {
         korvane::ScriptedContext run(
             table, {korvane::ScriptedAnswer::Typed(degree), korvane::ScriptedAnswer::Typed("no")});
         korvane::RunLeastSquares(run);
+        if (run.ResultText().find(korvane::texts::kFittedCurveHeading) == std::string::npos) {
+            state.SkipWithError("the run wrote no curve");
+            break;
+        }
         benchmark::DoNotOptimize(run.ResultText().size());
+    }
+}
+
+// The fit statistics of the analysis (the solve, the sums of squares and the covariance).
+void BM_FitStatistics(benchmark::State& state) {
+    const auto [x, y] = WeeklyPoints(static_cast<int>(state.range(0)));
+    const int degree = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        const korvane::FitStatistics statistics = korvane::ComputeFitStatistics(x, y, degree);
+        if (!std::isfinite(statistics.sse)) {
+            state.SkipWithError("no statistics");
+            break;
+        }
+        benchmark::DoNotOptimize(statistics.sd.data());
     }
 }
 
 }  // namespace
 
+// Degrees 10 to 1000 at 32 767 points: the time should not fall as the degree rises.
 BENCHMARK(BM_LeastSquares)
     ->Args({11, 3})
     ->Args({200, 10})
     ->Args({2000, 30})
+    ->Args({32767, 10})
     ->Args({32767, 40})
+    ->Args({32767, 80})
+    ->Args({32767, 320})
+    ->Args({32767, 640})
+    ->Args({32767, 800})
     ->Args({32767, 1000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitStatistics)
+    ->Args({11, 3})
+    ->Args({2000, 10})
+    ->Args({32767, 40})
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
-// Any text through the normaliser and the evaluator: never a crash or a hang, and the compiled form,
-// one x at a time and in batches, gives the interpreter's value bits, step count and limit.
+// Any text through the normaliser and the evaluator: never a crash or a hang; the compiled form,
+// one x at a time and in batches, gives the interpreter's value bits, step count and limit; a table
+// entry reads with the evaluator's value bits.
 
 #include <bit>
 #include <cstddef>
@@ -54,7 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text.assign(reinterpret_cast<const char*>(data), size);
     }
     (void)korvane::LeadingNumber(text);
-    (void)korvane::ReadNumber(text);
+    // A table entry reads as the evaluator gives it, the plain numbers included.
+    std::string entry = text;
+    korvane::NormaliseFormula(entry);
+    const double read = korvane::ReadNumber(text);
+    if (std::bit_cast<std::uint64_t>(read) !=
+        std::bit_cast<std::uint64_t>(korvane::EvaluateFormula(entry, 0.0).value))
+        std::abort();
     // Long texts take the interpreter long at each x: fewer x for them.
     const std::vector<double> xs = text.size() < 2048 ? XsFor(x) : std::vector<double>{x, 0.0};
     const korvane::CompiledFormula raw(text);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_checks.h"
 #include "methods/method_texts.h"
 #include "methods/registry.h"
 #include "methods/scripted_context.h"
@@ -23,20 +24,8 @@
 
 namespace {
 
-void Require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
-
-// Every CR is followed by LF and every LF follows a CR.
-bool HasCrLfLineEnds(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
-    }
-    return true;
-}
+using korvane::fuzz::HasCrLfLineEnds;
+using korvane::fuzz::Require;
 
 void CheckDrawing(korvane::PlotRequest& request) {
     Require(request.Mode == korvane::PlotMode::Formula || request.Mode == korvane::PlotMode::Pieces ||

@@ -13,23 +13,19 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_checks.h"
 #include "text/gbk.h"
 #include "text/text_file_encoding.h"
 #include "text/utf8.h"
 
 namespace {
 
+using korvane::fuzz::Require;
 using korvane::text::DecodeGbk;
 using korvane::text::DecodeTextFile;
 using korvane::text::EncodeGbk;
 using korvane::text::IsValidUtf8;
 using korvane::text::TextFileEncoding;
-
-void Require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
 
 // Whether GBK bytes hold only ASCII and pairs with both bytes in A1..FE.
 bool OnlyAsciiAndGb2312Area(std::string_view gbk) {

@@ -25,7 +25,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Gauss-Legendre rules beyond this many points are not built; a polynomial of a degree that needs
 // more is left undefined rather than integrated inexactly.
-constexpr int kMaxQuadraturePoints = 20000;
+constexpr int kMaxQuadraturePoints = 4000;
 
 // The x range of the table's nodes (undefined nodes left out).
 struct NodeRange {
@@ -281,18 +281,29 @@ void AppendResidualRows(std::vector<AnalysisRow>& rows, const ResidualAnalysis& 
 
 }  // namespace
 
-PointAnalysis AnalysePoint(const RunResult& result, double x) {
+// The points of one request share the prepared pieces and one sweep for their pieces.
+std::vector<PointAnalysis> AnalysePoints(const RunResult& result, std::span<const double> xs) {
     const FpFlagsGuard flags;
-    PointAnalysis point{x, kUndefined, kUndefined, kUndefined, std::nullopt, RangeOf(result.x).Outside(x)};
-    if (result.pieces.empty()) return point;
-    const std::size_t k = PiecesAt(result, std::span(&x, 1)).front();
+    const NodeRange range = RangeOf(result.x);
+    std::vector<PointAnalysis> points;
+    for (double x : xs) {
+        points.push_back({x, kUndefined, kUndefined, kUndefined, std::nullopt, range.Outside(x)});
+    }
+    if (result.pieces.empty()) return points;
+    const std::vector<std::size_t> pieces = PiecesAt(result, xs);
     PieceFormulas formulas(result);
-    const FormulaJet jet = formulas.At(k).EvaluateJet(x);
-    point.value = jet.value;
-    point.d1 = jet.d1;
-    point.d2 = jet.d2;
-    point.piece = PieceNumber(result, k);
-    return point;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const FormulaJet jet = formulas.At(pieces[i]).EvaluateJet(xs[i]);
+        points[i].value = jet.value;
+        points[i].d1 = jet.d1;
+        points[i].d2 = jet.d2;
+        points[i].piece = PieceNumber(result, pieces[i]);
+    }
+    return points;
+}
+
+PointAnalysis AnalysePoint(const RunResult& result, double x) {
+    return AnalysePoints(result, std::span(&x, 1)).front();
 }
 
 IntegralAnalysis Integrate(const RunResult& result, double from, double to) {
@@ -317,18 +328,38 @@ IntegralAnalysis Integrate(const RunResult& result, double from, double to) {
     return integral;
 }
 
+struct ResultEvaluator::Pieces {
+    PieceFormulas formulas;
+};
+
+ResultEvaluator::ResultEvaluator(const RunResult& result)
+    : m_result(result), m_pieces(std::make_unique<Pieces>(Pieces{PieceFormulas(result)})) {}
+
+ResultEvaluator::~ResultEvaluator() = default;
+
+std::vector<double> ResultEvaluator::Values(std::span<const double> xs) {
+    const FpFlagsGuard flags;
+    std::vector<double> values(xs.size(), kUndefined);
+    if (m_result.pieces.empty()) return values;
+    const std::vector<std::size_t> pieces = PiecesAt(m_result, xs);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        values[i] = m_pieces->formulas.At(pieces[i]).Evaluate(xs[i]).value;
+    }
+    return values;
+}
+
+std::vector<double> ResultValues(const RunResult& result, std::span<const double> xs) {
+    return ResultEvaluator(result).Values(xs);
+}
+
 ResidualAnalysis AnalyseResiduals(const RunResult& result) {
     const FpFlagsGuard flags;
     ResidualAnalysis analysis;
     const std::size_t n = std::min(result.x.size(), result.y.size());
-    const std::span<const double> xs(result.x.data(), n);
-    const std::vector<std::size_t> pieces = PiecesAt(result, xs);
-    PieceFormulas formulas(result);
+    const std::vector<double> values = ResultValues(result, std::span(result.x.data(), n));
     for (std::size_t i = 0; i < n; ++i) {
-        const double value =
-            result.pieces.empty() ? kUndefined : formulas.At(pieces[i]).Evaluate(xs[i]).value;
-        const double residual = result.y[i] - value;
-        analysis.rows.push_back({xs[i], result.y[i], value, residual});
+        const double residual = result.y[i] - values[i];
+        analysis.rows.push_back({result.x[i], result.y[i], values[i], residual});
         if (std::isnan(residual)) {
             analysis.maxResidual = kUndefined;
         } else if (!std::isnan(analysis.maxResidual)) {
@@ -343,9 +374,7 @@ ResidualAnalysis AnalyseResiduals(const RunResult& result) {
 
 AnalysisReport Analyse(const RunResult& result, const AnalysisRequest& request) {
     AnalysisReport report;
-    for (double x : request.at) {
-        report.at.push_back(AnalysePoint(result, x));
-    }
+    report.at = AnalysePoints(result, request.at);
     for (const auto& [from, to] : request.integrals) {
         report.integrals.push_back(Integrate(result, from, to));
     }

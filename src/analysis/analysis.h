@@ -4,7 +4,9 @@
 // fit, the fit statistics. Everything works on the RunResult; nothing reads the result text.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +29,9 @@ struct PointAnalysis {
 
 PointAnalysis AnalysePoint(const RunResult& result, double x);
 
+// The same for many x at once, each piece prepared once.
+std::vector<PointAnalysis> AnalysePoints(const RunResult& result, std::span<const double> xs);
+
 // The definite integral of F from a to b (across the pieces of a piecewise result).
 struct IntegralAnalysis {
     double from = 0.0;
@@ -36,6 +41,27 @@ struct IntegralAnalysis {
 };
 
 IntegralAnalysis Integrate(const RunResult& result, double from, double to);
+
+// F(x) for every x, each from the piece AnalysePoint would use, as the evaluation dialogue prints it;
+// each piece is prepared once (for drawing the result and for its residuals).
+std::vector<double> ResultValues(const RunResult& result, std::span<const double> xs);
+
+// The same values from pieces that stay prepared between calls, for a chart that samples one result
+// again and again. The result must outlive the evaluator.
+class ResultEvaluator {
+  public:
+    explicit ResultEvaluator(const RunResult& result);
+    ~ResultEvaluator();
+    ResultEvaluator(const ResultEvaluator&) = delete;
+    ResultEvaluator& operator=(const ResultEvaluator&) = delete;
+
+    std::vector<double> Values(std::span<const double> xs);
+
+  private:
+    struct Pieces;
+    const RunResult& m_result;
+    std::unique_ptr<Pieces> m_pieces;
+};
 
 // One table node: y, F(x) as printed and y - F(x).
 struct ResidualRow {

@@ -1,15 +1,19 @@
 #include "app/about_dialog.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 
 #include "app/about_exit.h"
-#include "app/application_title.h"
 #include "app/common_module.h"
 #include "app/design_font.h"
 #include "app/maker_info.h"
 #include "platform/twips.h"
+#include "shell/application_title.h"
+#include "shell/message_box.h"
+#include "shell/shell_texts.h"
 
 namespace korvane {
 
@@ -46,7 +50,7 @@ LinkLabel::LinkLabel(const QString& text, QString address, QWidget* parent)
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, QColor(0, 0, 255));
     setPalette(colours);
-    setToolTip(QStringLiteral("点击打开"));
+    setToolTip(QString::fromUtf8(texts::kLinkTooltip));
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -62,7 +66,7 @@ FrmAbout::FrmAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("FrmAbout"));
-    setWindowTitle(QStringLiteral("关于") + ApplicationTitle());
+    setWindowTitle(QString::fromUtf8(texts::kAboutTitleLead) + ApplicationTitle());
     setModal(false);
     setFixedSize(TwipsToPixels(7215), TwipsToPixels(3060));
     move(TwipsToPixels(6780), TwipsToPixels(3870));
@@ -88,20 +92,36 @@ FrmAbout::FrmAbout(QWidget* owner)
     const struct {
         LinkLabel** label;
         const char* name;
-        QString caption;
         int left;
     } links[] = {
-        {&lblBlog1, "lblBlog1", QStringLiteral("作者博客1"), 240},
-        {&lblBlog2, "lblBlog2", QStringLiteral("作者博客2"), 2080},
-        {&lblBlog3, "lblBlog3", QStringLiteral("作者博客3"), 3920},
-        {&lblBlog, "lblBlog", QStringLiteral("作者博客"), 5760},
+        {&lblBlog1, "lblBlog1", 240},
+        {&lblBlog2, "lblBlog2", 2080},
+        {&lblBlog3, "lblBlog3", 3920},
+        {&lblBlog, "lblBlog", 5760},
     };
+    static_assert(std::size(links) == std::size(texts::kBlogCaptions));
     for (std::size_t i = 0; i < std::size(links); ++i) {
-        auto* label = new LinkLabel(links[i].caption, kMakerWebPages[i], Frame2);
+        auto* label = new LinkLabel(QString::fromUtf8(texts::kBlogCaptions[i]), kMakerWebPages[i], Frame2);
         label->setObjectName(QString::fromLatin1(links[i].name));
         MoveTwips(label, links[i].left, 240);
         *links[i].label = label;
     }
+}
+
+// Modeless, since it answers a launcher that gave up after the click; its text can be selected, so
+// the address can be copied into a browser by hand.
+QMessageBox* ShowNoBrowserMessage(const QUrl& url) {
+    QMessageBox* box =
+        MakeMessageBox(QApplication::activeWindow(),
+                       QString::fromUtf8(texts::kNoBrowserLead) + QStringLiteral("\n") + url.toString(),
+                       ApplicationTitle(), MessageButtons::Ok, MessageIcon::Information)
+            .release();
+    box->setObjectName(QStringLiteral("NoBrowserMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setModal(false);
+    box->show();
+    return box;
 }
 
 void ShowAboutDialog(QWidget* owner) {

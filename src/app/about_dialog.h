@@ -6,6 +6,8 @@
 #include <QLabel>
 
 class QGroupBox;
+class QMessageBox;
+class QUrl;
 
 namespace korvane {
 
@@ -39,5 +41,9 @@ class FrmAbout : public QDialog {
     LinkLabel* lblBlog3 = nullptr;
     LinkLabel* lblBlog = nullptr;
 };
+
+// Shows that no browser could be opened for the address (texts::kNoBrowserLead, then the address
+// on a line of its own), which the user can select and copy.
+QMessageBox* ShowNoBrowserMessage(const QUrl& url);
 
 }  // namespace korvane

@@ -1,17 +1,29 @@
 #include "app/app_setup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QPixmap>
+#include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <cstring>
+#include <functional>
+#include <utility>
 
-#include "app/application_title.h"
+#include "app/about_dialog.h"
+#include "platform/fluidsynth_plugin.h"
+#include "platform/web_browser.h"
 #include "plot/plot_window.h"
+#include "shell/application_title.h"
+#include "shell/shell_texts.h"
 
 namespace korvane {
 
@@ -59,7 +71,7 @@ class LocalisedFileColumns final : public QIdentityProxyModel {
     // writes them.
     static QString FileSize(qint64 bytes) {
         const QLocale locale = ProgramLocale();
-        if (bytes < 1024) return locale.toString(bytes) + QStringLiteral(" 字节");
+        if (bytes < 1024) return locale.toString(bytes) + QString::fromUtf8(texts::kBytesUnit);
         static const char* const units[] = {"KB", "MB", "GB", "TB"};
         double value = static_cast<double>(bytes) / 1024;
         int unit = 0;
@@ -74,13 +86,48 @@ class LocalisedFileColumns final : public QIdentityProxyModel {
 
 }  // namespace
 
+// The face that draws the font's Latin text comes first by its own name: a generic name such as
+// "Sans Serif" would bring fontconfig's fallback for Chinese along, which may be another language's.
+QFont WithSimplifiedChineseGlyphs(const QFont& font) {
+    QStringList families;
+    for (const QString& family : QStringList{QFontInfo(font).family()} + font.families()) {
+        // Another language's CJK face would draw the shared characters in its own forms.
+        if (!family.contains(QLatin1String("CJK")) && !families.contains(family)) families << family;
+    }
+    families << kSimplifiedChineseFace;
+    QFont preferring = font;
+    preferring.setFamilies(families);
+    return preferring;
+}
+
+QIcon ResourceIcon(const QString& name, std::initializer_list<int> sizes) {
+    QIcon icon;
+    for (const int size : sizes) {
+        QFile file(QStringLiteral(":/icons/%1-%2.rgba").arg(name).arg(size));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray pixels = file.readAll();
+        QImage image(size, size, QImage::Format_RGBA8888);
+        if (pixels.size() != image.sizeInBytes()) continue;
+        std::memcpy(image.bits(), pixels.constData(), static_cast<std::size_t>(pixels.size()));
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+QIcon ProgramIcon() {
+    return ResourceIcon(QStringLiteral("korvane"), {16, 32, 48, 64});
+}
+
 QLocale ProgramLocale() {
     return QLocale(QLocale::Chinese, QLocale::China);
 }
 
 void SetUpApplication(QApplication& app) {
     app.setApplicationName(ApplicationTitle());
-    app.setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
+    // Every widget, dialog, tooltip and picture label takes the application's font; this also drops
+    // the platform's fonts for single widget classes, which would not prefer the Chinese face.
+    QApplication::setFont(WithSimplifiedChineseGlyphs(QApplication::font()));
+    app.setWindowIcon(ProgramIcon());
     QLocale::setDefault(ProgramLocale());
     // The widgets' dialogs (file, message, input, font, colour) take all their texts from qtbase.
     auto* catalogue = new QTranslator(&app);
@@ -89,7 +136,43 @@ void SetUpApplication(QApplication& app) {
         QApplication::installTranslator(catalogue);
         QApplication::installTranslator(new FileTypeTranslator(*catalogue, &app));
     }
+    platform::SetBrowserFailureHandler([](const QUrl& url) { ShowNoBrowserMessage(url); });
     SetPictureFileChooser([](QWidget* parent) { return AskPictureFile(parent, LocaliseFileDialog); });
+}
+
+namespace {
+
+// Runs `then` once the first paint of the window's widgets is done and shown.
+class FirstPaintWatch final : public QObject {
+  public:
+    FirstPaintWatch(QWidget& window, std::function<void()> then)
+        : QObject(&window), m_window(window), m_then(std::move(then)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &m_window) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, m_then);
+        }
+        return false;
+    }
+
+  private:
+    QWidget& m_window;
+    std::function<void()> m_then;
+};
+
+}  // namespace
+
+void AfterFirstPaint(QWidget& window) {
+    const bool quit = !qEnvironmentVariableIsEmpty("KORVANE_QUIT_AFTER_FIRST_PAINT");
+    QCoreApplication::instance()->installEventFilter(new FirstPaintWatch(window, [quit] {
+        if (quit) {
+            QCoreApplication::exit(0);
+        } else {
+            platform::PreloadFluidSynthPlugin();
+        }
+    }));
 }
 
 void LocaliseFileDialog(QFileDialog& dialog) {

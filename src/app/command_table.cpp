@@ -9,15 +9,15 @@
 #include <exception>
 #include <new>
 
-#include "app/application_title.h"
-#include "app/message_box.h"
+#include "app/analysis_window_texts.h"
+#include "app/app_setup.h"
+#include "shell/application_title.h"
+#include "shell/message_box.h"
+#include "shell/shell_texts.h"
 
 namespace korvane {
 
 namespace {
-
-const QString kOutOfMemory = QStringLiteral("内存不足，命令没有完成！");
-const QString kUnexpectedFailure = QStringLiteral("出现意外错误，命令没有完成！");
 
 // One row of the menu bar, in order: a menu, then its items and the window accelerators that go
 // with it. An item's or an accelerator's control name is also the name of its command.
@@ -53,8 +53,7 @@ constexpr ToolbarPosition kToolbarPositions[] = {
 };
 
 constexpr const char* kImageList1[] = {
-    ":/icons/new.svg",   ":/icons/open.svg",   ":/icons/save.svg", ":/icons/cut.svg",  ":/icons/copy.svg",
-    ":/icons/paste.svg", ":/icons/delete.svg", ":/icons/undo.svg", ":/icons/redo.svg",
+    "new", "open", "save", "cut", "copy", "paste", "delete", "undo", "redo",
 };
 
 // The keys the toolbar's ButtonClick compares, in order, and the commands they select. "另存为" has
@@ -79,10 +78,6 @@ constexpr struct {
     {"cTBRankOne", "cThreeBatten", "用节点处一阶导数表示的样条函数"},
     {"cTBRankTwo", "cThreeBatten", "用节点处二阶导数表示的样条函数"},
 };
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::span<const MenuRow> MenuTable() {
     static const MenuRow rows[] = {
@@ -113,6 +108,11 @@ std::span<const MenuRow> MenuTable() {
         {Kind::Item, "mnuShowPicture", "散点图颜色", {}},
         // Its items come from the method registry.
         {Kind::Menu, "mnuCalculate", "插值法(&C)", {}},
+        // Enabled while there is a result to examine.
+        {Kind::Menu, "mnuAnalysis", texts::kAnalysisMenu.data(), {}},
+        {Kind::Item, "mnuAnalyseAt", texts::kAnalyseAtItem.data(), {}},
+        {Kind::Item, "mnuAnalyseIntegral", texts::kAnalyseIntegralItem.data(), {}},
+        {Kind::Item, "mnuAnalyseResiduals", texts::kAnalyseResidualsItem.data(), {}},
         {Kind::Menu, "mnuHelp", "帮助(&H)", {}},
         {Kind::Item, "mnuHelpFile", "帮助文件", {}},
         {Kind::Item, "mnuAbout", "关于", {}},
@@ -144,22 +144,25 @@ void CommandRunner::Run(const QString& name) const {
     if (command == m_commands.cend()) {
         return;
     }
-    try {
-        (*command)();
-    } catch (...) {
-        ShowCommandFailure(m_dialogParent);
-    }
+    RunReportingFailure(m_dialogParent, *command);
 }
 
-void ShowCommandFailure(QWidget* parent) {
-    QString text = kUnexpectedFailure;
+// The message is shown once the exception is gone, so that a shortage of memory has what it
+// released back.
+void RunReportingFailure(QWidget* parent, const std::function<void()>& command,
+                         const std::function<void()>& beforeMessage) {
+    std::string_view text;
     try {
-        throw;
+        command();
+        return;
     } catch (const std::bad_alloc&) {
-        text = kOutOfMemory;
+        text = texts::kOutOfMemory;
     } catch (...) {
+        text = texts::kUnexpectedFailure;
     }
-    ShowMessageBox(parent, text, ApplicationTitle(), MessageButtons::Ok, MessageIcon::Critical);
+    if (beforeMessage) beforeMessage();
+    ShowMessageBox(parent, QString::fromUtf8(text), ApplicationTitle(), MessageButtons::Ok,
+                   MessageIcon::Critical);
 }
 
 BuiltMenus BuildMenus(QMainWindow& window, const CommandRunner& runner) {
@@ -221,8 +224,9 @@ void BuildMethodsMenu(QMenu& menu, std::span<const MethodEntry> methods, const C
         return &menu;
     };
     for (const MethodEntry& method : methods) {
-        const QString name = FromUtf8(method.itemName);
-        QAction* item = submenuFor(FromUtf8(method.submenu))->addAction(FromUtf8(method.caption));
+        const QString name = QString::fromUtf8(method.itemName);
+        QAction* item =
+            submenuFor(QString::fromUtf8(method.submenu))->addAction(QString::fromUtf8(method.caption));
         item->setObjectName(name);
         QObject::connect(item, &QAction::triggered, &menu, [&runner, name] { runner.Run(name); });
     }
@@ -237,7 +241,7 @@ QHash<QString, QAction*> BuildToolbar(QToolBar& toolbar,
             continue;
         }
         const QString key = QString::fromUtf8(position.key);
-        QAction* action = toolbar.addAction(QIcon(ImageList1(position.picture)), key);
+        QAction* action = toolbar.addAction(ResourceIcon(ImageList1(position.picture)), key);
         action->setObjectName(key);
         action->setData(key);
         action->setToolTip(key);

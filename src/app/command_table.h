@@ -42,8 +42,11 @@ class CommandRunner {
     QHash<QString, std::function<void()>> m_commands;
 };
 
-// Shows what ends a command that failed with the exception being handled (call from a catch block).
-void ShowCommandFailure(QWidget* parent);
+// The one failure path of the commands and the method runs: runs `command`; a failure escaping it
+// ends it, `beforeMessage` (when given) runs, and the user is told over `parent` that the command
+// did not finish, out of memory or for an unexpected reason. The program goes on.
+void RunReportingFailure(QWidget* parent, const std::function<void()>& command,
+                         const std::function<void()>& beforeMessage = {});
 
 // The menus of the table in the window's menu bar and its accelerators on the window, each item
 // and accelerator connected to `runner` by its name. Returns the menus by name.

@@ -3,16 +3,17 @@
 #include "app/common_module.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QWidget>
 #include <algorithm>
 
-#include "app/application_title.h"
 #include "app/maker_info.h"
 #include "app/program_folder.h"
 #include "app/web_url_form.h"
 #include "platform/media_control.h"
 #include "platform/shell_open.h"
+#include "shell/application_title.h"
+#include "shell/message_box.h"
+#include "shell/shell_texts.h"
 
 namespace korvane {
 
@@ -24,9 +25,8 @@ void ShowHelpFile(QWidget* owner, const QString& fileName) {
     const platform::ShellResult result =
         platform::ShellExecute(QStringLiteral("open"), program, fileName, folder, platform::kShowNormal);
     if (result == platform::ShellResult::NoProgram) {
-        QMessageBox::information(owner, ApplicationTitle(),
-                                 QStringLiteral("找不到帮助文件查看程序。请安装 Debian 软件包 %1 后再试。")
-                                     .arg(platform::StandInPackage(program)));
+        ShowMessageBox(owner, QString::fromUtf8(texts::kNoHelpViewer).arg(platform::StandInPackage(program)),
+                       ApplicationTitle(), MessageButtons::Ok, MessageIcon::Information);
     }
 }
 

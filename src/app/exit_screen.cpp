@@ -3,16 +3,17 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 
 #include "app/about_exit.h"
-#include "app/application_title.h"
 #include "app/common_module.h"
 #include "app/design_font.h"
 #include "app/maker_info.h"
 #include "app/program_folder.h"
 #include "platform/twips.h"
+#include "shell/application_title.h"
 
 namespace korvane {
 
@@ -83,6 +84,7 @@ FrmExit::FrmExit() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::W
     Timer1->setInterval(30);
     connect(Timer1, &QTimer::timeout, this, &FrmExit::Timer1_Timer);
     Timer1->start();
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 int FrmExit::InnerHeightTwips() const {
@@ -102,15 +104,28 @@ void FrmExit::Timer1_Timer() {
     PlaceLabel();
 }
 
-// A click anywhere stops the tune and ends the program at once.
-void FrmExit::mousePressEvent(QMouseEvent*) {
+// However the screen is left (a click anywhere, Esc, Alt+F4, the window manager's close), the tune
+// stops and the program ends at once, whatever other windows are still open.
+void FrmExit::EndProgram() {
     StopTune(kTuneAlias);
     QCoreApplication::exit(0);
 }
 
+void FrmExit::mousePressEvent(QMouseEvent*) {
+    EndProgram();
+}
+
+void FrmExit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        EndProgram();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void FrmExit::closeEvent(QCloseEvent* event) {
-    StopTune(kTuneAlias);
     event->accept();
+    EndProgram();
 }
 
 void ShowExitScreen() {

@@ -1,6 +1,6 @@
 #pragma once
 // The exit screen FrmExit: a borderless blue panel on which the title and the maker's lines scroll
-// upwards without end while the tune plays; a click ends the program.
+// upwards without end while the tune plays; a click, Esc or closing it ends the program.
 
 #include <QTimer>
 #include <QWidget>
@@ -35,9 +35,11 @@ class FrmExit : public QWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void EndProgram();
     void PlaceLabel();
 
     int m_scrollStep = 0;

@@ -9,10 +9,12 @@
 #include <algorithm>
 
 #include "app/app_setup.h"
-#include "app/application_title.h"
-#include "app/message_box.h"
 #include "app/text_file_io.h"
+#include "shell/application_title.h"
+#include "shell/message_box.h"
+#include "shell/shell_texts.h"
 #include "text/gbk.h"
+#include "text/size_limits.h"
 #include "text/text_file_encoding.h"
 #include "text/utf8.h"
 
@@ -20,28 +22,13 @@ namespace korvane {
 
 namespace {
 
-const QString kFilter = QStringLiteral("文本文件(*.txt)|*.txt|所有文件(*.*)|*.*");
-const QString kOpenCaption = QStringLiteral("打开");
-const QString kSaveCaption = QStringLiteral("另存为");
-const QString kStatusIdle = QStringLiteral("状态");
-const QString kAskLargeFile = QStringLiteral("文件太大，如果打开可能要等一段时间，是否仍要继续？");
-const QString kAskLargeFileTitle = QStringLiteral("温馨提示");
-const QString kFileTooLarge = QStringLiteral("文件太大，不能打开！");
-const QString kWarningTitle = QStringLiteral("警告");
-const QString kFileEmpty = QStringLiteral("文件为空，请重新选择文件#");
-const QString kResultEmpty = QStringLiteral("结果为空，不能保存#");
-const QString kNotSaved = QStringLiteral("你没有存盘,数据没有被保存下来！");
-const QString kSaveFailed = QStringLiteral("操作有误！");
-const QString kCannotOpen = QStringLiteral("文件不能打开！");
-const QString kNotText = QStringLiteral("文件不是文本文件，不能打开！");
-// %1: the character, %2: its code point in hexadecimal, %3: its line.
-const QString kUnencodable =
-    QStringLiteral("结果中的字符“%1”（U+%2，第%3行）不能保存到文本文件，数据没有被保存下来！");
-
 constexpr std::int64_t kAskAbove = 1500;
-constexpr std::int64_t kRefuseFrom = 65536;
-// Characters appended to Text1 per progress step: a file of the largest size loads in a few steps.
+// The one input limit of the window's Open and the CLI's input.
+constexpr auto kRefuseFrom = static_cast<std::int64_t>(kInputLimit);
+// Characters appended to Text1 per progress step: at least this many, and at most kLoadSteps steps
+// for a file of any size, so a large table loads in few appends with its progress shown.
 constexpr qsizetype kLoadChunk = 4096;
+constexpr qsizetype kLoadSteps = 16;
 
 // The dialogs of a desktop session: Qt's file dialogs and message boxes.
 class QtFileDialogs final : public FileDialogs {
@@ -49,11 +36,11 @@ class QtFileDialogs final : public FileDialogs {
     explicit QtFileDialogs(FileHost& host) : m_host(host) {}
 
     QString GetOpenFileName(const QString& fileName, const QString& filter) override {
-        return Ask(kOpenCaption, fileName, filter, QFileDialog::AcceptOpen, {});
+        return Ask(QString::fromUtf8(texts::kOpenCaption), fileName, filter, QFileDialog::AcceptOpen, {});
     }
 
     QString GetSaveFileName(const QString& fileName, const QString& filter, bool confirmOverwrite) override {
-        return Ask(kSaveCaption, fileName, filter, QFileDialog::AcceptSave,
+        return Ask(QString::fromUtf8(texts::kSaveAsCaption), fileName, filter, QFileDialog::AcceptSave,
                    confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     }
 
@@ -83,7 +70,8 @@ class QtFileDialogs final : public FileDialogs {
 // The end of the next chunk of `text` from `start`: never between the halves of a surrogate pair or
 // of a CR LF line break.
 qsizetype ChunkEnd(const QString& text, qsizetype start) {
-    qsizetype end = std::min(text.size(), start + kLoadChunk);
+    const qsizetype chunk = std::max(kLoadChunk, text.size() / kLoadSteps + 1);
+    qsizetype end = std::min(text.size(), start + chunk);
     if (end < text.size() && (text[end].isLowSurrogate() || (text[end] == u'\n' && text[end - 1] == u'\r'))) {
         ++end;
     }
@@ -120,6 +108,11 @@ struct FileCommands::State {
         return dialogs->MessageBox(text, title, MessageButtons::Ok, icon, MessageAnswer::Ok);
     }
 
+    MessageAnswer Message(std::string_view text, std::string_view title = kApplicationTitle,
+                          MessageIcon icon = MessageIcon::None) {
+        return Message(QString::fromUtf8(text), QString::fromUtf8(title), icon);
+    }
+
     // Writes the result text to `path` in the ANSI code page; reports every failure to the user.
     bool WriteResult(const std::string& text, const QString& path) {
         const text::GbkEncoding encoded = text::EncodeGbk(text);
@@ -128,11 +121,12 @@ struct FileCommands::State {
             const char32_t c = encoded.unencodable;
             const QString codePoint =
                 QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0');
-            Message(kUnencodable.arg(QString::fromUcs4(&c, 1), codePoint).arg(line));
+            Message(
+                QString::fromUtf8(texts::kUnencodable).arg(QString::fromUcs4(&c, 1), codePoint).arg(line));
             return false;
         }
         if (!WriteFileAtomically(path, encoded.bytes)) {
-            Message(kSaveFailed);
+            Message(texts::kOperationFailed);
             return false;
         }
         return true;
@@ -166,7 +160,7 @@ const CommonDialog& FileCommands::CommonDialog2() const {
 void FileCommands::New() {
     m_host.SetInputText({});
     m_host.SetResultText({});
-    m_host.SetStatusText(kStatusIdle);
+    m_host.SetStatusText(QString::fromUtf8(texts::kStatusIdle));
 }
 
 // Loads a text file into Text1. The file is read and decoded before anything changes, so a file
@@ -175,35 +169,41 @@ void FileCommands::New() {
 void FileCommands::Open() {
     State& s = *m_state;
     CommonDialog& dialog = s.commonDialog1;
-    dialog.Filter = kFilter;
+    dialog.Filter = QString::fromUtf8(texts::kTextFileFilter);
     const QString path = s.dialogs->GetOpenFileName(dialog.FileName, QtFileFilter(dialog.Filter));
     if (path.isEmpty()) return;
     dialog.FileName = path;
+    OpenFile(path);
+}
 
+// The file's length decides first: a question above 1500 bytes, the refusal from the input limit.
+void FileCommands::OpenFile(const QString& path) {
+    State& s = *m_state;
     const ReadFileResult file = ReadFileBytes(path, kRefuseFrom - 1);
     if (file.failure) {
-        s.Message(kCannotOpen, kWarningTitle, MessageIcon::Critical);
+        s.Message(texts::kCannotOpen, texts::kWarningTitle, MessageIcon::Critical);
         return;
     }
     if (file.length > kAskAbove &&
-        s.dialogs->MessageBox(kAskLargeFile, kAskLargeFileTitle, MessageButtons::YesNo, MessageIcon::Question,
-                              MessageAnswer::No) != MessageAnswer::Yes) {
+        s.dialogs->MessageBox(QString::fromUtf8(texts::kAskLargeFile),
+                              QString::fromUtf8(texts::kAskLargeFileTitle), MessageButtons::YesNo,
+                              MessageIcon::Question, MessageAnswer::No) != MessageAnswer::Yes) {
         return;
     }
     if (file.length >= kRefuseFrom) {
-        s.Message(kFileTooLarge, kWarningTitle, MessageIcon::Critical);
+        s.Message(texts::kFileTooLarge, texts::kWarningTitle, MessageIcon::Critical);
         return;
     }
     const auto decoded = text::DecodeTextFile(file.bytes);
     if (!decoded) {
-        s.Message(kNotText, kWarningTitle, MessageIcon::Critical);
+        s.Message(texts::kNotText, texts::kWarningTitle, MessageIcon::Critical);
         return;
     }
 
     m_host.SetInputText({});
     m_host.SetResultText({});
     if (file.length == 0) {
-        s.Message(kFileEmpty);
+        s.Message(texts::kFileEmpty);
         return;
     }
     const QString text = QString::fromStdString(decoded->text);
@@ -229,17 +229,17 @@ void FileCommands::Save() {
     State& s = *m_state;
     const std::string& text = m_host.ResultText();
     if (text.empty()) {
-        s.Message(kResultEmpty);
+        s.Message(texts::kResultEmpty);
         return;
     }
     CommonDialog& dialog = s.commonDialog2;
     if (dialog.FileName.isEmpty() || s.resultsFileName.isEmpty()) {
-        dialog.Filter = kFilter;
+        dialog.Filter = QString::fromUtf8(texts::kTextFileFilter);
         dialog.FileName = s.dialogs->GetSaveFileName(dialog.FileName, QtFileFilter(dialog.Filter), false);
     }
     s.resultsFileName = dialog.FileName;
     if (s.resultsFileName.isEmpty()) {
-        s.Message(kNotSaved);
+        s.Message(texts::kNotSaved);
         return;
     }
     if (!s.WriteResult(text, s.resultsFileName)) {
@@ -254,10 +254,10 @@ void FileCommands::SaveAs() {
     State& s = *m_state;
     CommonDialog& dialog = s.commonDialog1;
     dialog.FileName.clear();
-    dialog.Filter = kFilter;
+    dialog.Filter = QString::fromUtf8(texts::kTextFileFilter);
     dialog.FileName = s.dialogs->GetSaveFileName(dialog.FileName, QtFileFilter(dialog.Filter), true);
     if (dialog.FileName.isEmpty()) {
-        s.Message(kNotSaved);
+        s.Message(texts::kNotSaved);
         return;
     }
     if (!s.WriteResult(m_host.ResultText(), dialog.FileName)) {

@@ -63,6 +63,8 @@ class FileCommands {
 
     void New();
     void Open();
+    // Opens the file as Open opens the one chosen in its dialog (a file dropped onto the window).
+    void OpenFile(const QString& path);
     void Save();
     void SaveAs();
 

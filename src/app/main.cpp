@@ -18,6 +18,7 @@ int RunProgram(int argc, char** argv) {
     korvane::SetUpApplication(app);
     korvane::Vantrel window(korvane::MethodRegistry());
     window.show();
+    korvane::AfterFirstPaint(window);
     return QApplication::exec();
 }
 

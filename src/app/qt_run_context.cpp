@@ -4,9 +4,9 @@
 
 #include "app/box_lines.h"
 #include "app/input_area.h"
-#include "app/message_box.h"
 #include "app/result_area.h"
 #include "plot/plot_window.h"
+#include "shell/message_box.h"
 
 namespace korvane {
 
@@ -14,7 +14,7 @@ namespace {
 
 // Box texts use CR LF line breaks; the dialogs want LF.
 QString BoxText(std::string_view text) {
-    return BoxLines(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return BoxLines(QString::fromUtf8(text));
 }
 
 QString BoxTitle(std::string_view title) {

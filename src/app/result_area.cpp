@@ -15,10 +15,6 @@ namespace {
 // Marks a row that continues the line of the row before it.
 constexpr int kContinuedRow = 1;
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The longest line of `text` (LF line breaks), counting `before` characters already in front of it.
 qsizetype LongestLine(const QString& text, qsizetype before) {
     qsizetype longest = 0;
@@ -57,7 +53,8 @@ void ResultArea::SetText(std::string text) {
 void ResultArea::Refresh() {
     if (!m_replaced && m_shownSize < m_text.size()) {
         const bool afterCR = m_shownSize > 0 && m_text[m_shownSize - 1] == '\r';
-        const QString piece = BoxLines(FromUtf8(std::string_view(m_text).substr(m_shownSize)), afterCR);
+        const QString piece =
+            BoxLines(QString::fromUtf8(std::string_view(m_text).substr(m_shownSize)), afterCR);
         const QTextBlock last = document()->lastBlock();
         if (last.userState() != kContinuedRow && LongestLine(piece, last.length() - 1) <= kRowLength) {
             QTextCursor end(document());
@@ -70,7 +67,7 @@ void ResultArea::Refresh() {
     }
     if (m_replaced || m_shownSize > m_text.size()) {
         QList<int> continued;
-        setPlainText(ResultRows(BoxLines(FromUtf8(m_text)), kRowLength, continued));
+        setPlainText(ResultRows(BoxLines(QString::fromStdString(m_text)), kRowLength, continued));
         for (int row : continued) {
             document()->findBlockByNumber(row).setUserState(kContinuedRow);
         }

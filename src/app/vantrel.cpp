@@ -1,6 +1,7 @@
 #include "app/vantrel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -23,9 +24,10 @@
 
 #include "app/about_exit.h"
 #include "app/app_setup.h"
-#include "app/application_title.h"
 #include "platform/twips.h"
 #include "plot/plot_window.h"
+#include "shell/application_title.h"
+#include "shell/shell_texts.h"
 
 // Resources of a static library are registered by hand.
 static void InitIconResources() {
@@ -52,9 +54,9 @@ QRect ToPixels(const TwipsRect& rect) {
 // A monospaced face keeps the right-aligned columns of the result tables in line.
 QFont InitialTextFont() {
     const QString preferred = QStringLiteral("Noto Sans Mono CJK SC");
-    QFont font = QFontDatabase::families().contains(preferred)
-                     ? QFont(preferred)
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Asked of the face itself: listing every family would read the whole font database at start.
+    QFont font = QFontDatabase::hasFamily(preferred) ? QFont(preferred)
+                                                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(Vantrel::kDefaultPointSize);
     return font;
 }
@@ -76,7 +78,7 @@ Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
     InitIconResources();
     setObjectName(QStringLiteral("Vantrel"));
     setWindowTitle(ApplicationTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/korvane.svg")));
+    setWindowIcon(ProgramIcon());
     m_closingSequence = [] {
         EndPlotDrawings();
         ShowExitScreen();
@@ -91,6 +93,11 @@ Vantrel::Vantrel(std::span<const MethodEntry> methods, QWidget* parent)
 
     resize(TwipsToPixels(kDesignWidth), TwipsToPixels(kDesignHeight));
     PlaceControls();
+
+    // A file dropped onto the window or its input area opens as 打开 opens the one it chose.
+    const auto openDropped = [this](const QString& path) { m_files.OpenFile(path); };
+    m_text1->SetFileDropHandler(openDropped);
+    AcceptFileDrops(*this, openDropped);
 
     m_text1->setFocus();
     GotFocus(m_text1);
@@ -147,6 +154,7 @@ void Vantrel::CreateMenus(std::span<const MethodEntry> methods) {
     connect(m_mnuCalculate, &QMenu::aboutToShow, this, &Vantrel::EnableMethodEntries);
     BuildMethodsMenu(*m_mnuCalculate, methods, m_commands);
     m_methodEntries = m_mnuCalculate->actions();
+    m_analysis.SetMenu(built.menus.value(QStringLiteral("mnuAnalysis")));
 }
 
 void Vantrel::CreateToolbar() {
@@ -177,7 +185,7 @@ void Vantrel::CreateStatusBar() {
         panel->setMinimumWidth(TwipsToPixels(kStatusPanelWidth));
         m_statusPanels[i] = panel;
     }
-    m_statusPanels[0]->setText(QStringLiteral("状态"));
+    m_statusPanels[0]->setText(QString::fromUtf8(texts::kStatusIdle));
     m_statusPanels[0]->resize(TwipsToPixels(kStatusPanel1Width), m_statusPanels[0]->height());
     m_statusBar1->addWidget(m_statusPanels[0], 1);
     m_statusBar1->addPermanentWidget(m_statusPanels[1]);
@@ -208,8 +216,7 @@ void Vantrel::GotFocus(QWidget* control) {
         return;
     }
     m_lastFocused = control;
-    SetStatusText(control == m_text1 ? QStringLiteral("函数表输入区(可编辑)")
-                                     : QStringLiteral("结果显示区(不可编辑)"));
+    SetStatusText(QString::fromUtf8(control == m_text1 ? texts::kInputAreaStatus : texts::kResultAreaStatus));
 }
 
 // The methods menu enables its ten entries only when Text1 holds more than spaces.
@@ -360,13 +367,28 @@ void Vantrel::ShowLoadProgress(int maximum) {
     PlaceControls();
     m_progressBar1->show();
     m_progressBar1->raise();
+    m_loadShown = true;
 }
 
+// While the bar is shown the loaded text is gathered and goes into Text1 in one piece when the bar
+// is hidden: each append to a line of a hundred thousand characters would lay the line out anew.
+void Vantrel::AppendInputText(const QString& text) {
+    if (m_loadShown) {
+        m_loading += text;
+    } else {
+        m_text1->AppendText(text);
+    }
+}
+
+// Painted at once: the loading holds the event loop until the last character is in.
 void Vantrel::SetLoadProgress(int value) {
     m_progressBar1->setValue(value);
+    m_progressBar1->repaint();
 }
 
 void Vantrel::HideLoadProgress() {
+    m_loadShown = false;
+    m_text1->AppendText(std::exchange(m_loading, QString()));
     m_progressBar1->setValue(0);
     m_progressBar1->hide();
     m_layout.text1.height += kProgressBarHeight;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "app/analysis_commands.h"
 #include "app/command_table.h"
 #include "app/file_commands.h"
 #include "app/input_area.h"
@@ -49,6 +50,9 @@ class Vantrel : public QMainWindow, public FileHost {
     // display settings write it; a plot window reads it when a drawing starts.
     std::uint32_t PlotColour() const { return m_plotColour; }
 
+    // The commands of the 分析 menu and their window.
+    AnalysisCommands& Analysis() { return m_analysis; }
+
     // The commands of the menus, the accelerators and the toolbar, by name.
     CommandRunner& Commands() { return m_commands; }
 
@@ -86,7 +90,7 @@ class Vantrel : public QMainWindow, public FileHost {
     // FileHost.
     QWidget* DialogParent() override { return this; }
     void SetInputText(const QString& text) override { m_text1->SetText(text); }
-    void AppendInputText(const QString& text) override { m_text1->AppendText(text); }
+    void AppendInputText(const QString& text) override;
     const std::string& ResultText() const override { return m_text2->Text(); }
     void SetResultText(std::string text) override { m_text2->SetText(std::move(text)); }
     void SetStatusText(const QString& text) override;
@@ -134,11 +138,14 @@ class Vantrel : public QMainWindow, public FileHost {
     MainLayout m_layout;
     PlotRequest m_plotRequest;
     std::optional<RunResult> m_lastResult;
+    AnalysisCommands m_analysis{*this, m_lastResult};
     std::uint32_t m_plotColour = 0;
     FileCommands m_files;
     CommandRunner m_commands;
     std::function<void()> m_closingSequence;
     QWidget* m_lastFocused = nullptr;
+    QString m_loading;         // the text of a file being loaded, set into Text1 once it is complete
+    bool m_loadShown = false;  // the progress bar is shown
     bool m_running = false;
     bool m_placedOnScreen = false;
 };

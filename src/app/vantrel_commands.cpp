@@ -19,6 +19,7 @@
 #include "app/common_module.h"
 #include "app/qt_run_context.h"
 #include "app/vantrel.h"
+#include "shell/shell_texts.h"
 
 namespace korvane {
 
@@ -74,7 +75,12 @@ void SelectCurrentStyle(QFontDialog& dialog, const QFont& font) {
 // methods by their menu item names.
 void Vantrel::BindCommands(std::span<const MethodEntry> methods) {
     const std::pair<const char*, std::function<void()>> commands[] = {
-        {"FileNew", [this] { m_files.New(); }},
+        {"FileNew",
+         [this] {
+             m_files.New();
+             m_lastResult.reset();
+             m_analysis.ResultChanged();
+         }},
         {"FileOpen", [this] { m_files.Open(); }},
         {"FileSave", [this] { m_files.Save(); }},
         {"FileSaveAs", [this] { m_files.SaveAs(); }},
@@ -92,15 +98,16 @@ void Vantrel::BindCommands(std::span<const MethodEntry> methods) {
         {"mnuShowPicture", [this] { ShowPlotColour(); }},
         {"mnuHelpFile", [this] { ShowHelpFile(this, QStringLiteral("VantrelHelp.CHM")); }},
         {"mnuAbout", [this] { ShowAboutDialog(this); }},
+        {"mnuAnalyseAt", [this] { m_analysis.At(); }},
+        {"mnuAnalyseIntegral", [this] { m_analysis.Integral(); }},
+        {"mnuAnalyseResiduals", [this] { m_analysis.Residuals(); }},
     };
     for (const auto& [name, command] : commands) {
         m_commands.Bind(QString::fromLatin1(name), command);
     }
     for (const MethodEntry& method : methods) {
         const MethodEntry* entry = &method;
-        m_commands.Bind(
-            QString::fromUtf8(method.itemName.data(), static_cast<qsizetype>(method.itemName.size())),
-            [this, entry] { RunMethod(*entry); });
+        m_commands.Bind(QString::fromUtf8(method.itemName), [this, entry] { RunMethod(*entry); });
     }
 }
 
@@ -113,14 +120,11 @@ void Vantrel::RunMethod(const MethodEntry& method) {
     m_running = true;
     m_lastResult.reset();
     QtRunContext run(*m_text1, *m_text2, m_plotRequest, m_lastResult, m_plotColour, *this);
-    try {
-        method.run(run);
-    } catch (...) {
-        m_text2->Refresh();
-        ShowCommandFailure(this);
-    }
+    RunReportingFailure(
+        this, [&] { method.run(run); }, [this] { m_text2->Refresh(); });
     m_text2->Refresh();
     m_running = false;
+    m_analysis.ResultChanged();
 }
 
 // With the focus in Text2 and text selected there, that selection is what the user means to copy;
@@ -186,7 +190,8 @@ void Vantrel::ShowStyle() {
     dialog.setOption(QFontDialog::DontUseNativeDialog);
 
     QColor colour = Text1()->palette().color(QPalette::Text);
-    auto* colourButton = new QPushButton(Swatch(colour), QStringLiteral("颜色(&C)..."), &dialog);
+    auto* colourButton =
+        new QPushButton(Swatch(colour), QString::fromUtf8(texts::kFontColourButton), &dialog);
     colourButton->setObjectName(QStringLiteral("FontColour"));
     connect(colourButton, &QPushButton::clicked, &dialog, [&] {
         const QColor chosen = ChooseColour(colour, &dialog);

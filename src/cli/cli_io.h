@@ -29,15 +29,15 @@ bool OutputFailed();
 // standard error and returns 2; otherwise returns status.
 int FinishOutput(int status);
 
-// All bytes of the file, or of standard input when there is no file. Nothing, with the reason in
-// error, when it cannot be opened or read (a directory, a closed stream, a device that fails) or
-// holds more than kInputLimit bytes.
+// All bytes of the file, or of standard input when there is no file, read by the text layer's one
+// reader (memory in proportion to the input). Nothing, with the reason in error, when it cannot be
+// opened or read (a directory, a closed stream, a device that fails) or holds more than kInputLimit bytes.
 std::optional<std::string> ReadInput(const std::optional<std::string>& file, std::string& error);
 
-// Writes the bytes to path through a temporary file beside it, which replaces the target only when
-// every write, the final size and the close succeeded. On failure the target is untouched, the
-// temporary file is removed and error says why (without naming the file). A target that exists and is not a
-// regular file (a device, a FIFO, a directory) or that nobody may write is refused.
+// Writes the bytes to path by the text layer's one writer (text::WriteFile): whole or not at all,
+// mode and symbolic links kept. On failure the target is untouched and error says why (without
+// naming the file). A target that is not a regular file (a device, a FIFO, a directory) or that
+// nobody may write is refused.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
 }  // namespace korvane::cli

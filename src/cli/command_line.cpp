@@ -236,10 +236,10 @@ Reading Read(CLI::App& app, const ArgumentList& list, const Parsed& parsed) {
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& args) {
+CommandOutcome ExecuteCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) {
         std::fputs(UsageText().c_str(), stderr);
-        return 2;
+        return {2, false};
     }
     const ArgumentList list(args);
     Parsed parsed;
@@ -254,21 +254,27 @@ int RunCommandLine(const std::vector<std::string>& args) {
     // Anything the program itself did not take means that the first argument names no command.
     if (!app.remaining().empty() || (!reading.help && !reading.version && app.get_subcommands().empty())) {
         std::fprintf(stderr, "korvane-cli: unknown command '%s'\n%s", args[0].c_str(), UsageText().c_str());
-        return 2;
+        return {2, false};
     }
     if (reading.help || reading.version) {
         WriteOut(reading.help ? HelpText(app) : "korvane-cli " KORVANE_VERSION "\n");
-        return FinishOutput(0);
+        return {0, true};
     }
     const CLI::App* named = app.get_subcommands().front();
     const auto command =
         std::find_if(commands.begin(), commands.end(), [named](const Command& c) { return c.app == named; });
     if (auto unknown = UnknownOption(*named, list)) {
-        return FinishOutput(
-            UsageError(named->get_name(), "unknown option '" + *unknown + "'" + command->unknownOptionHint));
+        return {
+            UsageError(named->get_name(), "unknown option '" + *unknown + "'" + command->unknownOptionHint),
+            true};
     }
-    if (reading.fault) return FinishOutput(UsageError(named->get_name(), *reading.fault));
-    return FinishOutput(command->run());
+    if (reading.fault) return {UsageError(named->get_name(), *reading.fault), true};
+    return {command->run(), true};
+}
+
+int RunCommandLine(const std::vector<std::string>& args) {
+    const CommandOutcome outcome = ExecuteCommandLine(args);
+    return outcome.finishOutput ? FinishOutput(outcome.status) : outcome.status;
 }
 
 int UsageError(std::string_view command, std::string_view message) {

@@ -22,46 +22,9 @@ namespace {
 
 constexpr long kMaxSampleCount = 1'000'000;
 
-// A plain decimal number: optional sign, digits with at most one point, optional exponent.
-bool IsPlainDecimal(std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        ++i;
-    }
-    bool digits = false;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits) {
-        return false;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            ++i;
-        }
-        if (i == start) {
-            return false;
-        }
-    }
-    return i == text.size();
-}
-
 // Reads a finite decimal number; false for anything else.
 bool ReadDecimal(const std::string& text, double& value) {
-    if (!IsPlainDecimal(text)) {
+    if (!IsPlainNumber(text)) {
         return false;
     }
     errno = 0;

@@ -90,9 +90,8 @@ bool Svg(const Drawing& drawing, std::string& bytes, std::string& error) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    if (!WriteDrawingSvg(
-            buffer, SurfaceSize(), drawing, kStartPlotColour,
-            QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size())))) {
+    if (!WriteDrawingSvg(buffer, SurfaceSize(), drawing, kStartPlotColour,
+                         QString::fromUtf8(kApplicationTitle))) {
         error = "the SVG generator failed";
         return false;
     }

@@ -15,6 +15,7 @@
 
 #include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
+#include "formula/number_text_internal.h"
 
 namespace korvane {
 

@@ -1,7 +1,9 @@
 #include "formula/evaluator.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
 #include "formula/number_text.h"
+#include "formula/number_text_internal.h"
 #include "text/text_passes.h"
 
 namespace korvane {
@@ -25,17 +28,6 @@ bool IsDigit(char c) {
 // The characters LeadingNumber skips wherever they stand.
 bool IsIgnored(char c) {
     return c == ' ' || c == '\t' || c == '\n';
-}
-
-std::string RemoveChars(std::string_view text, std::string_view chars) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (chars.find(c) == std::string_view::npos) {
-            out.push_back(c);
-        }
-    }
-    return out;
 }
 
 // Hexadecimal or octal digits read as an unsigned value, correctly rounded; too many give infinity.
@@ -164,30 +156,28 @@ double LeadingNumber(std::string_view text) {
     return ReadLeadingNumber(text);
 }
 
-double formula_detail::ReadLeadingNumber(std::string_view text) {
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    const auto skip = [&] {
-        while (i < n && IsIgnored(text[i])) {
-            ++i;
-        }
-    };
-    skip();
-    if (i < n && text[i] == '&') {
-        ++i;
-        skip();
-        if (i >= n) {
+namespace {
+
+// Reads a number of LeadingNumber's general form from text, position i onwards, skipping the
+// ignored characters wherever they stand.
+class SkippingReader {
+  public:
+    SkippingReader(std::string_view text, std::size_t i) : m_text(text), m_i(i) { Skip(); }
+
+    // The hexadecimal (h) or octal (o) digits after "&", read as an unsigned value.
+    double Radix() {
+        if (AtEnd()) {
             return 0.0;
         }
-        const char kind = text[i];
+        const char kind = m_text[m_i];
         const int radix = (kind == 'h' || kind == 'H') ? 16 : (kind == 'o' || kind == 'O') ? 8 : 0;
         if (radix == 0) {
             return 0.0;
         }
-        ++i;
+        Advance();
         std::string digits;
-        for (skip(); i < n; ++i, skip()) {
-            const char c = text[i];
+        for (; !AtEnd(); Advance()) {
+            const char c = m_text[m_i];
             const bool ok =
                 radix == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '7');
             if (!ok) {
@@ -197,214 +187,327 @@ double formula_detail::ReadLeadingNumber(std::string_view text) {
         }
         return RadixValue(digits, radix);
     }
+
+    // Digits with at most one point, then an exponent (E or D, optional sign, digits); nothing
+    // without a digit.
+    std::optional<double> Decimal() {
+        std::string mantissa;
+        bool point = false;
+        bool anyDigit = false;
+        for (; !AtEnd(); Advance()) {
+            const char c = m_text[m_i];
+            if (IsDigit(c)) {
+                anyDigit = true;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+            mantissa.push_back(c);
+        }
+        if (!anyDigit) {
+            return std::nullopt;
+        }
+        std::string literal = mantissa;
+        const long long exponent = Exponent(literal);
+        return DecimalValue(mantissa, exponent, literal);
+    }
+
+  private:
+    bool AtEnd() const { return m_i >= m_text.size(); }
+    void Skip() {
+        while (!AtEnd() && IsIgnored(m_text[m_i])) {
+            ++m_i;
+        }
+    }
+    void Advance() {
+        ++m_i;
+        Skip();
+    }
+
+    // The exponent part, appended to literal when it has digits; its value, clamped, or 0.
+    long long Exponent(std::string& literal) {
+        if (AtEnd() || std::string_view("eEdD").find(m_text[m_i]) == std::string_view::npos) {
+            return 0;
+        }
+        Advance();
+        bool negative = false;
+        if (!AtEnd() && (m_text[m_i] == '+' || m_text[m_i] == '-')) {
+            negative = m_text[m_i] == '-';
+            Advance();
+        }
+        std::string digits;
+        long long exponent = 0;
+        for (; !AtEnd() && IsDigit(m_text[m_i]); Advance()) {
+            digits.push_back(m_text[m_i]);
+            exponent = std::min(exponent * 10 + (m_text[m_i] - '0'), 1'000'000'000'000'000LL);
+        }
+        if (digits.empty()) {
+            return 0;
+        }
+        literal += negative ? "e-" : "e";
+        literal += digits;
+        return negative ? -exponent : exponent;
+    }
+
+    std::string_view m_text;
+    std::size_t m_i;
+};
+
+}  // namespace
+
+double formula_detail::ReadLeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsIgnored(text[i])) {
+        ++i;
+    }
+    if (i < text.size() && text[i] == '&') {
+        return SkippingReader(text, i + 1).Radix();
+    }
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
     // No digit or point can follow (an operator's sign before another sign or a bracket): no number.
-    if (i < n && !IsDigit(text[i]) && text[i] != '.' && !IsIgnored(text[i])) {
+    if (i < text.size() && !IsDigit(text[i]) && text[i] != '.' && !IsIgnored(text[i])) {
         return 0.0;
     }
-    if (const std::optional<double> plain = PlainDecimal(text.substr(i))) {
-        return negative ? -*plain : *plain;
+    std::optional<double> value = PlainDecimal(text.substr(i));
+    if (!value) {
+        value = SkippingReader(text, i).Decimal();
     }
-    std::string mantissa;
-    bool point = false;
-    bool anyDigit = false;
-    for (skip(); i < n; ++i, skip()) {
-        const char c = text[i];
-        if (IsDigit(c)) {
-            anyDigit = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-        mantissa.push_back(c);
-    }
-    if (!anyDigit) {
-        return 0.0;
-    }
-    std::string literal = mantissa;
-    long long exponent = 0;
-    if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-        ++i;
-        skip();
-        bool expNegative = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            expNegative = text[i] == '-';
-            ++i;
-            skip();
-        }
-        std::string expDigits;
-        for (; i < n && IsDigit(text[i]); ++i, skip()) {
-            expDigits.push_back(text[i]);
-            exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000'000'000'000LL);
-        }
-        if (!expDigits.empty()) {
-            literal += expNegative ? "e-" : "e";
-            literal += expDigits;
-            if (expNegative) {
-                exponent = -exponent;
-            }
-        } else {
-            exponent = 0;
-        }
-    }
-    const double value = DecimalValue(mantissa, exponent, literal);
-    return negative ? -value : value;
+    // A sign without digits reads as 0, not as a negative zero.
+    return !value ? 0.0 : negative ? -*value : *value;
 }
 
 namespace {
 
+// The value of pi as the canonical text writes it: a sign of its own and 15 significant digits.
 constexpr std::string_view kPiText = "+3.14159265358979";
 
 bool IsLowerLetter(char c) {
     return c >= 'a' && c <= 'z';
 }
 
-bool IsCanonicalFunctionAt(std::string_view t, std::size_t p) {
-    static constexpr std::string_view kNames[] = {"sin", "cos", "tan", "eyp", "sqr",
-                                                  "abs", "log", "atn", "lgg", "lg2"};
-    const std::string_view front = t.substr(p, 3);
-    for (const std::string_view name : kNames) {
-        if (front == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The end of the number the evaluator reads at p (sign, digits and points, exponent with what
-// follows it), or p when no digit or point follows the optional sign.
-std::size_t NumberEnd(std::string_view t, std::size_t p) {
-    const std::size_t n = t.size();
-    std::size_t q = p;
-    if (q < n && (t[q] == '+' || t[q] == '-')) {
-        ++q;
-    }
-    const std::size_t body = q;
-    while (q < n && (IsDigit(t[q]) || t[q] == '.')) {
-        ++q;
-    }
-    if (q == body) {
-        return p;
-    }
-    if (q < n && (t[q] == 'E' || t[q] == 'e')) {
-        std::size_t r = q + 1;
-        if (r < n && (t[r] == '+' || t[r] == '-')) {
-            ++r;
-        }
-        if (r < n && IsDigit(t[r])) {
-            q = r;
-            while (q < n && (IsDigit(t[q]) || t[q] == '.')) {
-                ++q;
+// The unary signs of a canonical text and where their brackets go. Positions are those of the text
+// as given; the insertions are written at the end. Only the signs and the groups an operand can
+// start with are recorded, so a text with few unary signs costs little beyond its copy.
+class SignBracketing {
+  public:
+    explicit SignBracketing(std::string_view t) : m_t(t) {
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            if (IsUnary(i)) {
+                m_signs.push_back(static_cast<std::uint32_t>(i));
             }
         }
     }
-    return q;
-}
 
-}  // namespace
+    bool Any() const { return !m_signs.empty(); }
 
-void formula_detail::BracketUnarySigns(std::string& canonical) {
-    const std::string_view t = canonical;
-    const std::size_t n = t.size();
-    const auto startsOperand = [&](std::size_t p) {
-        return p < n && (IsLowerLetter(t[p]) || t[p] == '(' || t.substr(p, kPiText.size()) == kPiText);
-    };
-    const auto isUnary = [&](std::size_t i) {
-        return i > 0 && (t[i] == '+' || t[i] == '-') &&
-               std::string_view("(*/\\^").find(t[i - 1]) != std::string_view::npos && startsOperand(i + 1);
-    };
-    std::size_t first = 1;
-    while (first < n && !isUnary(first)) {
-        ++first;
-    }
-    if (first >= n) {
-        return;
-    }
-
-    // Positions are those of the text as given; the insertions are collected and written at the end.
-    // The end of the group each "(" opens: after its matching ")", or the end of the text.
-    std::vector<std::size_t> groupEnd(n, n);
-    std::vector<std::size_t> open;
-    for (std::size_t p = 0; p < n; ++p) {
-        if (t[p] == '(') {
-            open.push_back(p);
-        } else if (t[p] == ')' && !open.empty()) {
-            groupEnd[open.back()] = p + 1;
-            open.pop_back();
+    // Right to left, so that a sign inside the operand of another is bracketed first. A sign after
+    // "(" only gets a "0" in front; after * / \ ^ its ")" goes after its operand and "^" chain.
+    void FindEnds() {
+        RecordGroups();
+        m_ends.assign(m_signs.size(), kZeroOnly);
+        for (std::size_t k = m_signs.size(); k-- > 0;) {
+            const std::size_t i = m_signs[k];
+            if (m_t[i - 1] == '(') {
+                continue;
+            }
+            std::size_t end = OperandEnd(i + 1, false);
+            while (end < m_t.size() && m_t[end] == '^') {
+                end = OperandEnd(end + 1, true);
+            }
+            m_ends[k] = static_cast<std::uint32_t>(end);
         }
     }
-    // For a sign that becomes "(0" and the sign, the end of its operand and "^" chain, where its ")"
-    // goes; a sign that only gets a "0" in front is marked with 0.
-    const std::size_t untouched = n + 1;
-    std::vector<std::size_t> bracketEnd(n, untouched);
-    std::vector<std::size_t> closers(n + 1, 0);
-    std::size_t inserted = 0;
+
+    std::string Write() const {
+        std::vector<std::uint32_t> closers;
+        for (const std::uint32_t end : m_ends) {
+            if (end != kZeroOnly) {
+                closers.push_back(end);
+            }
+        }
+        std::sort(closers.begin(), closers.end());
+        std::string out;
+        out.reserve(m_t.size() + m_signs.size() + 2 * closers.size());
+        std::size_t closer = 0;
+        std::size_t sign = 0;
+        for (std::size_t p = 0; p <= m_t.size(); ++p) {
+            for (; closer < closers.size() && closers[closer] == p; ++closer) {
+                out.push_back(')');
+            }
+            if (p == m_t.size()) {
+                break;
+            }
+            if (sign < m_signs.size() && m_signs[sign] == p) {
+                out.append(m_ends[sign] == kZeroOnly ? "0" : "(0");
+                ++sign;
+            }
+            out.push_back(m_t[p]);
+        }
+        return out;
+    }
+
+  private:
+    static constexpr std::uint32_t kZeroOnly = UINT32_MAX;
+
+    bool StartsOperand(std::size_t p) const {
+        return p < m_t.size() &&
+               (IsLowerLetter(m_t[p]) || m_t[p] == '(' || m_t.substr(p, kPiText.size()) == kPiText);
+    }
+    bool IsUnary(std::size_t i) const {
+        return (m_t[i] == '+' || m_t[i] == '-') &&
+               std::string_view("(*/\\^").find(m_t[i - 1]) != std::string_view::npos && StartsOperand(i + 1);
+    }
+    bool IsFunctionAt(std::size_t p) const {
+        return FunctionNamedAt<Spelling::kCanonical>(m_t.substr(p)) != nullptr;
+    }
+
+    // The end of each group an operand can start with (after a sign, a "^" or a function name):
+    // after its matching ")", or the end of the text.
+    void RecordGroups() {
+        std::vector<std::pair<std::uint32_t, std::size_t>> open;  // group index, depth
+        std::size_t depth = 0;
+        for (std::size_t p = 0; p < m_t.size(); ++p) {
+            if (m_t[p] == '(') {
+                const bool operandStart =
+                    p > 0 && (std::string_view("+-^").find(m_t[p - 1]) != std::string_view::npos ||
+                              (p >= 3 && IsFunctionAt(p - 3)));
+                if (operandStart) {
+                    open.emplace_back(static_cast<std::uint32_t>(m_groups.size()), depth);
+                    m_groups.push_back(
+                        {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(m_t.size())});
+                }
+                ++depth;
+            } else if (m_t[p] == ')' && depth > 0) {
+                --depth;
+                if (!open.empty() && open.back().second == depth) {
+                    m_groups[open.back().first].second = static_cast<std::uint32_t>(p + 1);
+                    open.pop_back();
+                }
+            }
+        }
+    }
+
+    std::size_t GroupEnd(std::size_t p) const {
+        const auto at =
+            std::lower_bound(m_groups.begin(), m_groups.end(),
+                             std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(p), 0));
+        return at->second;
+    }
+
+    // The end of a sign already bracketed at p, or 0.
+    std::size_t BracketedEnd(std::size_t p) const {
+        const auto at = std::lower_bound(m_signs.begin(), m_signs.end(), static_cast<std::uint32_t>(p));
+        if (at == m_signs.end() || *at != p) {
+            return 0;
+        }
+        const std::uint32_t end = m_ends[static_cast<std::size_t>(at - m_signs.begin())];
+        return end == kZeroOnly ? 0 : end;
+    }
 
     // An operand at p: a group (a sign already bracketed counts as one), x or another letter, the
     // pi text, or a function name with its own operand; after a function name or "^" also a number.
-    const auto operandEnd = [&](std::size_t p, bool numberAllowed) {
-        while (p < n) {
-            if (bracketEnd[p] != untouched && bracketEnd[p] != 0) {
-                return bracketEnd[p];
+    std::size_t OperandEnd(std::size_t p, bool numberAllowed) const {
+        while (p < m_t.size()) {
+            if (const std::size_t end = BracketedEnd(p); end != 0) {
+                return end;
             }
-            if (t[p] == '(') {
-                return groupEnd[p];
+            if (m_t[p] == '(') {
+                return GroupEnd(p);
             }
-            if (t.substr(p, kPiText.size()) == kPiText) {
-                return NumberEnd(t, p);
+            if (m_t.substr(p, kPiText.size()) == kPiText) {
+                return p + NumberLength(m_t.substr(p));
             }
-            if (IsCanonicalFunctionAt(t, p)) {
+            if (IsFunctionAt(p)) {
                 p += 3;
                 numberAllowed = true;
                 continue;
             }
-            if (IsLowerLetter(t[p])) {
+            if (IsLowerLetter(m_t[p])) {
                 return p + 1;
             }
-            return numberAllowed ? NumberEnd(t, p) : p;
+            return numberAllowed ? p + NumberLength(m_t.substr(p)) : p;
         }
         return p;
-    };
-
-    // Right to left, so that a sign inside the operand of another is bracketed first.
-    for (std::size_t i = n - 1; i >= first; --i) {
-        if (!isUnary(i)) {
-            continue;
-        }
-        ++inserted;
-        if (t[i - 1] == '(') {
-            bracketEnd[i] = 0;
-            continue;
-        }
-        std::size_t end = operandEnd(i + 1, false);
-        while (end < n && t[end] == '^') {
-            end = operandEnd(end + 1, true);
-        }
-        bracketEnd[i] = end;
-        ++closers[end];
     }
 
-    std::string out;
-    out.reserve(n + 3 * inserted);
-    for (std::size_t p = 0; p <= n; ++p) {
-        out.append(closers[p], ')');
-        if (p == n) {
-            break;
-        }
-        if (bracketEnd[p] == 0) {
-            out.push_back('0');
-        } else if (bracketEnd[p] != untouched) {
-            out.append("(0");
-        }
-        out.push_back(t[p]);
+    std::string_view m_t;
+    std::vector<std::uint32_t> m_signs;  // positions of the unary signs, ascending
+    std::vector<std::uint32_t> m_ends;   // for each sign: where its ")" goes, or kZeroOnly
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_groups;  // "(" position, group end
+};
+
+}  // namespace
+
+void formula_detail::BracketUnarySigns(std::string& canonical) {
+    SignBracketing bracketing(canonical);
+    if (!bracketing.Any()) {
+        return;
     }
-    canonical = std::move(out);
+    bracketing.FindEnds();
+    canonical = bracketing.Write();
 }
+
+namespace {
+
+// Lower case without blanks, CR and LF; the exponent letter before a sign in upper case. In place.
+void LowerWithoutBlanks(std::string& t) {
+    std::size_t out = 0;
+    for (const char c : t) {
+        if (c != ' ') {
+            t[out++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+    }
+    t.resize(out);
+    ReplaceEvery(t, "e+", "E+");
+    ReplaceEvery(t, "e-", "E-");
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '\r' || c == '\n'; }), t.end());
+}
+
+// A sign followed by a number (or by nothing) is an operator unless it opens the text or follows
+// another sign, "(" or one of * / \ ^: mark it with a "+" after it. The character after a sign is
+// never itself taken as a sign. Calls mark(position of the sign) for each sign it marks.
+template <class Mark>
+void ForEachOperatorSign(std::string_view t, Mark mark) {
+    for (std::size_t j = 0; j < t.size();) {
+        const char c = t[j];
+        if (c != '+' && c != '-') {
+            ++j;
+            continue;
+        }
+        const bool numberAfter = j + 1 >= t.size() || IsDigit(t[j + 1]) || t[j + 1] == '.';
+        const bool operatorBefore =
+            j > 0 && std::string_view("+-(*/\\^").find(t[j - 1]) == std::string_view::npos;
+        if (numberAfter && operatorBefore) {
+            mark(j);
+        }
+        j += 2;
+    }
+}
+
+void MarkOperatorSigns(std::string& t) {
+    std::size_t count = 0;
+    ForEachOperatorSign(t, [&](std::size_t) { ++count; });
+    if (count == 0) {
+        return;
+    }
+    std::string marked;
+    marked.reserve(t.size() + count);
+    std::size_t copied = 0;
+    ForEachOperatorSign(t, [&](std::size_t j) {
+        marked.append(t, copied, j + 1 - copied);
+        marked.push_back('+');
+        copied = j + 1;
+    });
+    marked.append(t, copied, std::string::npos);
+    t = std::move(marked);
+}
+
+}  // namespace
 
 namespace {
 
@@ -471,67 +574,37 @@ void NormaliseFormula(std::string& text) {
     formula_detail::NormaliseInFull(text);
 }
 
-void formula_detail::NormaliseInFull(std::string& text) {
-    std::string t = text;
+void formula_detail::NormaliseInFull(std::string& t) {
     ReplaceEvery(t, "f(x)=", "");
     ReplaceEvery(t, "f(x)", "");
     if (const std::size_t eq = t.find('='); eq != std::string::npos) {
         t.resize(eq);
     }
-
-    std::string lowered;
-    lowered.reserve(t.size());
-    for (char c : t) {
-        if (c == ' ') {
-            continue;
-        }
-        lowered.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-    t = std::move(lowered);
-    ReplaceEvery(t, "e+", "E+");
-    ReplaceEvery(t, "e-", "E-");
-    t = RemoveChars(t, "\r\n");
-
-    // A sign followed by a number (or by nothing) is an operator unless it opens the text or follows
-    // another sign, "(" or one of * / \ ^: mark it with a "+" after it. The character after a sign
-    // is never itself taken as a sign.
-    std::string marked;
-    marked.reserve(t.size() + t.size() / 4);
-    for (std::size_t j = 0; j < t.size();) {
-        const char c = t[j];
-        if (c != '+' && c != '-') {
-            marked.push_back(c);
-            ++j;
-            continue;
-        }
-        const bool numberAfter = j + 1 >= t.size() || IsDigit(t[j + 1]) || t[j + 1] == '.';
-        const bool operatorBefore =
-            j > 0 && std::string_view("+-(*/\\^").find(t[j - 1]) == std::string_view::npos;
-        marked.push_back(c);
-        if (numberAfter && operatorBefore) {
-            marked.push_back('+');
-        }
-        if (j + 1 < t.size()) {
-            marked.push_back(t[j + 1]);
-        }
-        j += 2;
-    }
-
-    t = std::move(marked);
-    ReplaceEvery(t, "pi", "+3.14159265358979");
+    LowerWithoutBlanks(t);
+    MarkOperatorSigns(t);
+    ReplaceEvery(t, "pi", kPiText);
     if (t.size() >= 2 && (t[0] == '+' || t[0] == '-') && ((t[1] >= 'a' && t[1] <= 'z') || t[1] == '(')) {
         t.insert(0, 1, '0');
     }
-    ReplaceEvery(t, "exp", "eyp");
-    ReplaceEvery(t, "log10", "lgg");
-    ReplaceEvery(t, "log2", "lg2");
+    for (const FormulaFunction& f : kFormulaFunctions) {
+        if (f.name != f.canonical) {
+            ReplaceEvery(t, f.name, f.canonical);
+        }
+    }
     ReplaceEvery(t, "E-+", "E-");
     ReplaceEvery(t, "E++", "E+");
-    text = std::move(t);
-    BracketUnarySigns(text);
+    BracketUnarySigns(t);
 }
 
 namespace formula_detail {
+
+double ApplyFunctionCode(std::uint8_t code, double a) {
+    if (!IsFunctionCode(code)) {
+        return 0.0;
+    }
+    const double r = kFormulaFunctions[code - kSin].compute(a);
+    return std::isfinite(r) ? r : 0.0;
+}
 
 Relation CodeRelation(std::uint8_t top, char next) {
     std::size_t column = 0;
@@ -594,74 +667,18 @@ Relation CodeRelation(std::uint8_t top, char next) {
     }
 }
 
-namespace {
-constexpr std::string_view kFunctionNames[] = {"sin", "cos", "tan", "exp", "sqr",
-                                               "abs", "log", "atn", "lgg", "lg2"};
-}  // namespace
-
-std::uint8_t FunctionAt(std::string_view text) {
-    if (text.size() < 3) {
-        return 0;
-    }
-    const std::string_view front = text.substr(0, 3);
-    for (std::size_t k = 0; k < std::size(kFunctionNames); ++k) {
-        if (front == kFunctionNames[k]) {
-            return static_cast<std::uint8_t>(kSin + k);
-        }
-    }
-    return 0;
-}
-
-double ApplyFunctionCode(std::uint8_t code, double a) {
-    double r = 0.0;
-    switch (code) {
-        case kSin:
-            r = std::sin(a);
-            break;
-        case kCos:
-            r = std::cos(a);
-            break;
-        case kTan:
-            r = std::tan(a);
-            break;
-        case kExp:
-            r = std::exp(a);
-            break;
-        case kSqr:
-            r = std::sqrt(a);
-            break;
-        case kAbs:
-            r = std::fabs(a);
-            break;
-        case kLog:
-            r = std::log(a);
-            break;
-        case kAtn:
-            r = std::atan(a);
-            break;
-        case kLgg:
-            r = std::log(a) / 2.30258509299405;
-            break;
-        case kLg2:
-            r = std::log(a) / 0.693147180559945;
-            break;
-        default:
-            return 0.0;
-    }
-    // Like the power, a function never hands on an infinite or undefined value: a result that cannot
-    // be formed (square root or logarithm out of its domain, exp overflowing, any non-finite result)
-    // gives 0.
-    return std::isfinite(r) ? r : 0.0;
-}
-
 std::size_t NumberLength(std::string_view text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
         ++i;
     }
+    const std::size_t body = i;
     while (i < n && (IsDigit(text[i]) || text[i] == '.')) {
         ++i;
+    }
+    if (i == body) {
+        return 0;
     }
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         std::size_t j = i + 1;
@@ -678,6 +695,24 @@ std::size_t NumberLength(std::string_view text) {
     return i;
 }
 
+namespace {
+
+// Whether a canonical function name that the working text spells otherwise can start with c.
+bool MayStartRenamed(char c) {
+    static constexpr auto kFirst = [] {
+        std::array<bool, 256> first{};
+        for (const FormulaFunction& f : kFormulaFunctions) {
+            if (f.canonical != f.stack) {
+                first[static_cast<unsigned char>(f.canonical[0])] = true;
+            }
+        }
+        return first;
+    }();
+    return kFirst[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
 std::string WorkingText(std::string_view canonical, std::string_view xText,
                         std::vector<std::size_t>* xPositions) {
     std::string t;
@@ -691,14 +726,13 @@ void WriteWorkingText(std::string& t, std::string_view canonical, std::string_vi
     const std::size_t xCount = static_cast<std::size_t>(std::count(canonical.begin(), canonical.end(), 'x'));
     t.reserve(canonical.size() + 1 + xCount * xText.size());
     for (std::size_t i = 0; i < canonical.size();) {
-        // The characters up to the next x or e are copied as they stand, in one go.
-        std::size_t plain = i;
-        while (plain < canonical.size() && canonical[plain] != 'x' && canonical[plain] != 'e') {
-            ++plain;
+        // The characters up to the next x or renamed function name, copied as a run.
+        const std::size_t run = i;
+        while (i < canonical.size() && canonical[i] != 'x' && !MayStartRenamed(canonical[i])) {
+            ++i;
         }
-        t.append(canonical, i, plain - i);
-        i = plain;
-        if (i >= canonical.size()) {
+        t.append(canonical, run, i - run);
+        if (i == canonical.size()) {
             break;
         }
         if (canonical[i] == 'x') {
@@ -707,8 +741,9 @@ void WriteWorkingText(std::string& t, std::string_view canonical, std::string_vi
             }
             t.append(xText);
             ++i;
-        } else if (canonical[i] == 'e' && canonical.compare(i, 3, "eyp") == 0) {
-            t.append("exp");
+        } else if (const FormulaFunction* f = FunctionNamedAt<Spelling::kCanonical>(canonical.substr(i));
+                   f != nullptr && f->canonical != f->stack) {
+            t.append(f->stack);
             i += 3;
         } else {
             t.push_back(canonical[i]);
@@ -830,13 +865,11 @@ struct ValueSink {
         stack.Push(OperateUnguarded(a, op, b));
     }
     void Function(std::uint8_t code) { stack.Push(ApplyFunctionCode(code, stack.Pop())); }
+    std::size_t Size() const { return stack.Size(); }
+    void KeepTop(std::size_t depth) { stack.KeepTop(depth); }
 };
 
-}  // namespace
-
-Evaluation EvaluateFormula(std::string_view canonical, double x) {
-    FpFlagsGuard keepFlags;
-    const std::string t = WorkingText(canonical, SubstitutedX(x));
+Evaluation EvaluateWorkingText(std::string_view t) {
     Evaluation result;
     result.limit = EvaluationLimit(t.size());
     ValueSink sink;
@@ -845,9 +878,109 @@ Evaluation EvaluateFormula(std::string_view canonical, double x) {
     return result;
 }
 
-double ReadNumber(std::string token) {
-    NormaliseFormula(token);
-    return EvaluateFormula(token, 0.0).value;
+// WorkingText(t, "(0)") in place of t when it fits in t's capacity (a string grown past its
+// capacity would get twice the room): the x texts written from the back, then the function names.
+// "(0)" holds no letter, so the names found afterwards are those of the canonical text.
+void ToWorkingTextAtZero(std::string& t) {
+    constexpr std::string_view kZero = "(0)";
+    const std::size_t xCount = static_cast<std::size_t>(std::count(t.begin(), t.end(), 'x'));
+    const std::size_t size = t.size() + xCount * (kZero.size() - 1) + 1;
+    if (size > t.capacity()) {
+        std::string working = WorkingText(t, kZero);
+        t = std::move(working);
+        return;
+    }
+    std::size_t from = t.size();
+    t.resize(size);
+    std::size_t to = t.size() - 1;
+    t[to] = '#';
+    while (from > 0) {
+        const char c = t[--from];
+        if (c == 'x') {
+            to -= kZero.size();
+            std::copy(kZero.begin(), kZero.end(), t.begin() + static_cast<std::ptrdiff_t>(to));
+        } else {
+            t[--to] = c;
+        }
+    }
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const FormulaFunction* f = MayStartRenamed(t[i])
+                                       ? FunctionNamedAt<Spelling::kCanonical>(std::string_view(t).substr(i))
+                                       : nullptr;
+        if (f != nullptr && f->canonical != f->stack) {
+            std::copy(f->stack.begin(), f->stack.end(), t.begin() + static_cast<std::ptrdiff_t>(i));
+            i += 2;
+        }
+    }
+}
+
+}  // namespace
+
+Evaluation EvaluateFormula(std::string_view canonical, double x) {
+    FpFlagsGuard keepFlags;
+    return EvaluateWorkingText(WorkingText(canonical, SubstitutedX(x)));
+}
+
+bool IsPlainNumber(std::string_view t) {
+    std::size_t i = t.empty() || (t[0] != '+' && t[0] != '-') ? 0 : 1;
+    bool digit = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (IsDigit(t[i])) {
+            digit = true;
+        } else if (t[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit) {
+        return false;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+            ++i;
+        }
+        const std::size_t exponent = i;
+        while (i < t.size() && IsDigit(t[i])) {
+            ++i;
+        }
+        if (i == exponent) {
+            return false;
+        }
+    }
+    return i == t.size();
+}
+
+namespace {
+
+// What normalising and evaluating a plain number at x = 0 gives. Normalising changes only the case
+// of the exponent letter, so the evaluator reads the value LeadingNumber gives, and when it takes
+// that as a number (the test of its reduction loop) the number is the whole text. A 0 it does not
+// take gives 0: after a sign and a point the sign is an operator (0 - 0 or 0 + 0), and an underflow
+// to 0 after another digit stops the evaluation with nothing on the stack.
+double PlainNumberValue(std::string_view t) {
+    FpFlagsGuard keepFlags;
+    const double v = ReadLeadingNumber(t);
+    return TakenAsNumber(t, v) ? v : 0.0;
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view token) {
+    if (IsPlainNumber(token)) {
+        return PlainNumberValue(token);
+    }
+    // The token's own copy becomes the canonical text and then the working text; the room for the
+    // end marker is there from the start.
+    std::string text;
+    text.reserve(token.size() + 1);
+    text.assign(token);
+    NormaliseFormula(text);
+    FpFlagsGuard keepFlags;
+    ToWorkingTextAtZero(text);
+    return EvaluateWorkingText(text).value;
 }
 
 }  // namespace korvane

@@ -33,24 +33,12 @@ void NormaliseFormula(std::string& text);
 // Evaluates a canonical formula text at x.
 Evaluation EvaluateFormula(std::string_view canonical, double x);
 
-namespace formula_detail {
+// Whether the text is a plain decimal number: an optional sign, digits with at most one point (at
+// least one digit), and an optional exponent (E or e, an optional sign, digits).
+bool IsPlainNumber(std::string_view text);
 
-// The last step of NormaliseFormula, on a canonical text: a sign after "(" before a letter, "(" or
-// the pi text gets a "0" in front; such a sign after * / \ ^ becomes "(0" and the sign, closed
-// after the operand that follows with its "^" chain. Leaves its own result unchanged.
-void BracketUnarySigns(std::string& canonical);
-
-// NormaliseFormula on every text: the passes one after the other.
-void NormaliseInFull(std::string& text);
-
-// NormaliseFormula in one pass for the texts the methods print (numbers, x, + - * / ^ and brackets,
-// no sign beside a sign, no unary sign before x or a bracket): the text NormaliseInFull gives, and
-// true; any other text is left as it is, and false.
-bool NormaliseQuickly(std::string& text);
-
-}  // namespace formula_detail
-
-// Reads one table entry: the entry normalised, then evaluated at x = 0.
-double ReadNumber(std::string token);
+// Reads one table entry: the entry normalised, then evaluated at x = 0. An entry that is a plain
+// decimal number is read directly, with the same value.
+double ReadNumber(std::string_view token);
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 // The pieces of the evaluator below its public interface: the precedence relation, the operators
 // and functions, and the reduction loop shared by the interpreter and the compiled form.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "formula/evaluator.h"
+#include "formula/formula_functions.h"
 
 namespace korvane {
 
@@ -26,41 +28,36 @@ double ApplyFunction(std::string_view name, double a);
 
 namespace formula_detail {
 
-// Operator-stack entries: the operator characters themselves, or a function code below.
-enum FunctionCode : std::uint8_t { kSin = 1, kCos, kTan, kExp, kSqr, kAbs, kLog, kAtn, kLgg, kLg2 };
-constexpr std::uint8_t kEmptyTop = 0;
-
-inline bool IsFunctionCode(std::uint8_t code) {
-    return code >= kSin && code <= kLg2;
-}
-
 Relation CodeRelation(std::uint8_t top, char next);
-double ApplyFunctionCode(std::uint8_t code, double a);
 // ApplyOperator without its own flag guard, for callers that keep the flags themselves.
 double OperateUnguarded(double a, char op, double b);
 
 // The text that replaces each x: the short number form without its leading blank, in parentheses.
 std::string SubstitutedX(double x);
 
-// What the evaluator makes of SubstitutedX(x) without writing it: the value it reads back from the
-// number inside the parentheses, and the length of the whole text. Decided with integer arithmetic
-// for 1E-08 <= |x| < 1E+15 and x = 0; false (use the text) for exact ties of the 15-digit rounding,
-// for other magnitudes and for non-finite x.
-bool QuickSubstitutedX(double x, double& value, std::size_t& length);
-
-// LeadingNumber and the number texts without their own flag guard, for callers that keep the flags.
+// LeadingNumber without its own flag guard, for callers that keep the flags.
 double ReadLeadingNumber(std::string_view text);
-std::string NumberText(double value, bool shortForm);
-
-// The function code of the three letters at the front of text, or 0.
-std::uint8_t FunctionAt(std::string_view text);
 
 // The number of characters the evaluator removes for a number at the front of text: an optional
 // sign, digits and points, and an exponent (E or e, optional sign, a digit) with the digits and
-// points that follow it.
+// points that follow it. 0 when no digit or point follows the optional sign.
 std::size_t NumberLength(std::string_view text);
 
-// Builds the working text: every x replaced by xText, every "eyp" by "exp", and "#" appended.
+// The last step of NormaliseFormula, on a canonical text: a sign after "(" before a letter, "(" or
+// the pi text gets a "0" in front; such a sign after * / \ ^ becomes "(0" and the sign, closed
+// after the operand that follows with its "^" chain. Leaves its own result unchanged.
+void BracketUnarySigns(std::string& canonical);
+
+// NormaliseFormula on every text: the passes one after the other.
+void NormaliseInFull(std::string& text);
+
+// NormaliseFormula in one pass for the texts the methods print (numbers, x, + - * / ^ and brackets,
+// no sign beside a sign, no unary sign before x or a bracket): the text NormaliseInFull gives, and
+// true; any other text is left as it is, and false.
+bool NormaliseQuickly(std::string& text);
+
+// Builds the working text: every x replaced by xText, every canonical function name by its stack
+// name ("eyp" by "exp"), and "#" appended.
 // When xPositions is given, the position of each inserted xText is recorded there.
 std::string WorkingText(std::string_view canonical, std::string_view xText,
                         std::vector<std::size_t>* xPositions = nullptr);
@@ -75,19 +72,64 @@ inline bool MayStartNumber(char c) {
            c == '\n';
 }
 
-// Whether a function name can start with c (sin cos tan exp sqr abs log atn lgg lg2).
-inline bool MayStartFunction(char c) {
-    return c == 's' || c == 'c' || c == 't' || c == 'e' || c == 'a' || c == 'l';
+// Operand counts below which a sink keeps every operand.
+constexpr std::size_t kDropFrom = 4096;
+
+// Whether the reduction takes the front of a text (not empty) as a number, LeadingNumber having read
+// v from it: a value other than 0, or a 0 written as such ("0", ".", "+0", "-0" at the front).
+inline bool TakenAsNumber(std::string_view rest, double v) {
+    const char c = rest[0];
+    return v != 0 || c == '0' || c == '.' || ((c == '+' || c == '-') && rest.size() > 1 && rest[1] == '0');
 }
+
+// How deep into the operand stack a reduction can still reach. Only two-operand reductions lower
+// the operands below the top, one place each, and each is one operator character that is on the
+// operator stack or still ahead in the text; an operand at depth d (the top is 1) needs d - 1 of
+// them before it is popped. So an operand deeper than their count plus 1 is never popped again, and
+// a sink may drop it (the bottom, the result, excepted). Counted only when asked, from positions
+// that only grow; every entry of the operator stack is counted, an upper bound.
+class Reach {
+  public:
+    explicit Reach(std::string_view t) : m_t(t) {}
+
+    // The reachable depth at position pos, with pending entries on the operator stack.
+    std::size_t Depth(std::size_t pos, std::size_t pending) {
+        if (!m_counted) {
+            m_ahead = CountIn(m_t);
+            m_counted = true;
+        }
+        m_ahead -= CountIn(m_t.substr(m_at, pos - m_at));
+        m_at = pos;
+        return m_ahead + pending + 1;
+    }
+
+  private:
+    static std::size_t CountIn(std::string_view text) {
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return c == '+' || c == '-' || c == '*' || c == '/' || c == '\\' || c == '^';
+        }));
+    }
+
+    std::string_view m_t;
+    bool m_counted = false;
+    std::size_t m_ahead = 0;
+    std::size_t m_at = 0;
+};
 
 // The reduction loop over the working text t. The sink owns the operand stack:
 //   Push(value, position)  a number read at that position of t,
 //   Operator(op)           pop b, pop a, push ApplyOperator(a, op, b),
-//   Function(code)         pop a, push ApplyFunctionCode(code, a).
+//   Function(code)         pop a, push ApplyFunctionCode(code, a),
+//   and, if it has them, Size() and KeepTop(depth), which may drop the operands below depth (the
+//   bottom excepted) once there are more than kDropFrom of them.
 // Returns the pass count; a pass that can make no progress ends the loop at once with limit + 1,
 // which is what running on to the limit would give.
 template <class Sink>
 int Reduce(std::string_view t, int limit, Sink& sink) {
+    constexpr bool kDrops = requires(Sink & s) {
+        s.KeepTop(std::size_t{});
+    };
+    Reach reach(t);
     std::vector<std::uint8_t> operators;
     operators.reserve(64);
     operators.push_back('#');
@@ -103,13 +145,16 @@ int Reduce(std::string_view t, int limit, Sink& sink) {
             v = MayStartNumber(c) ? ReadLeadingNumber(rest) : 0.0;
             readAt = pos;
         }
-        const bool isNumber =
-            v != 0 || c == '0' || c == '.' || ((c == '+' || c == '-') && rest.size() > 1 && rest[1] == '0');
-        if (isNumber) {
+        if (TakenAsNumber(rest, v)) {
             sink.Push(v, pos);
             const std::size_t length = NumberLength(rest);
             if (length == 0) {
                 return limit + 1;
+            }
+            if constexpr (kDrops) {
+                if (sink.Size() > kDropFrom) {
+                    sink.KeepTop(reach.Depth(pos, operators.size()));
+                }
             }
             pos += length;
         } else if (const std::uint8_t fn = MayStartFunction(c) ? FunctionAt(rest) : 0; fn != 0) {
@@ -159,6 +204,13 @@ class OperandStack {
     }
     // The earliest pushed value still there, or 0.
     double Bottom() const { return m_values.empty() ? 0.0 : m_values.front(); }
+    std::size_t Size() const { return m_values.size(); }
+    // Drops the values between the bottom and the top depth ones, once there are many of them.
+    void KeepTop(std::size_t depth) {
+        if (m_values.size() > 2 * depth + kDropFrom) {
+            m_values.erase(m_values.begin() + 1, m_values.end() - static_cast<std::ptrdiff_t>(depth));
+        }
+    }
 
   private:
     std::vector<double> m_values;

@@ -1,88 +1,158 @@
 #include "formula/number_text.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
-#include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
+#include "formula/number_text_internal.h"
 #include "text/text_passes.h"
 
 namespace korvane {
 
 namespace {
 
-// The common writer of both number texts: 15 significant digits, plain form for decimal exponents
-// -4..14, exponent form otherwise. The short form drops the 0 before the point and puts a blank
-// before a number that is not negative.
-std::string WriteNumber(double value, bool shortForm) {
-    const std::string lead = shortForm ? " " : "";
-    if (std::isnan(value)) {
-        return lead + "NaN";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-Infinity" : lead + "Infinity";
-    }
-    if (value == 0) {
-        return lead + "0";
-    }
+__extension__ typedef unsigned __int128 Uint128;
 
-    char buffer[64];
+constexpr std::uint64_t kDigits15Low = 100'000'000'000'000ULL;  // 10^14
+constexpr std::uint64_t kDigits15High = 10 * kDigits15Low;      // 10^15
+
+// The 15 significant digits of a finite non-zero |value| and its decimal exponent.
+struct Digits15 {
+    std::uint64_t digits;  // 10^14 <= digits < 10^15
+    int exponent;
+};
+
+// The digits as the library's correctly rounded scientific form gives them.
+Digits15 LibraryDigits(double magnitude) {
+    char buffer[40];
     const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const bool negative = text[0] == '-';
-    const std::size_t mark = text.find('e');
-    std::string digits;
-    for (char c : text.substr(negative ? 1 : 0, mark - (negative ? 1 : 0))) {
-        if (c != '.') {
-            digits.push_back(c);
-        }
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+    std::uint64_t digits = static_cast<std::uint64_t>(buffer[0] - '0');
+    for (int k = 2; k < 16; ++k) {
+        digits = digits * 10 + static_cast<std::uint64_t>(buffer[k] - '0');
     }
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
-    }
-    const int exponent = std::atoi(std::string(text.substr(mark + 1)).c_str());
-
-    std::string out = negative ? "-" : lead;
-    if (exponent >= -4 && exponent <= 14) {
-        if (exponent >= 0) {
-            const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= whole) {
-                out += digits;
-                out.append(whole - digits.size(), '0');
-            } else {
-                out.append(digits, 0, whole);
-                out += '.';
-                out.append(digits, whole, std::string::npos);
-            }
-        } else {
-            if (!shortForm) {
-                out += '0';
-            }
-            out += '.';
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += digits;
-        }
-        return out;
-    }
-    out += digits[0];
-    if (digits.size() > 1) {
-        out += '.';
-        out.append(digits, 1, std::string::npos);
-    }
-    out += exponent < 0 ? "E-" : "E+";
-    const int magnitude = std::abs(exponent);
-    if (magnitude < 10) {
-        out += '0';
-    }
-    out += std::to_string(magnitude);
-    return out;
+    int exponent = 0;
+    std::from_chars(buffer + 17 + (buffer[17] == '+' ? 1 : 0), result.ptr, exponent);
+    return {digits, exponent};
 }
 
-__extension__ typedef unsigned __int128 Uint128;
+// |x| = m * 2^e exactly. With s = 14 - q, where 10^q <= |x| < 10^(q+1), the 15 significant digits
+// are |x| * 10^s rounded to an integer. For s in 0..27 that is m * 5^s * 2^(e+s), below 2^116; for
+// s in -24..-1 and |x| below 2^127 it is (m * 2^e) / 10^-s. Either way the rounding is decided
+// exactly in 128 bits; an exact tie and other magnitudes are left to the library.
+bool ExactDigits(double magnitude, Digits15& out);
+
+Digits15 DigitsOf(double magnitude) {
+    Digits15 d{};
+    return ExactDigits(magnitude, d) ? d : LibraryDigits(magnitude);
+}
+
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The 15 decimal digits of 10^14 <= digits < 10^15 into out[0..14], two at a time in two halves
+// that do not wait on each other.
+void WriteDigits(std::uint64_t digits, char* out) {
+    std::uint32_t high = static_cast<std::uint32_t>(digits / 100'000'000);  // 7 digits
+    std::uint32_t low = static_cast<std::uint32_t>(digits % 100'000'000);   // 8 digits
+    for (int k = 6; k >= 0; k -= 2) {
+        std::copy_n(&kDigitPairs[std::size_t{2} * (low % 100)], 2, out + 7 + k);
+        low /= 100;
+    }
+    for (int k = 5; k >= 1; k -= 2) {
+        std::copy_n(&kDigitPairs[std::size_t{2} * (high % 100)], 2, out + k);
+        high /= 100;
+    }
+    out[0] = static_cast<char>('0' + high);
+}
+
+// Writes the number text into out (room for kNumberTextCapacity characters); returns its length.
+// 15 significant digits, plain form for decimal exponents -4..14, exponent form otherwise. The
+// short form drops the 0 before the point and puts a blank before a number that is not negative.
+std::size_t WriteNumber(double value, bool shortForm, char* out) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const std::uint64_t magnitudeBits = bits & ~(std::uint64_t{1} << 63);
+    char* p = out;
+    const auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
+    if (magnitudeBits > 0x7FF0'0000'0000'0000ULL) {
+        put(shortForm ? " NaN" : "NaN");
+        return static_cast<std::size_t>(p - out);
+    }
+    if (magnitudeBits == 0x7FF0'0000'0000'0000ULL) {
+        put(negative ? "-Infinity" : shortForm ? " Infinity" : "Infinity");
+        return static_cast<std::size_t>(p - out);
+    }
+    if (magnitudeBits == 0) {
+        put(shortForm ? " 0" : "0");
+        return static_cast<std::size_t>(p - out);
+    }
+    Digits15 d = DigitsOf(std::bit_cast<double>(magnitudeBits));
+    char digits[16];
+    WriteDigits(d.digits, digits);
+    int count = 15;
+    while (count > 1 && digits[count - 1] == '0') {
+        --count;
+    }
+    if (negative) {
+        *p++ = '-';
+    } else if (shortForm) {
+        *p++ = ' ';
+    }
+    const std::string_view significant(digits, static_cast<std::size_t>(count));
+    const int e = d.exponent;
+    if (e >= 0 && e <= 14) {
+        const int whole = e + 1;
+        put(significant.substr(0, static_cast<std::size_t>(std::min(whole, count))));
+        if (count <= whole) {
+            p = std::fill_n(p, whole - count, '0');
+        } else {
+            *p++ = '.';
+            put(significant.substr(static_cast<std::size_t>(whole)));
+        }
+    } else if (e < 0 && e >= -4) {
+        if (!shortForm) {
+            *p++ = '0';
+        }
+        *p++ = '.';
+        p = std::fill_n(p, -e - 1, '0');
+        put(significant);
+    } else {
+        *p++ = digits[0];
+        if (count > 1) {
+            *p++ = '.';
+            put(significant.substr(1));
+        }
+        put(e < 0 ? "E-" : "E+");
+        const int magnitude = std::abs(e);
+        if (magnitude >= 100) {
+            *p++ = static_cast<char>('0' + magnitude / 100);
+        }
+        *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *p++ = static_cast<char>('0' + magnitude % 10);
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::string NumberString(double value, bool shortForm) {
+    char buffer[kNumberTextCapacity];
+    return std::string(buffer, WriteNumber(value, shortForm, buffer));
+}
 
 constexpr std::uint64_t kPow5[] = {1ULL,
                                    5ULL,
@@ -106,14 +176,83 @@ constexpr std::uint64_t kPow5[] = {1ULL,
                                    19073486328125ULL,
                                    95367431640625ULL,
                                    476837158203125ULL,
-                                   2384185791015625ULL};
+                                   2384185791015625ULL,
+                                   11920928955078125ULL,
+                                   59604644775390625ULL,
+                                   298023223876953125ULL,
+                                   1490116119384765625ULL,
+                                   7450580596923828125ULL};
 
 // Powers of ten that are exact doubles.
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-constexpr std::uint64_t kDigits15Low = 100'000'000'000'000ULL;  // 10^14
-constexpr std::uint64_t kDigits15High = 10 * kDigits15Low;      // 10^15
+// floor(|x| * 10^s) and whether the rest is below (-1), at (0) or above (1) one half; false where
+// 128 bits do not hold the exact value.
+bool ScaledMagnitude(std::uint64_t m, int e, int s, Uint128& whole, int& half) {
+    if (s >= 0) {
+        const Uint128 p = static_cast<Uint128>(m) * kPow5[s];
+        const int shift = -(e + s);
+        if (shift <= 0) {  // |x| * 10^s >= 2^52 * 5^s >= 10^15
+            whole = kDigits15High;
+            half = -1;
+            return true;
+        }
+        if (shift >= 127) {
+            whole = 0;
+            half = -1;
+            return true;
+        }
+        whole = p >> shift;
+        const Uint128 rest = p & ((Uint128{1} << shift) - 1);
+        const Uint128 halfway = Uint128{1} << (shift - 1);
+        half = rest < halfway ? -1 : rest == halfway ? 0 : 1;
+        return true;
+    }
+    if (e > 127 - 53) {
+        return false;
+    }
+    const Uint128 numerator = static_cast<Uint128>(m) << (e > 0 ? e : 0);
+    const Uint128 denominator = (static_cast<Uint128>(kPow5[-s]) << -s) << (e < 0 ? -e : 0);
+    whole = numerator / denominator;
+    const Uint128 twice = 2 * (numerator % denominator);
+    half = twice < denominator ? -1 : twice == denominator ? 0 : 1;
+    return true;
+}
+
+bool ExactDigits(double magnitude, Digits15& out) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0) {
+        return false;
+    }
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int e = biased - 1075;
+    int q = ((e + 52) * 78913) >> 18;  // floor(log10(2^(e+52))): q is this or one more
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int s = 14 - q;
+        Uint128 whole = 0;
+        int half = 0;
+        if (s > 27 || s < -24 || !ScaledMagnitude(m, e, s, whole, half)) {
+            return false;
+        }
+        if (whole >= kDigits15High) {
+            ++q;
+            continue;
+        }
+        if (whole < kDigits15Low) {
+            --q;
+            continue;
+        }
+        if (half == 0) {
+            return false;
+        }
+        const std::uint64_t digits = static_cast<std::uint64_t>(whole) + (half > 0 ? 1 : 0);
+        out = digits == kDigits15High ? Digits15{kDigits15Low, q + 1} : Digits15{digits, q};
+        return true;
+    }
+    return false;
+}
 
 // Characters of the short number form without its blank: n significant digits, decimal exponent e.
 std::size_t ShortTextLength(bool negative, int n, int e) {
@@ -204,33 +343,46 @@ bool formula_detail::QuickSubstitutedX(double x, double& value, std::size_t& len
 }
 
 std::string formula_detail::NumberText(double value, bool shortForm) {
-    return WriteNumber(value, shortForm);
+    return NumberString(value, shortForm);
+}
+
+std::size_t WriteNumberText(double value, bool shortForm, char* out) {
+    return WriteNumber(value, shortForm, out);
 }
 
 std::string FormatNumber(double value) {
-    return WriteNumber(value, false);
+    return NumberString(value, false);
 }
 
 std::string FormatShortNumber(double value) {
-    return WriteNumber(value, true);
+    return NumberString(value, true);
 }
 
-std::string CleanSigns(std::string_view formula) {
+namespace {
+
+struct SignPair {
+    std::string_view from;
+    std::string_view to;
+};
+
+// FORMULA with each pair of signs replaced by its single sign, the pairs taken in the given order
+// (the order decides what a run of three signs becomes).
+std::string ReplacedInOrder(std::string_view formula, std::initializer_list<SignPair> pairs) {
     std::string t(formula);
-    ReplaceEvery(t, "+-", "-");
-    ReplaceEvery(t, "-+", "-");
-    ReplaceEvery(t, "--", "+");
-    ReplaceEvery(t, "++", "+");
+    for (const SignPair& pair : pairs) {
+        ReplaceEvery(t, pair.from, pair.to);
+    }
     return t;
+}
+
+}  // namespace
+
+std::string CleanSigns(std::string_view formula) {
+    return ReplacedInOrder(formula, {{"+-", "-"}, {"-+", "-"}, {"--", "+"}, {"++", "+"}});
 }
 
 std::string CleanSignsDoubledFirst(std::string_view formula) {
-    std::string t(formula);
-    ReplaceEvery(t, "++", "+");
-    ReplaceEvery(t, "--", "+");
-    ReplaceEvery(t, "+-", "-");
-    ReplaceEvery(t, "-+", "-");
-    return t;
+    return ReplacedInOrder(formula, {{"++", "+"}, {"--", "+"}, {"+-", "-"}, {"-+", "-"}});
 }
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 // The two number-to-text forms of the result texts, and the sign clean-up of built formulas.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,13 @@ std::string FormatNumber(double value);
 
 // As FormatNumber, but no 0 before the point below 1, and a leading blank when not negative.
 std::string FormatShortNumber(double value);
+
+// The longest number text (a negative number in exponent form) has 22 characters.
+inline constexpr std::size_t kNumberTextCapacity = 24;
+
+// Writes FormatShortNumber(value) (shortForm) or FormatNumber(value) into out, which has room for
+// kNumberTextCapacity characters; returns the length. For text built number by number.
+std::size_t WriteNumberText(double value, bool shortForm, char* out);
 
 // Folds doubled signs in the standard order: "+-" -> "-", "-+" -> "-", "--" -> "+", "++" -> "+".
 std::string CleanSigns(std::string_view formula);

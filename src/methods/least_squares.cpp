@@ -1,17 +1,23 @@
 // The least-squares polynomial fit: the normal equations of a polynomial of the user's degree in
 // the monomial basis, written out, and the fitted curve.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/polynomial_fit.h"
 #include "methods/protocol.h"
+#include "methods/registry.h"
 #include "methods/step.h"
 #include "table/function_table.h"
 #include "text/text_passes.h"
@@ -29,112 +35,190 @@ constexpr std::string_view kPowerOfX = "*x^";
 constexpr int kMaxDegree = 1000;
 
 std::string DegreeOutOfRange() {
-    return std::string(texts::kFitDegreeRangeLead) + std::to_string(kMaxDegree) +
-           std::string(texts::kFitDegreeRangeTail);
+    return Concat({texts::kFitDegreeRangeLead, std::to_string(kMaxDegree), texts::kFitDegreeRangeTail});
 }
 
 constexpr std::string_view kEntryGap = "   ";
 
-}  // namespace
+// Steps 1 to 3: the table read, its shape checked, the echo written. Nothing when it was refused.
+std::optional<FunctionTable> ReadPoints(RunContext& run) {
+    // Repeated x values are points like any other here; only the degree needs enough distinct ones.
+    return OpenMethodRun(run, {.distinctNodes = false, .opening = [](const FunctionTable& table) {
+                                   return Concat({table.echo, kCrLf});
+                               }});
+}
 
-void RunLeastSquares(RunContext& run) {
-    FunctionTable table;
-    Step([&] { table = ReadFunctionTable(TrimBlanks(run.InputText())); });
-
-    if (!TableShapeAccepted(table, 3)) {
-        RefuseTable(run, table, texts::kTableMismatch);
-        return;
-    }
-    const std::vector<double>& x = table.x;
-    const std::vector<double>& y = table.y;
-    const int n = static_cast<int>(x.size()) - 1;
-    const int count = n + 1;
-
-    StepThen([&] { return table.echo + std::string(kCrLf); },
-             [&](std::string text) { run.SetResultText(std::move(text)); });
-
+// Steps 4 and 5: the degree asked for and checked against the points. Nothing when the run ends here.
+std::optional<int> AskDegree(RunContext& run, const std::vector<double>& x) {
+    const int count = static_cast<int>(x.size());
     const std::string answer = run.InputBox(texts::kFitDegreePrompt, texts::kFitDegreeTitle, "2");
-    if (answer.empty()) return;
+    if (answer.empty()) return std::nullopt;
     const double degree = std::nearbyint(AnswerNumber(answer));
     if (!(degree >= 0)) {
         run.MessageBox(DegreeOutOfRange(), kApplicationTitle, MessageButtons::Ok, MessageIcon::None);
-        return;
+        return std::nullopt;
     }
     if (degree > count - 2) {
         if (run.MessageBox(texts::kFitDegreeTooHighQuestion, texts::kFitDegreeTooHighTitle,
                            MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes) {
             run.FocusInput();
         }
-        return;
+        return std::nullopt;
     }
     if (degree > kMaxDegree) {
         run.MessageBox(DegreeOutOfRange(), kApplicationTitle, MessageButtons::Ok, MessageIcon::None);
-        return;
+        return std::nullopt;
     }
     const int m = static_cast<int>(degree);
-    const auto order = static_cast<std::size_t>(m) + 1;
     // Fewer distinct x values than coefficients leave the curve undetermined (a singular system).
-    if (CountDistinct(x) < order) {
+    if (CountDistinct(x) < static_cast<std::size_t>(m) + 1) {
         run.MessageBox(texts::kTooFewDistinctPoints, kApplicationTitle, MessageButtons::Ok,
                        MessageIcon::None);
         run.TableRefused();
-        return;
+        return std::nullopt;
     }
+    return m;
+}
 
-    // Each addition stores its value before a failure is noticed, so one guard per sum leaves the
-    // same numbers as one per addition (and spares the flag handling for every point).
-    std::vector<double> S(2 * order - 1, 0.0);
-    Step([&] { S.at(0) = count; });
-    for (int k = 1; k <= 2 * m; ++k) {
-        Step([&] {
-            for (int i = 0; i <= n; ++i) {
-                S.at(k) = S.at(k) + std::pow(x.at(i), k);
-            }
-        });
-    }
+// Steps 6 to 9: the power sums S(0..2m) and the right-hand side b(0..m), and the text of the normal
+// equations built from them.
+std::string NormalEquationsText(const std::vector<double>& x, const std::vector<double>& y, int m) {
+    // One guard for all sums: each addition stores its value before a failure is noticed, so the
+    // numbers are those of one guard per addition.
+    NormalEquationSums sums;
+    Step([&] { sums = PowerSums(x, y, m); });
+    const std::vector<double>& S = sums.S;
+    const std::vector<double>& b = sums.b;
 
-    std::vector<double> b(order, 0.0);
-    for (int r = 0; r <= m; ++r) {
-        Step([&] {
-            for (int i = 0; i <= n; ++i) {
-                b.at(r) = b.at(r) + std::pow(x.at(i), r) * y.at(i);
-            }
-        });
-    }
-
-    std::string work;
-    Step([&] { work = std::string(texts::kNormalEquationsHeading) + std::string(kCrLf); });
-    for (int r = 0; r <= m; ++r) {
-        for (int c = 0; c <= m; ++c) {
-            Step([&] { work += std::string(kEntryGap) + FormatNumber(S.at(r + c)); });
+    // Each power sum stands on up to m + 1 rows of the Hankel matrix: written once, copied.
+    std::vector<std::string> entries(S.size());
+    std::size_t rowBytes = 0;
+    Step([&] {
+        for (std::size_t k = 0; k < S.size(); ++k) {
+            entries[k] = Concat({kEntryGap, FormatNumber(S[k])});
+            rowBytes = std::max(rowBytes, entries[k].size());
         }
-        Step([&] { work += kCrLf; });
+    });
+    const auto order = static_cast<std::size_t>(m) + 1;
+    std::string work;
+    Step([&] {
+        work.reserve(order * (order + 1) * rowBytes + 4 * order + 128);
+        work.append(texts::kNormalEquationsHeading).append(kCrLf);
+    });
+    for (std::size_t r = 0; r < order; ++r) {
+        Step([&] {
+            for (std::size_t c = 0; c < order; ++c) {
+                work += entries.at(r + c);
+            }
+            work += kCrLf;
+        });
     }
-    Step([&] { work += std::string(texts::kRightSideHeading) + std::string(kCrLf); });
-    for (int r = 0; r <= m; ++r) {
-        Step([&] { work += std::string(kEntryGap) + FormatNumber(b.at(r)) + std::string(kCrLf); });
+    Step([&] { Append(work, {texts::kRightSideHeading, kCrLf}); });
+    for (std::size_t r = 0; r < order; ++r) {
+        Step([&] { Append(work, {kEntryGap, FormatNumber(b.at(r)), kCrLf}); });
     }
-    run.AppendResultText(work);
+    return work;
+}
 
-    // The coefficients come from the points themselves: the normal equations above are what the
-    // user learns from, but in powers of x they are far too ill-conditioned to be solved.
-    std::vector<double> X(order, 0.0);
-    Step([&] { X = FitPolynomial(x, y, m); });
-
+// Steps 11 and 12: the curve text F, its signs cleaned.
+std::string CurveText(const std::vector<double>& a) {
     std::string F;
-    Step([&] { F = " " + FormatNumber(X.at(0)); });
-    for (int k = 1; k <= m; ++k) {
-        Step([&] { F += "+" + FormatNumber(X.at(k)) + std::string(kPowerOfX) + std::to_string(k); });
+    Step([&] { F = " " + FormatNumber(a.at(0)); });
+    for (std::size_t k = 1; k < a.size(); ++k) {
+        Step([&] { Append(F, {"+", FormatNumber(a.at(k)), kPowerOfX, std::to_string(k)}); });
     }
     Step([&] { F = CleanSignsDoubledFirst(F); });
+    return F;
+}
+
+// The printed curve and the fit behind it, kept as the run's result.
+void KeepResult(RunContext& run, const FunctionTable& table, const std::string& curve, int m,
+                const std::vector<double>& coefficients) {
+    const auto [lo, hi] = std::minmax_element(table.x.begin(), table.x.end());
+    RunResult result;
+    result.method = FindMethod("CMinRideCurve")->cliName;
+    result.x = table.x;
+    result.y = table.y;
+    result.shape = ResultShape::Single;
+    result.pieces.push_back(ResultPiece{curve, *lo, *hi, m});
+    result.fit = LeastSquaresFit{table.x, table.y, m, coefficients};
+    run.Result() = std::move(result);
+}
+
+// The points the accuracy check evaluates the printed curve at: all of them up to this many, beyond
+// that this many spread evenly over the table, its ends included.
+constexpr std::size_t kCheckedPoints = 64;
+
+// The entries of a row of the table at the checked points.
+std::vector<double> AtCheckedPoints(const std::vector<double>& row) {
+    if (row.size() <= kCheckedPoints) return row;
+    std::vector<double> entries(kCheckedPoints);
+    for (std::size_t j = 0; j < kCheckedPoints; ++j) {
+        entries[j] = row[j * (row.size() - 1) / (kCheckedPoints - 1)];
+    }
+    return entries;
+}
+
+// The accuracy check: the printed curve, normalised, evaluated as the plot evaluates it at the
+// checked points, against the exact solution p there. The printed curve's residual sum of squares
+// exceeds the exact one's by the sum of (F - p)^2 (the exact residual is orthogonal to every
+// polynomial of the degree), taken directly so that the evaluation's rounding does not enter through
+// its product with the residuals. A warning when that exceeds a relative 1e-6 of the exact sum plus,
+// per point, the square of 1e-9 of the largest |y|; the message gives the largest |y - F(x)| found.
+void CheckPrintedCurve(RunContext& run, const std::string& normalised, std::span<const double> at,
+                       std::span<const double> values, std::span<const double> exact) {
+    if (!std::all_of(exact.begin(), exact.end(), [](double v) { return std::isfinite(v); })) return;
+    const CompiledFormula formula(normalised);
+    std::vector<Evaluation> printed(at.size());
+    formula.EvaluateMany(at, printed);
+    double scale = 0.0, excess = 0.0, exactSum = 0.0, largest = 0.0;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const double value = printed[i].Faulty() ? std::numeric_limits<double>::infinity() : printed[i].value;
+        const double deviation = std::fabs(values[i] - value);
+        scale = std::max(scale, std::fabs(values[i]));
+        excess += (value - exact[i]) * (value - exact[i]);
+        exactSum += (values[i] - exact[i]) * (values[i] - exact[i]);
+        if (!(deviation <= largest)) largest = deviation;
+    }
+    const double tolerance = 1e-9 * scale;
+    if (excess <= 1e-6 * exactSum + static_cast<double>(at.size()) * tolerance * tolerance) return;
+    WarnInaccurateResult(run, largest);
+}
+
+}  // namespace
+
+void RunLeastSquares(RunContext& run) {
+    const std::optional<FunctionTable> table = ReadPoints(run);
+    if (!table) return;
+    const std::vector<double>& x = table->x;
+    const std::vector<double>& y = table->y;
+    const std::optional<int> degree = AskDegree(run, x);
+    if (!degree) return;
+    const int m = *degree;
+
+    run.AppendResultText(NormalEquationsText(x, y, m));
+
+    // The coefficients come from the points themselves: the normal equations above are what the
+    // user learns from, but in powers of x they are far too ill-conditioned to be solved (step 10).
+    const std::vector<double> at = AtCheckedPoints(x);
+    PolynomialFit fit{std::vector<double>(static_cast<std::size_t>(m) + 1, 0.0), {}};
+    Step([&] { fit = FitPolynomialWithValues(x, y, m, at); });
+
+    std::string F = CurveText(fit.coefficients);
     StepThen(
         [&] {
-            return std::string(texts::kFittedCurveHeading) + std::string(kCrLf) + std::string(kCurveStart) +
-                   F;
+            return Concat({texts::kFittedCurveHeading, kCrLf, kCurveStart, F});
         },
-        [&](const std::string& text) { run.AppendResultText(text); });
+        [&](const std::string& text) {
+            run.AppendResultText(text);
+            KeepResult(run, *table, F, m, fit.coefficients);
+        });
 
     Step([&] { NormaliseFormula(F); });
+    // The check never stops the run: whatever fails in it only leaves the warning out.
+    if (fit.exactValues.size() == at.size()) {
+        Step([&] { CheckPrintedCurve(run, F, at, AtCheckedPoints(y), fit.exactValues); });
+    }
     AskPlot(run, F, x.front(), x.back());
 }
 

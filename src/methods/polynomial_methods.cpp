@@ -150,13 +150,7 @@ namespace {
 // left of that text: it stands in for the formula when the formula cannot be built.
 FunctionTable ReadLinearTable(std::string_view input, std::string& working) {
     std::string w = Concat({TrimLeadingBlanks(input), "#"});
-    for (char& c : w) {
-        if (c == '\r' || c == '\n') c = '#';
-    }
-    FoldRuns(w, ' ');
-    for (char& c : w) {
-        if (c == ' ') c = ',';
-    }
+    MarkRowsAndEntries(w);
     ReplaceEvery(w, "#,", "#");
     ReplaceEvery(w, ",#", "#");
     ReplaceEvery(w, "###", "#");

@@ -1,5 +1,7 @@
 // The media-control backend on FluidSynth: a synthesizer with the General MIDI soundfont, a MIDI
-// player and an audio driver for each open alias.
+// player and an audio driver for each open alias. It is a plugin (korvane-fluidsynth), loaded by the
+// program when the tune is first wanted: FluidSynth and its forty audio libraries stay out of the
+// start-up.
 
 #include <fluidsynth.h>
 
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 #include <map>
 
+#include "platform/fluidsynth_plugin.h"
 #include "platform/media_control.h"
 
 namespace korvane::platform {
@@ -121,18 +124,8 @@ class FluidSynthBackend final : public MediaBackend {
     std::map<QString, std::unique_ptr<FluidDevice>> m_devices;
 };
 
-}  // namespace
-
-QString GeneralMidiSoundFont() {
-    return QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2");
-}
-
-std::unique_ptr<MediaBackend> MakeFluidSynthBackend(const QString& soundFont) {
-    return std::make_unique<FluidSynthBackend>(soundFont);
-}
-
-bool RenderMidiToWav(const QString& midiFile, const QString& soundFont, const QString& wavFile,
-                     QString* error) {
+// Renders with FluidSynth's file renderer, which needs no audio device.
+bool RenderToWav(const QString& midiFile, const QString& soundFont, const QString& wavFile, QString* error) {
     SilenceFluidSynthLog();
     FluidDevice device;
     device.settings = new_fluid_settings();
@@ -168,4 +161,18 @@ bool RenderMidiToWav(const QString& midiFile, const QString& soundFont, const QS
     return written;
 }
 
+}  // namespace
 }  // namespace korvane::platform
+
+// The plugin's two entry points (fluidsynth_plugin.h), with C names for the loader to find.
+extern "C" __attribute__((visibility("default"))) korvane::platform::MediaBackend* korvane_fluidsynth_backend(
+    const QString* soundFont) {
+    return new korvane::platform::FluidSynthBackend(*soundFont);
+}
+
+extern "C" __attribute__((visibility("default"))) bool korvane_fluidsynth_render(const QString* midiFile,
+                                                                                 const QString* soundFont,
+                                                                                 const QString* wavFile,
+                                                                                 QString* error) {
+    return korvane::platform::RenderToWav(*midiFile, *soundFont, *wavFile, error);
+}

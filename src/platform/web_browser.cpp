@@ -1,6 +1,7 @@
 #include "platform/web_browser.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <optional>
 #include <utility>
@@ -14,13 +15,33 @@ BrowserWindowOpener& Opener() {
     return opener;
 }
 
+BrowserFailureHandler& FailureHandler() {
+    static BrowserFailureHandler handler;
+    return handler;
+}
+
+void ReportNoBrowser(const QUrl& url) {
+    if (FailureHandler()) FailureHandler()(url);
+}
+
 void OpenBrowserWindow(const QUrl& url) {
     if (!IsWebAddress(url)) return;
     if (Opener()) {
         Opener()(url);
     } else {
-        QDesktopServices::openUrl(url);
+        OpenInDesktopBrowser(url);
     }
+}
+
+// The character a one-letter escape stands for; any other escaped character stands for itself.
+QChar EscapedCharacter(QChar letter) {
+    constexpr std::pair<char16_t, char16_t> kEscapes[] = {{u'n', u'\n'}, {u'r', u'\r'}, {u't', u'\t'},
+                                                          {u'b', u'\b'}, {u'f', u'\f'}, {u'v', u'\v'},
+                                                          {u'0', u'\0'}};
+    for (const auto& [escape, character] : kEscapes) {
+        if (letter.unicode() == escape) return QChar(character);
+    }
+    return letter;
 }
 
 // Reads a JavaScript string literal at text[pos] (which holds the quote); moves pos past it.
@@ -48,38 +69,12 @@ std::optional<QString> ReadStringLiteral(const QString& text, qsizetype& pos) {
             i += digits;
             return static_cast<char16_t>(code);
         };
-        std::optional<char16_t> code;
-        switch (e.unicode()) {
-            case 'n':
-                value += QLatin1Char('\n');
-                break;
-            case 'r':
-                value += QLatin1Char('\r');
-                break;
-            case 't':
-                value += QLatin1Char('\t');
-                break;
-            case 'b':
-                value += QLatin1Char('\b');
-                break;
-            case 'f':
-                value += QLatin1Char('\f');
-                break;
-            case 'v':
-                value += QLatin1Char('\v');
-                break;
-            case '0':
-                value += QChar(u'\0');
-                break;
-            case 'x':
-            case 'u':
-                code = hex(e == QLatin1Char('x') ? 2 : 4);
-                if (!code) return std::nullopt;
-                value += QChar(*code);
-                break;
-            default:
-                value += e;
-                break;
+        if (e == QLatin1Char('x') || e == QLatin1Char('u')) {
+            const std::optional<char16_t> code = hex(e == QLatin1Char('x') ? 2 : 4);
+            if (!code) return std::nullopt;
+            value += QChar(*code);
+        } else {
+            value += EscapedCharacter(e);
         }
     }
     return std::nullopt;
@@ -170,6 +165,31 @@ QStringList RunPageScript(const QString& script) {
         Expect(script, pos, QLatin1String(";"));
     }
     return addresses;
+}
+
+// xdg-open hands the address to the desktop's browser. It reports a desktop without one only
+// through its exit status (and standard error), so the status is watched: a failed start or a
+// status other than 0 means no browser window came up. A browser that keeps xdg-open waiting until
+// it closes leaves nothing to report.
+void OpenInDesktopBrowser(const QUrl& url) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, url](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         ReportNoBrowser(url);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, url](int status, QProcess::ExitStatus how) {
+                         if (how != QProcess::NormalExit || status != 0) ReportNoBrowser(url);
+                         process->deleteLater();
+                     });
+    process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
+BrowserFailureHandler SetBrowserFailureHandler(BrowserFailureHandler handler) {
+    return std::exchange(FailureHandler(), std::move(handler));
 }
 
 BrowserWindowOpener SetBrowserWindowOpener(BrowserWindowOpener opener) {

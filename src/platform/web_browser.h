@@ -37,7 +37,15 @@ bool IsWebAddress(const QUrl& url);
 // Runs a script's text; returns the addresses handed to window.open, in order, whether opened or not.
 QStringList RunPageScript(const QString& script);
 
-// Opens a web address in a new browser window (QDesktopServices by default; tests record).
+// Opens a web address in the desktop's browser (xdg-open); when none can be started, the failure
+// handler hears of it, once the launcher has given up.
+void OpenInDesktopBrowser(const QUrl& url);
+
+// Told of every address no browser window could be opened for (nothing by default).
+using BrowserFailureHandler = std::function<void(const QUrl&)>;
+BrowserFailureHandler SetBrowserFailureHandler(BrowserFailureHandler handler);
+
+// Opens a web address in a new browser window (OpenInDesktopBrowser by default; tests record).
 using BrowserWindowOpener = std::function<bool(const QUrl&)>;
 BrowserWindowOpener SetBrowserWindowOpener(BrowserWindowOpener opener);
 

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QScreen>
 #include <QToolTip>
 #include <QWindow>
@@ -21,25 +21,50 @@
 #include <stdexcept>
 #include <utility>
 
+#include "formula/compiled_formula.h"
+#include "formula/evaluator.h"
 #include "formula/number_text.h"
 #include "methods/run_context.h"
 #include "platform/twips.h"
 #include "plot/plot_painter.h"
 #include "plot/plot_window_form.h"
+#include "shell/application_title.h"
+#include "shell/message_box.h"
+#include "shell/shell_texts.h"
+#include "text/files.h"
 
 namespace korvane {
 
+// One curve of a drawing: the formula's text over the interval the walk covers, normalised and
+// compiled when the pointer first asks for its value (the drawing itself never waits for that).
+struct PointerCurve {
+    double from = 0;
+    double to = 0;
+    int piece = 0;  // 1-based place in drawing order; 0 for the one formula of PlotMode::Formula
+    mutable std::string text;
+    mutable std::optional<CompiledFormula> compiled;
+
+    // Whether the drawing's walk samples this curve at x: a piece from its start up to its end (the
+    // next piece starts there), the one formula over its whole interval; a piece walked against the
+    // drawing's direction is not drawn at all.
+    bool Holds(double x, double direction) const {
+        if (piece == 0) return std::min(from, to) <= x && x <= std::max(from, to);
+        if ((to - from) * direction < 0) return false;
+        return direction >= 0 ? from <= x && x < to : to < x && x <= from;
+    }
+
+    std::optional<double> ValueAt(double x) const {
+        if (!compiled) {
+            NormaliseFormula(text);
+            compiled.emplace(text);
+        }
+        const Evaluation y = compiled->Evaluate(x);
+        if (y.Faulty()) return std::nullopt;
+        return y.value;
+    }
+};
+
 namespace {
-
-constexpr char kPlotWindowCaption[] = "散点图";
-constexpr char kCopyPicture[] = "复制图片";
-constexpr char kSavePicture[] = "保存图片…";
-const QString kPictureFilter = QStringLiteral("PNG 图片(*.png) (*.png);;SVG 图片(*.svg) (*.svg)");
-const QString kSaveFailed = QStringLiteral("操作有误！");
-
-QString ApplicationTitle() {
-    return QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size());
-}
 
 PictureFileChooser& Chooser() {
     static PictureFileChooser chooser = [](QWidget* parent) { return AskPictureFile(parent, {}); };
@@ -66,28 +91,47 @@ QPointer<FrmFunPicture>& OpenWindow() {
     return window;
 }
 
-// The intervals of the pieces a request draws, in drawing order: Nodes(k-1)..Nodes(k) for pieces,
-// Nodes(k-1)..Nodes(k+1) for parabolic pieces; nothing for other modes or indices the request lacks.
-std::vector<std::pair<double, double>> PieceSpans(const PlotRequest& request) {
-    std::vector<std::pair<double, double>> spans;
+// The curves a request draws, in drawing order: Formula over XStart..XEnd, piece k over
+// Nodes(k-1)..Nodes(k) or, for parabolic pieces, Nodes(k-1)..Nodes(k+1); nothing for indices the
+// request lacks. Taken before the drawing, which may change the request.
+std::vector<PointerCurve> CurvesOf(const PlotRequest& request) {
+    std::vector<PointerCurve> curves;
+    const auto add = [&curves](double from, double to, int piece, const std::string& text) {
+        curves.push_back({from, to, piece, text, std::nullopt});
+    };
     try {
-        if (request.Mode == PlotMode::Pieces && !request.Nodes.Empty()) {
+        if (request.Mode == PlotMode::Formula) {
+            add(request.XStart, request.XEnd, 0, request.Formula);
+        } else if (request.Mode == PlotMode::Pieces && !request.Nodes.Empty()) {
             for (int k = request.Nodes.Lower() + 1; k <= request.Nodes.Upper(); ++k) {
-                spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k));
+                add(request.Nodes.At(k - 1), request.Nodes.At(k), static_cast<int>(curves.size()) + 1,
+                    request.Pieces.At(k));
             }
         } else if (request.Mode == PlotMode::ParabolicPieces && !request.Pieces.Empty()) {
             for (int k = request.Pieces.Lower(); k <= request.Pieces.Upper(); ++k) {
-                spans.emplace_back(request.Nodes.At(k - 1), request.Nodes.At(k + 1));
+                add(request.Nodes.At(k - 1), request.Nodes.At(k + 1), static_cast<int>(curves.size()) + 1,
+                    request.Pieces.At(k));
             }
         }
     } catch (const std::out_of_range&) {
-        spans.clear();
+        curves.clear();
     }
-    return spans;
+    return curves;
 }
 
+// The direction of the drawing's walk: from the first node to the last, or XStart to XEnd.
+double WalkDirection(const PlotRequest& request) {
+    if (request.Mode == PlotMode::Formula) return request.XEnd - request.XStart;
+    if (request.Nodes.Empty()) return 0;
+    return request.Nodes.Values().back() - request.Nodes.Values().front();
+}
+
+// The window's outer size: the design size, held within the available area of the screen it opens
+// on, so that its title bar stays on the screen at any scale factor.
 QSize WindowSizeInPixels() {
-    return {TwipsToPixels(kPlotWindowWidthTwips), TwipsToPixels(kPlotWindowHeightTwips)};
+    const QSize design(TwipsToPixels(kPlotWindowWidthTwips), TwipsToPixels(kPlotWindowHeightTwips));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? design.boundedTo(screen->availableGeometry().size()) : design;
 }
 
 }  // namespace
@@ -97,11 +141,17 @@ PlotSurface::PlotSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// The image only grows: a window made smaller and larger again shows what it showed before. It is
+// kept at the screen's device pixel ratio, so the picture is as sharp as the screen.
 void PlotSurface::SetSurfaceSize(QSize size) {
     resize(size);
-    if (m_image.size() == size) return;
-    QImage image(size, QImage::Format_RGB32);
-    const int dotsPerMeter = static_cast<int>(std::lround(ScreenDpi() / 0.0254));
+    const qreal ratio = devicePixelRatioF();
+    const QSize kept = m_image.isNull() ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
+    if (!m_image.isNull() && m_image.devicePixelRatio() == ratio && kept.expandedTo(size) == kept) return;
+    const QSize grown = m_image.devicePixelRatio() == ratio ? kept.expandedTo(size) : size;
+    QImage image(grown * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    const int dotsPerMeter = static_cast<int>(std::lround(ScreenDpi() * ratio / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
@@ -111,6 +161,13 @@ void PlotSurface::SetSurfaceSize(QSize size) {
     }
     m_image = std::move(image);
     update();
+}
+
+QImage PlotSurface::Picture(QSize size) const {
+    const qreal ratio = m_image.devicePixelRatio();
+    QImage picture = m_image.copy(QRect(QPoint(0, 0), size * ratio));
+    picture.setDevicePixelRatio(ratio);
+    return picture;
 }
 
 void PlotSurface::Clear() {
@@ -131,7 +188,7 @@ FrmFunPicture::FrmFunPicture(PlotRequest& request, const std::uint32_t& plotColo
       m_picture(new PlotSurface(this)) {
     setObjectName(QStringLiteral("FrmFunPicture"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(kPlotWindowCaption));
+    setWindowTitle(QString::fromUtf8(texts::kPlotWindowCaption));
     resize(WindowSizeInPixels());
     m_picture->move(0, 0);
     m_picture->SetSurfaceSize(OuterSize());
@@ -192,30 +249,41 @@ bool FrmFunPicture::event(QEvent* event) {
 // request as it was, so the next activation tries again.
 void FrmFunPicture::formActivate() {
     if (m_drawing || m_ended) return;
-    const std::vector<std::pair<double, double>> spans = PieceSpans(m_request);
+    std::vector<PointerCurve> curves = CurvesOf(m_request);
+    const double direction = WalkDirection(m_request);
     std::optional<Drawing> drawing = DrawPlotRequest(m_request);
     if (!drawing) return;
     m_drawing = true;
-    m_spans = spans;
-    m_drawnSize = m_picture->Image().size();
+    m_curves = std::make_shared<const std::vector<PointerCurve>>(std::move(curves));
+    m_walkDirection = direction;
+    m_drawnSize = m_picture->size();
     m_drawnColour = m_plotColour;
-    PaintDrawing(m_picture->Image(), *drawing, m_drawnColour);
+    m_picture->Clear();
+    {
+        QPainter painter(&m_picture->Image());
+        PaintDrawing(painter, m_drawnSize, *drawing, m_drawnColour);
+    }
     m_picture->update();
     m_lastDrawing = std::move(drawing);
     if (!m_lastDrawing->Complete()) {
         m_picture->repaint();
-        m_box = new QMessageBox(QMessageBox::NoIcon, ApplicationTitle(),
-                                QString::fromStdString(m_lastDrawing->message), QMessageBox::Ok, this);
+        m_box = MakeMessageBox(this, QString::fromStdString(m_lastDrawing->message), ApplicationTitle(),
+                               MessageButtons::Ok, MessageIcon::None)
+                    .release();
         m_box->setAttribute(Qt::WA_DeleteOnClose);
         m_box->exec();
     }
     m_drawing = false;
 }
 
+QImage FrmFunPicture::DrawnPicture() const {
+    return m_picture->Picture(m_drawnSize);
+}
+
 void FrmFunPicture::CopyPicture() const {
     if (!HasCompleteDrawing()) return;
     auto* data = new QMimeData;
-    data->setImageData(m_picture->Image());
+    data->setImageData(DrawnPicture());
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
     if (WriteDrawingSvg(svg, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())) {
@@ -229,57 +297,63 @@ void FrmFunPicture::SavePictureAs() {
     const std::optional<PictureFile> file = Chooser()(this);
     if (!file) return;
     if (!SavePicture(*file)) {
-        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), kSaveFailed, QMessageBox::Ok, this);
-        box.exec();
+        ShowMessageBox(this, QString::fromUtf8(texts::kOperationFailed), ApplicationTitle(),
+                       MessageButtons::Ok, MessageIcon::None);
     }
 }
 
-// Written through a temporary file that replaces the target only when complete.
+// Painted into memory first, then written by the one file writer: a read-only target or one that
+// is not a regular file is refused, and the old file stays whole until the new one is complete.
 bool FrmFunPicture::SavePicture(const PictureFile& file) const {
     if (!HasCompleteDrawing()) return false;
-    QSaveFile out(file.path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const bool written = file.svg
-                             ? WriteDrawingSvg(out, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())
-                             : m_picture->Image().save(&out, "PNG");
-    if (!written) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    QBuffer picture;
+    picture.open(QIODevice::WriteOnly);
+    const bool painted =
+        file.svg ? WriteDrawingSvg(picture, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())
+                 : DrawnPicture().save(&picture, "PNG");
+    if (!painted) return false;
+    const QByteArray& bytes = picture.data();
+    return text::WriteFile(QFile::encodeName(file.path).toStdString(),
+                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        .Ok();
 }
 
+// x under the pointer and the value there of each curve the drawing samples at that x, both rounded
+// to the digits one pixel of the scale tells apart.
 QString FrmFunPicture::PointerText(QPoint pixel) const {
-    if (!HasCompleteDrawing() || !m_lastDrawing->scale) return {};
+    if (!HasCompleteDrawing() || !m_lastDrawing->scale || !m_curves) return {};
     if (pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= m_drawnSize.width() ||
         pixel.y() >= m_drawnSize.height()) {
         return {};
     }
     const PlotScale& scale = *m_lastDrawing->scale;
     const double width = m_drawnSize.width();
-    const double height = m_drawnSize.height();
-    const double x = scale.left + (pixel.x() + 0.5) / width * (scale.right - scale.left);
-    const double y = scale.top + (pixel.y() + 0.5) / height * (scale.bottom - scale.top);
-    QString text = QStringLiteral("x=%1，y=%2")
-                       .arg(QString::fromStdString(
-                                FormatNumber(RoundToPixel(x, std::abs(scale.right - scale.left) / width))),
-                            QString::fromStdString(
-                                FormatNumber(RoundToPixel(y, std::abs(scale.top - scale.bottom) / height))));
-    QStringList pieces;
-    for (std::size_t k = 0; k < m_spans.size(); ++k) {
-        const auto [from, to] = m_spans[k];
-        if (std::min(from, to) <= x && x <= std::max(from, to)) pieces << QString::number(k + 1);
+    const double unitX = std::abs(scale.right - scale.left) / width;
+    const double unitY = std::abs(scale.top - scale.bottom) / m_drawnSize.height();
+    const double x = RoundToPixel(scale.left + (pixel.x() + 0.5) / width * (scale.right - scale.left), unitX);
+    const auto number = [](double value, double unit) {
+        return QString::fromStdString(FormatNumber(RoundToPixel(value, unit)));
+    };
+    QString text = QStringLiteral("x=") + number(x, unitX);
+    for (const PointerCurve& curve : *m_curves) {
+        if (!curve.Holds(x, m_walkDirection)) continue;
+        const std::optional<double> y = curve.ValueAt(x);
+        if (!y) continue;
+        text += curve.piece == 0
+                    ? QString::fromUtf8(texts::kPointerValue).arg(number(*y, unitY))
+                    : QString::fromUtf8(texts::kPointerPieceValue).arg(curve.piece).arg(number(*y, unitY));
     }
-    if (!pieces.isEmpty()) text += QStringLiteral("，第%1段").arg(pieces.join(u'、'));
     return text;
 }
 
 QMenu* FrmFunPicture::CreatePictureMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PictureMenu"));
-    QAction* copy = menu->addAction(QString::fromUtf8(kCopyPicture), this, &FrmFunPicture::CopyPicture);
+    QAction* copy =
+        menu->addAction(QString::fromUtf8(texts::kCopyPicture), this, &FrmFunPicture::CopyPicture);
     copy->setObjectName(QStringLiteral("CopyPicture"));
-    QAction* save = menu->addAction(QString::fromUtf8(kSavePicture), this, &FrmFunPicture::SavePictureAs);
+    QAction* save =
+        menu->addAction(QString::fromUtf8(texts::kSavePicture), this, &FrmFunPicture::SavePictureAs);
     save->setObjectName(QStringLiteral("SavePicture"));
     for (QAction* action : {copy, save}) {
         action->setEnabled(HasCompleteDrawing());
@@ -332,7 +406,8 @@ void ShowPlotWindow(PlotRequest& request, const std::uint32_t& plotColour) {
 }
 
 std::optional<PictureFile> AskPictureFile(QWidget* parent, const std::function<void(QFileDialog&)>& prepare) {
-    QFileDialog dialog(parent, QString::fromUtf8(kSavePicture), QString(), kPictureFilter);
+    QFileDialog dialog(parent, QString::fromUtf8(texts::kSavePicture), QString(),
+                       QString::fromUtf8(texts::kPictureFilter));
     dialog.setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (prepare) prepare(dialog);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ class QWindow;
 
 namespace korvane {
 
+// A curve of the drawing that the pointer reads (plot_window.cpp).
+struct PointerCurve;
+
 // A drawing surface that keeps its picture in a memory image and repaints from it.
 class PlotSurface : public QWidget {
     Q_OBJECT
@@ -31,8 +35,12 @@ class PlotSurface : public QWidget {
     // Clears the image to white.
     void Clear();
 
+    // The kept image, in device pixels at the screen's ratio; it keeps the largest size it had.
     QImage& Image() { return m_image; }
     const QImage& Image() const { return m_image; }
+
+    // The top-left part of the image that a surface of `size` (device-independent pixels) shows.
+    QImage Picture(QSize size) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +68,9 @@ class FrmFunPicture : public QWidget {
     // shows its coordinates.
     bool HasCompleteDrawing() const { return m_lastDrawing && m_lastDrawing->Complete(); }
 
+    // The drawing as the surface shows it, at the screen's device pixel ratio.
+    QImage DrawnPicture() const;
+
     // The picture to the clipboard, as an image and as SVG.
     void CopyPicture() const;
 
@@ -68,8 +79,9 @@ class FrmFunPicture : public QWidget {
     void SavePictureAs();
     bool SavePicture(const PictureFile& file) const;
 
-    // What the pointer over this pixel of Picture1 reads: the user-scale coordinates and, for
-    // piecewise drawings, the pieces whose interval holds x; empty without a complete drawing.
+    // What the pointer over this pixel of Picture1 reads: x and the value F(x) of the curve drawn
+    // there (for piecewise drawings each piece the drawing samples at x, with its number); empty
+    // without a complete drawing.
     QString PointerText(QPoint pixel) const;
 
     // The context menu of Picture1.
@@ -93,9 +105,10 @@ class FrmFunPicture : public QWidget {
     const std::uint32_t& m_plotColour;
     PlotSurface* m_picture;
     std::optional<Drawing> m_lastDrawing;
-    QSize m_drawnSize;                               // the surface's size when the drawing was made
-    std::uint32_t m_drawnColour = 0;                 // its point colour
-    std::vector<std::pair<double, double>> m_spans;  // the pieces' intervals, for the two pieces modes
+    QSize m_drawnSize;                // the surface's size when the drawing was made
+    std::uint32_t m_drawnColour = 0;  // its point colour
+    std::shared_ptr<const std::vector<PointerCurve>> m_curves;  // what the pointer reads
+    double m_walkDirection = 0;                                 // the sign of the drawing's step
     QPointer<QMessageBox> m_box;
     bool m_armed = true;  // the next activation comes from another window of the program
     bool m_drawing = false;

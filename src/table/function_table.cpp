@@ -12,14 +12,9 @@ constexpr std::string_view kEchoClosing = "此为所输入的函数表。";
 
 // Row separators become "#", entry separators ",", empty lines and separators at line ends vanish.
 std::string NormaliseTableText(std::string_view text) {
-    std::string w = Concat({"#", TrimLeadingBlanks(text), "#"});
-    for (char& c : w) {
-        if (c == '\r' || c == '\n') c = '#';
-    }
-    FoldRuns(w, ' ');
-    for (char& c : w) {
-        if (c == ' ') c = ',';
-    }
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    std::string w = Concat({"#", text, "#"});
+    MarkRowsAndEntries(w);
     FoldRuns(w, '#');
     ReplaceEvery(w, "#,", "#");
     ReplaceEvery(w, ",#", "#");
@@ -49,7 +44,7 @@ std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
     while (true) {
         const std::size_t comma = row.find(',', start);
         const std::size_t end = comma == std::string_view::npos ? row.size() : comma;
-        values.push_back(ReadNumber(std::string(row.substr(start, end - start))));
+        values.push_back(ReadNumber(row.substr(start, end - start)));
         if (values.size() > kTableLimit) {
             beyondLimits = true;
             break;
@@ -60,9 +55,20 @@ std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
     return values;
 }
 
+constexpr std::size_t kEchoCellWidth = 24;
+
+// The number text right-aligned in its cell; number texts are ASCII, one character a column.
+void AppendEchoCell(std::string& echo, double value) {
+    char text[kNumberTextCapacity];
+    const std::size_t length = WriteNumberText(value, false, text);
+    echo.append(kEchoCellWidth - length, ' ');
+    echo.append(text, length);
+}
+
 void AppendEchoRow(std::string& echo, const std::vector<double>& row) {
+    echo.reserve(echo.size() + row.size() * kEchoCellWidth + kCrLf.size());
     for (double v : row) {
-        echo += EchoCell(v);
+        AppendEchoCell(echo, v);
     }
     echo += kCrLf;
 }
@@ -87,8 +93,20 @@ FunctionTable ReadRows(std::string_view text, int rowCount) {
 
 }  // namespace
 
+void MarkRowsAndEntries(std::string& w) {
+    for (char& c : w) {
+        if (c == '\r' || c == '\n') c = '#';
+    }
+    FoldRuns(w, ' ');
+    for (char& c : w) {
+        if (c == ' ') c = ',';
+    }
+}
+
 std::string EchoCell(double value) {
-    return PadLeft(FormatNumber(value), 24);
+    std::string cell;
+    AppendEchoCell(cell, value);
+    return cell;
 }
 
 FunctionTable ReadFunctionTable(std::string_view text) {

@@ -33,6 +33,10 @@ FunctionTable ReadFunctionTable(std::string_view text);
 // Reads the first three rows of the text (nodes, values, derivatives).
 FunctionTable ReadHermiteTable(std::string_view text);
 
+// Marks the rows and entries of a table text held in W: each line break becomes "#" and each run of
+// blanks one ",". The readers above and the linear method's own reading start from it.
+void MarkRowsAndEntries(std::string& w);
+
 // One echo cell: the number's FormatNumber text right-aligned in 24 characters.
 std::string EchoCell(double value);
 

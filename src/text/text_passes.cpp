@@ -11,6 +11,21 @@ void ReplaceEvery(std::string& text, std::string_view from, std::string_view to)
     if (from.empty()) return;
     std::size_t pos = text.find(from);
     if (pos == std::string::npos) return;
+    if (to.size() <= from.size()) {
+        // In place: what is written never passes what is still to be read.
+        char* const data = text.data();
+        char* write = data + pos;
+        std::size_t read = pos;
+        while (pos != std::string::npos) {
+            write = std::copy(data + read, data + pos, write);
+            write = std::copy(to.begin(), to.end(), write);
+            read = pos + from.size();
+            pos = text.find(from, read);
+        }
+        write = std::copy(data + read, data + text.size(), write);
+        text.resize(static_cast<std::size_t>(write - data));
+        return;
+    }
     std::string out;
     out.reserve(text.size());
     std::size_t start = 0;
@@ -25,9 +40,26 @@ void ReplaceEvery(std::string& text, std::string_view from, std::string_view to)
 }
 
 void FoldRuns(std::string& text, char c) {
-    for (std::size_t length : {9, 7, 5, 3, 2, 2}) {
-        ReplaceEvery(text, std::string(length, c), std::string(1, c));
+    // A pass replacing runs of k by one leaves a run of L as L / k + L % k, separate from every other
+    // run: so each run is folded on its own, in one walk and in place.
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < text.size();) {
+        if (text[read] != c) {
+            text[write++] = text[read++];
+            continue;
+        }
+        const std::size_t start = read;
+        while (read < text.size() && text[read] == c) {
+            ++read;
+        }
+        std::size_t length = read - start;
+        for (std::size_t k : {9, 7, 5, 3, 2, 2}) {
+            length = length / k + length % k;
+        }
+        write = static_cast<std::size_t>(
+            std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(write), length, c) - text.begin());
     }
+    text.resize(write);
 }
 
 std::string Concat(std::initializer_list<std::string_view> parts) {

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_reference.h"
+#include "analysis/sample_results.h"
 #include "formula/evaluator.h"
 
 namespace korvane {
@@ -38,6 +40,18 @@ double AsEvaluated(const AnalysisCase& c, int piece, double x) {
     return EvaluateFormula(canonical, x).value;
 }
 
+}  // namespace
+}  // namespace korvane
+
+namespace korvane::reference {
+void PrintTo(const AnalysisCase& c, std::ostream* out) {
+    *out << c.name;
+}
+}  // namespace korvane::reference
+
+namespace korvane {
+namespace {
+
 class AnalysisCases : public ::testing::TestWithParam<AnalysisCase> {};
 
 TEST_P(AnalysisCases, ValueIsTheEvaluatedPieceAndExactToRounding) {
@@ -54,8 +68,27 @@ TEST_P(AnalysisCases, ValueIsTheEvaluatedPieceAndExactToRounding) {
     }
 }
 
+// All x of a case at once, in the order asked, whatever their order on the axis.
+TEST_P(AnalysisCases, ManyPointsAtOnceAreThePointsOneByOne) {
+    const AnalysisCase& c = GetParam();
+    const RunResult result = ResultOf(c);
+    std::vector<double> xs;
+    for (const auto& want : c.points)
+        xs.push_back(want.x);
+    const std::vector<PointAnalysis> got = AnalysePoints(result, xs);
+    ASSERT_EQ(got.size(), xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const PointAnalysis one = AnalysePoint(result, xs[i]);
+        EXPECT_EQ(got[i].x, xs[i]);
+        EXPECT_EQ(got[i].piece, one.piece) << xs[i];
+        EXPECT_EQ(got[i].value, one.value) << xs[i];
+        EXPECT_EQ(got[i].d1, one.d1) << xs[i];
+        EXPECT_EQ(got[i].outside, one.outside) << xs[i];
+    }
+}
+
 // The derivatives come from the compiled form's jets.
-TEST_P(AnalysisCases, DISABLED_DerivativesAreExactToRounding) {
+TEST_P(AnalysisCases, DerivativesAreExactToRounding) {
     const AnalysisCase& c = GetParam();
     const RunResult result = ResultOf(c);
     for (const auto& want : c.points) {
@@ -125,11 +158,25 @@ TEST(Analysis, LagrangeThroughThreeNodesGivesTheSquare) {
 
 // The formula language reads x as its 15-digit text; the integral corrects for that with the first
 // derivative, and so comes out as the double nearest to 26/3.
-TEST(Analysis, DISABLED_LagrangeThroughThreeNodesHasTheSquaresDerivativesAndIntegral) {
+TEST(Analysis, LagrangeThroughThreeNodesHasTheSquaresDerivativesAndIntegral) {
     const PointAnalysis point = AnalysePoint(ThreeNodeLagrange(), 2.5);
     EXPECT_DOUBLE_EQ(point.d1, 5.0);
     EXPECT_DOUBLE_EQ(point.d2, 2.0);
     EXPECT_DOUBLE_EQ(Integrate(ThreeNodeLagrange(), 1, 3).value, 26.0 / 3);
+}
+
+// The rule has as many points as the piece's degree needs, also for high degrees.
+TEST(Analysis, AHighDegreeIsIntegratedExactly) {
+    RunResult result;
+    result.x = {-1, 1};
+    result.y = {1, 1};
+    for (int degree : {7, 64, 398, 1999}) {
+        result.pieces = {{"x^" + std::to_string(degree - 1) + "*(x-0.5)", -1, 1, degree}};
+        const double a = 1.0 / (degree + 1);
+        const double b = 0.5 / degree;
+        EXPECT_NEAR(Integrate(result, 0, 1).value, a - b, 1e-14) << degree;
+        EXPECT_NEAR(Integrate(result, -1, 1).value, degree % 2 == 0 ? 2 * a : -2 * b, 1e-14) << degree;
+    }
 }
 
 TEST(Analysis, AResultWithoutPiecesHasNoValues) {
@@ -174,6 +221,15 @@ TEST(Analysis, LeastSquaresResidualsCarryTheFitStatistics) {
     EXPECT_EQ(residuals.fit->degree, 3);
     EXPECT_EQ(residuals.fit->df, 2u);
     EXPECT_EQ(residuals.fit->coefficients.size(), 4u);
+}
+
+TEST(Analysis, TheFitStatisticsAreThoseOfTheExactFit) {
+    const RunResult result = test::LineResult();
+    const ResidualAnalysis residuals = AnalyseResiduals(result);
+    ASSERT_TRUE(residuals.fit.has_value());
+    EXPECT_NEAR(residuals.fit->sse, 0.7, 1e-13);
+    EXPECT_NEAR(residuals.fit->r2, 1 - 0.7 / 18.75, 1e-13);
+    EXPECT_NEAR(residuals.maxResidual, 0.7, 1e-13);
 }
 
 TEST(Analysis, AnalyseAnswersInTheOrderAsked) {

@@ -1,13 +1,20 @@
 // FrmAbout: caption, labels, link labels and what a click on them opens; one dialog at a time.
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/about_dialog.h"
 #include "app/about_exit.h"
 #include "app/expected_texts.h"
 #include "app/maker_info.h"
+#include "platform/web_browser.h"
 #include "support/gui_fixture.h"
 
 namespace korvane {
@@ -66,6 +73,65 @@ TEST_F(AboutDialog, OneModelessDialogThatCloseAboutDialogCloses) {
     CloseAboutDialog();
     EXPECT_EQ(count(), 0);
     CloseAboutDialog();
+}
+
+// A link clicked on a desktop without a browser: the launcher is missing, or finds no browser and
+// fails. The user is told so in Chinese, with the address to copy; a launcher that succeeds is quiet.
+TEST_F(AboutDialog, ALinkWithoutABrowserShowsTheAddressToCopy) {
+    platform::SetBrowserWindowOpener({});  // the desktop's own launcher, found on PATH
+    QList<QUrl> unopened;
+    const platform::BrowserFailureHandler saved = platform::SetBrowserFailureHandler([&](const QUrl& url) {
+        unopened << url;
+        ShowNoBrowserMessage(url);
+    });
+    const QByteArray path = qgetenv("PATH");
+    const struct {
+        const char* name;
+        const char* launcher;  // the script of a stand-in xdg-open; nullptr: there is none
+        bool told;
+    } cases[] = {
+        {"no launcher", nullptr, true},
+        {"a launcher without a browser", "echo 'xdg-open: no method available' >&2; exit 3", true},
+        {"a launcher that opens the page", "exit 0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unopened.clear();
+        QTemporaryDir bin;
+        if (c.launcher != nullptr) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\n") + c.launcher + "\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", bin.path().toLocal8Bit() + (c.launcher != nullptr ? ":/bin:/usr/bin" : ""));
+        FrmAbout about;
+        about.show();
+        QTest::mouseClick(about.lblBlog2, Qt::LeftButton);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < (c.told ? 5000 : 500) && unopened.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        qputenv("PATH", path);
+        ASSERT_EQ(unopened.size(), c.told ? 1 : 0);
+        if (!c.told) continue;
+        EXPECT_EQ(unopened[0].toString(), about.lblBlog2->Address());
+        QPointer<QMessageBox> box;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("NoBrowserMessage") && w->isVisible())
+                box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(),
+                  QStringLiteral("没有找到可以打开网页的浏览器。请把下面的网址复制到浏览器中打开：\n") +
+                      about.lblBlog2->Address());
+        EXPECT_TRUE(box->text().startsWith(QString::fromUtf8("没有找到可以打开网页的浏览器")));
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse) << "the address can be copied";
+        box->close();
+    }
+    platform::SetBrowserFailureHandler(saved);
 }
 
 }  // namespace

@@ -53,17 +53,22 @@ TEST_F(CommonModule, WithoutAViewerTheUserIsToldWhichPackageProvidesOne) {
     auto saved = platform::SetProcessLauncher(std::make_unique<test::RecordingLauncher>(&launches));
     test::FakePath path({});
     QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
     QTimer::singleShot(0, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             shown = box->windowTitle() + "|" + box->text();
+            icon = box->icon();
+            buttons = box->standardButtons();
             box->accept();
         }
     });
     ShowHelpFile(nullptr, QStringLiteral("VantrelHelp.CHM"));
     platform::SetProcessLauncher(std::move(saved));
     EXPECT_TRUE(launches.empty());
-    EXPECT_TRUE(shown.startsWith("Korvane|")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("xchm")) << shown.toStdString();
+    EXPECT_EQ(shown, "Korvane|找不到帮助文件查看程序。请安装 Debian 软件包 xchm 后再试。");
+    EXPECT_EQ(icon, QMessageBox::Information);
+    EXPECT_EQ(buttons, QMessageBox::Ok);
 }
 
 TEST_F(CommonModule, TheWebPageIsTheNineLinePageWithTheAddressEscaped) {

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "app/about_dialog.h"
 #include "app/about_exit.h"
@@ -69,28 +71,36 @@ TEST_F(ExitScreen, StartsTheTuneAndScrollsFromJustBelowTheWindow) {
     EXPECT_EQ(ticks, (inner + height) / screen.ScrollStep() + 1);
 }
 
-TEST_F(ExitScreen, ClosingItOtherwiseStopsTheTune) {
-    auto* screen = new FrmExit;
-    screen->show();
-    m_commands.clear();
-    screen->close();
-    EXPECT_EQ(m_commands, (QStringList{"stop tune1", "close tune1"}));
-}
-
-TEST_F(ExitScreen, AClickAnywhereStopsTheTuneAndEndsTheProgram) {
-    ShowExitScreen();
-    FrmExit* screen = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<FrmExit*>(w)) screen = s;
-    ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->isVisible());
-    m_commands.clear();
-    QEventLoop loop;
-    QTimer::singleShot(0, [&] { QTest::mouseClick(screen->Label1, Qt::LeftButton, {}, QPoint(5, 5)); });
-    QTimer::singleShot(5000, [&] { loop.exit(99); });
-    EXPECT_EQ(loop.exec(), 0);
-    EXPECT_EQ(m_commands, (QStringList{"stop tune1", "close tune1"}));
-    delete screen;  // the process goes on to the next test
+// Each way of leaving the screen stops the tune and ends the program's event loop at once.
+TEST_F(ExitScreen, AClickEscOrClosingItStopsTheTuneAndEndsTheProgram) {
+    const struct {
+        const char* name;
+        std::function<void(FrmExit&)> leave;
+    } ways[] = {
+        {"a click on the label",
+         [](FrmExit& s) { QTest::mouseClick(s.Label1, Qt::LeftButton, {}, QPoint(5, 5)); }},
+        {"a click beside it", [](FrmExit& s) { QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(2, 2)); }},
+        {"Esc", [](FrmExit& s) { QTest::keyClick(&s, Qt::Key_Escape); }},
+        {"closing the window", [](FrmExit& s) { s.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ShowExitScreen();
+        QPointer<FrmExit> screen;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<FrmExit*>(w); s && s->isVisible()) screen = s;
+        ASSERT_TRUE(screen);
+        m_commands.clear();
+        // The application's own loop: an ended loop stays ended until exec() starts anew.
+        QTimer::singleShot(0, screen, [&] { way.leave(*screen); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(5000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(m_commands.mid(0, 2), (QStringList{"stop tune1", "close tune1"}));
+        delete screen;  // the process goes on to the next case
+    }
 }
 
 // The main window's closing sequence: the exit screen appears, the About dialog closes, a plot window

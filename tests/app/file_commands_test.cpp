@@ -13,6 +13,7 @@
 
 #include "methods/expected_texts.h"
 #include "support/file_test_support.h"
+#include "text/size_limits.h"
 
 namespace korvane {
 namespace {
@@ -194,7 +195,10 @@ TEST(FileFilter, TheDialogFilterBecomesQtsForm) {
 }
 
 // The size limits of Open, by the file's length in bytes.
+// The refusal starts at the input limit the CLI shares (64 MiB); the question stays above 1500 bytes.
 TEST_F(FileCommandsTest, OpenAsksAboutLargeFilesAndRefusesHugeOnes) {
+    constexpr int kLimit = 64 * 1024 * 1024;
+    static_assert(kLimit == kInputLimit);
     const struct {
         int bytes;
         std::optional<MessageAnswer> answer;  // to the large-file question, when it is asked
@@ -204,10 +208,13 @@ TEST_F(FileCommandsTest, OpenAsksAboutLargeFilesAndRefusesHugeOnes) {
         {1500, {}, true},
         {1501, MessageAnswer::Yes, true},
         {1501, MessageAnswer::No, false},
-        {65535, MessageAnswer::Yes, true},
-        {65536, MessageAnswer::Yes, false},
-        {70000, MessageAnswer::Yes, false},
-        {70000, MessageAnswer::No, false},
+        {65536, MessageAnswer::Yes, true},
+        {300000, MessageAnswer::Yes, true},
+        {300000, MessageAnswer::No, false},
+        {kLimit - 1, MessageAnswer::Yes, true},
+        {kLimit, MessageAnswer::Yes, false},
+        {kLimit + 1, MessageAnswer::Yes, false},
+        {kLimit, MessageAnswer::No, false},
     };
     QString previous;
     for (const auto& c : cases) {
@@ -218,6 +225,7 @@ TEST_F(FileCommandsTest, OpenAsksAboutLargeFilesAndRefusesHugeOnes) {
         WriteBytes(path, content);
         GiveBothAreasText();
         m_host.status = QStringLiteral("before");
+        m_host.chunks.clear();
         if (c.answer) {
             Choose(path, {*c.answer});
         } else {
@@ -228,10 +236,11 @@ TEST_F(FileCommandsTest, OpenAsksAboutLargeFilesAndRefusesHugeOnes) {
         QStringList expected{ScriptedDialogs::OpenBox(previous)};
         previous = path;
         if (c.answer) expected << kLargeFileQuestion;
-        if (c.bytes >= 65536 && c.answer == MessageAnswer::Yes) expected << kTooLargeMessage;
+        if (c.bytes >= kLimit && c.answer == MessageAnswer::Yes) expected << kTooLargeMessage;
         EXPECT_EQ(TakeTranscript(), expected);
         if (c.loads) {
-            EXPECT_EQ(m_host.input.toStdString(), content);
+            EXPECT_TRUE(m_host.input.toStdString() == content);
+            EXPECT_LE(m_host.chunks.size(), 17) << "a large file loads in a few steps";
             EXPECT_TRUE(m_host.result.empty());
             EXPECT_EQ(m_host.status, QFileInfo(path).absoluteFilePath());
         } else {

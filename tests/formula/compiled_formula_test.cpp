@@ -17,6 +17,7 @@
 #include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
 #include "formula/number_text.h"
+#include "formula/number_text_internal.h"
 
 namespace korvane {
 namespace {

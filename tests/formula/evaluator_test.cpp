@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cctype>
 #include <cfenv>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/compiled_formula.h"
@@ -454,6 +456,80 @@ TEST(EvaluateFormula, EndsOnHugeAndDeeplyNestedTexts) {
     }
 }
 
+// Long texts push more operands than the interpreter keeps: it drops those no reduction can reach
+// any more. The compiled form keeps every one, so it is the judge: a long run of operands, then a
+// run of operators that reaches down into them, to about the depth kept.
+TEST(EvaluateFormula, DropsOnlyTheOperandsNoReductionReaches) {
+    // The first six push an operand and leave the operator stack as it was.
+    static const char* operands[] = {"x", "2", "(3)", "x1", "7", "(x)", "(", "sqr"};
+    static const char* operators[] = {"+", "-", "*", "/", "^", "\\", ")", "(", "+5", "(1"};
+    std::mt19937 random(21);
+    std::uniform_int_distribution<int> pushes(9000, 14000);
+    std::uniform_int_distribution<int> reductions(1500, 2600);
+    std::uniform_int_distribution<std::size_t> plain(0, 5);
+    std::uniform_int_distribution<std::size_t> operand(0, std::size(operands) - 1);
+    std::uniform_int_distribution<std::size_t> op(0, std::size(operators) - 1);
+    for (int i = 0; i < 40; ++i) {
+        std::string text = i % 2 == 0 ? "" : "1-(";
+        for (int n = pushes(random); n > 0; --n)
+            text += operands[i % 3 == 2 ? operand(random) : plain(random)];
+        for (int n = reductions(random); n > 0; --n)
+            text += i % 4 < 2 ? "-" : operators[op(random)];
+        for (const double x : {0.0, 1.5}) {
+            const Evaluation e = EvaluateFormula(text, x);
+            const Evaluation compiled = CompiledFormula(text).Evaluate(x);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(e.value), std::bit_cast<std::uint64_t>(compiled.value))
+                << i;
+            ASSERT_EQ(e.StepCount, compiled.StepCount) << i;
+        }
+    }
+}
+
+// A sink that drops every operand the reach allows at every number: the reduction must give the
+// value and passes of the evaluator all the same.
+struct EagerDroppingSink {
+    std::vector<double> values;
+    double Pop() {
+        if (values.empty()) return 0.0;
+        const double v = values.back();
+        values.pop_back();
+        return v;
+    }
+    void Push(double v, std::size_t) { values.push_back(v); }
+    void Operator(char op) {
+        const double b = Pop();
+        const double a = Pop();
+        values.push_back(formula_detail::OperateUnguarded(a, op, b));
+    }
+    void Function(std::uint8_t code) { values.push_back(formula_detail::ApplyFunctionCode(code, Pop())); }
+    std::size_t Size() const { return std::numeric_limits<std::size_t>::max(); }
+    void KeepTop(std::size_t depth) {
+        if (values.size() > depth + 1)
+            values.erase(values.begin() + 1, values.end() - static_cast<std::ptrdiff_t>(depth));
+    }
+};
+
+TEST(EvaluateFormula, ReachesNoOperandBeyondTheDepthItKeeps) {
+    static const char* pieces[] = {"x", "2", "(3)", "x1", "7", "(",  ")",  "sqr",
+                                   "+", "-", "*",   "/",  "^", "\\", "+5", "-x"};
+    std::mt19937 random(23);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 60);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text += pieces[piece(random)];
+        const double x = i % 2 == 0 ? 0.0 : 1.5;
+        const std::string t = formula_detail::WorkingText(text, formula_detail::SubstitutedX(x));
+        EagerDroppingSink sink;
+        const int steps = formula_detail::Reduce(t, EvaluationLimit(t.size()), sink);
+        const Evaluation e = EvaluateFormula(text, x);
+        const double bottom = sink.values.empty() ? 0.0 : sink.values.front();
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(bottom), std::bit_cast<std::uint64_t>(e.value)) << text;
+        ASSERT_EQ(steps, e.StepCount) << text;
+    }
+}
+
 TEST(EvaluateFormula, LeavesTheCallersFloatingPointFlagsAlone) {
     const char* formulas[] = {"1/0",  "0/0",   "10^400", "1e308*10", "sqr(-1)",   "log(0)", "exp(1000)",
                               "7\\0", "2^0.5", "1e400",  "1e-400",   "tan(pi/2)", "abc"};
@@ -483,6 +559,122 @@ TEST(ReadNumber, ReadsATableEntryAsAFormulaAtZero) {
     EXPECT_EQ(ReadNumber("x+5"), 5);
     EXPECT_EQ(ReadNumber("-3"), -3);
     EXPECT_EQ(ReadNumber("1E-05"), 1e-5);
+}
+
+// The reading as the formula language defines it: normalised, then evaluated at x = 0.
+double ReadByTheEvaluator(std::string_view token) {
+    std::string text(token);
+    NormaliseFormula(text);
+    return EvaluateFormula(text, 0.0).value;
+}
+
+// Tokens near and in the plain-number form: sign, digits, point, exponent in random combinations,
+// with the pieces that take a token out of that form (blanks, a second point or sign, "d", "&H",
+// letters) and very long digit runs.
+std::vector<std::string> GeneratedTokens() {
+    std::vector<std::string> tokens = {
+        "0",
+        "-0",
+        "+0",
+        ".0",
+        "-.0",
+        "+.0",
+        "-.0e5",
+        "0.",
+        "-0.",
+        ".",
+        "-",
+        "+",
+        "e5",
+        "1e",
+        "1e+",
+        "1e-",
+        "-1e-400",
+        "1e-400",
+        "+1e-400",
+        "-0e-400",
+        "1e400",
+        "-1e400",
+        "1E+5",
+        "1e+05",
+        "1E-05",
+        "2.50",
+        "1.2.3",
+        "--5",
+        "+-5",
+        "-+5",
+        "1d5",
+        "1D-5",
+        " 5",
+        "5 ",
+        "\t5",
+        "-\t5",
+        "5\n",
+        "&h1F",
+        "&H",
+        "&o17",
+        "-&h1",
+        "&O9",
+        "pi",
+        "-pi",
+        "x",
+        "-x",
+        "2x",
+        "1,2",
+        "(1)",
+        "1e5.5",
+        "00001",
+        "1e0005",
+        "9" + std::string(400, '9'),
+        "0." + std::string(400, '0') + "1",
+        "1" + std::string(5000, '0'),
+        "." + std::string(330, '0') + "5",
+        "1e-" + std::string(30, '9'),
+        "4.9406564584124654e-324",
+        "2.4703282292062327e-324",
+        "2.4703282292062328e-324",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "179769313486231580793728971405301e276",
+    };
+    static const char* pieces[] = {"0",    "1",     "5",  "9",  "12345678901234567890",
+                                   ".",    "e",     "E",  "+",  "-",
+                                   "e-",   "E+",    "d",  " ",  "&h",
+                                   "&o",   "x",     "pi", "(",  "3",
+                                   "exp(", "log10", ")",  "*-", "2*"};
+    std::mt19937 random(22);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 8);
+    std::uniform_int_distribution<int> digits(0, 40);
+    std::uniform_int_distribution<int> exponent(-400, 400);
+    std::uniform_int_distribution<int> coin(0, 3);
+    for (int i = 0; i < 40000; ++i) {
+        std::string t;
+        if (i % 2 == 0) {  // the plain form: sign, digits, point, digits, exponent
+            const char* signs[] = {"", "", "-", "+"};
+            t += signs[coin(random)];
+            for (int n = digits(random); n > 0; --n)
+                t += static_cast<char>('0' + random() % 10);
+            if (coin(random) != 0) t += '.';
+            for (int n = coin(random) == 0 ? digits(random) : 0; n > 0; --n)
+                t += static_cast<char>('0' + random() % 10);
+            if (coin(random) == 0) t += (coin(random) < 2 ? "e" : "E") + std::to_string(exponent(random));
+            if (coin(random) == 0 && coin(random) == 0) t += "e+3";
+        } else {
+            for (int n = length(random); n > 0; --n)
+                t += pieces[piece(random)];
+        }
+        tokens.push_back(t);
+    }
+    return tokens;
+}
+
+TEST(ReadNumber, ReadsEveryTokenWithTheEvaluatorsValueBitForBit) {
+    for (const std::string& token : GeneratedTokens()) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(ReadNumber(token)),
+                  std::bit_cast<std::uint64_t>(ReadByTheEvaluator(token)))
+            << '"' << token << '"';
+    }
 }
 
 TEST(PrecedenceRelation, FollowsTheTable) {

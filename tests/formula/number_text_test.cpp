@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -70,6 +78,117 @@ TEST(NumberTexts, LeaveTheCallersFloatingPointFlagsAlone) {
         EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), preset);
     }
     std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// The writer as it was first built, by way of the library's 15-digit scientific text: the
+// reference the fast writer must match character for character.
+std::string ReferenceText(double value, bool shortForm) {
+    const std::string lead = shortForm ? " " : "";
+    if (std::isnan(value)) return lead + "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Infinity" : lead + "Infinity";
+    if (value == 0) return lead + "0";
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const bool negative = text[0] == '-';
+    const std::size_t mark = text.find('e');
+    std::string digits;
+    for (char c : text.substr(negative ? 1 : 0, mark - (negative ? 1 : 0)))
+        if (c != '.') digits.push_back(c);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int exponent = std::atoi(std::string(text.substr(mark + 1)).c_str());
+    std::string out = negative ? "-" : lead;
+    if (exponent >= -4 && exponent <= 14) {
+        if (exponent >= 0) {
+            const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+            if (digits.size() <= whole) {
+                out += digits;
+                out.append(whole - digits.size(), '0');
+            } else {
+                out.append(digits, 0, whole);
+                out += '.';
+                out.append(digits, whole, std::string::npos);
+            }
+        } else {
+            if (!shortForm) out += '0';
+            out += '.';
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out += digits;
+        }
+        return out;
+    }
+    out += digits[0];
+    if (digits.size() > 1) {
+        out += '.';
+        out.append(digits, 1, std::string::npos);
+    }
+    out += exponent < 0 ? "E-" : "E+";
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+    return out;
+}
+
+// Doubles where the writer's decisions change: every power of ten and its neighbours (the form
+// boundaries and the rounding up to a new exponent), the 15-digit ties (..5 at the 16th digit),
+// subnormals, the extremes, zeros and non-finite values; then random bit patterns and random values
+// of every magnitude.
+std::vector<double> WriterProbes() {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  kInf,
+                                  -kInf,
+                                  kNaN,
+                                  -kNaN,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  1e15 + 5,
+                                  1e15 + 15,
+                                  2e15 + 10,
+                                  123456789012345.5,
+                                  0.5,
+                                  1.5,
+                                  2.5};
+    for (int k = -325; k <= 309; ++k) {
+        double p = 0;
+        const std::string text = "1e" + std::to_string(k);
+        std::from_chars(text.data(), text.data() + text.size(), p);
+        for (const double base :
+             {p, 9.999999999999995 * p, 9.99999999999999 * p, 5 * p, 1.000000000000005 * p}) {
+            double v = base;
+            for (int step = 0; step < 3; ++step)
+                v = std::nextafter(v, 0.0);
+            for (int step = 0; step < 6; ++step, v = std::nextafter(v, kInf)) {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+        }
+    }
+    std::mt19937_64 random(20);
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(std::bit_cast<double>(random()));
+    std::uniform_real_distribution<double> exponent(-330, 310);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    for (std::uint64_t bits = 1; bits < 1000; ++bits)
+        values.push_back(std::bit_cast<double>(bits * 0x10001));
+    return values;
+}
+
+TEST(NumberTexts, WriteWhatTheLibrarysScientificFormGivesForEveryDouble) {
+    for (const double v : WriterProbes()) {
+        for (const bool shortForm : {false, true}) {
+            const std::string expected = ReferenceText(v, shortForm);
+            const std::string written = shortForm ? FormatShortNumber(v) : FormatNumber(v);
+            ASSERT_EQ(written, expected) << std::bit_cast<std::uint64_t>(v);
+            char buffer[kNumberTextCapacity];
+            ASSERT_EQ(std::string_view(buffer, WriteNumberText(v, shortForm, buffer)), expected);
+        }
+    }
 }
 
 TEST(CleanSigns, FoldsDoubledSignsInEitherOrder) {

@@ -70,7 +70,7 @@ TEST(HelpFile, HoldsTheGeneralPagesAndTheContents) {
     QTemporaryDir dir;
     const QString root = ExtractHelp(dir);
     for (const char* page : {"index.html", "input.html", "formula.html", "methods.html", "plot.html",
-                             "files.html", "display.html", "menus.html"})
+                             "analysis.html", "files.html", "display.html", "menus.html"})
         EXPECT_FALSE(ReadPage(root + QLatin1Char('/') + QLatin1String(page)).isEmpty()) << page;
     const QString formula = ReadPage(root + QStringLiteral("/formula.html"));
     for (const char* quirk :

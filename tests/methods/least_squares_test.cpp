@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "methods/expected_texts.h"
 #include "methods/least_squares_reference.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
+#include "methods/polynomial_fit.h"
 #include "methods/scripted_context.h"
 #include "support/spline_helpers.h"
 
@@ -284,6 +291,284 @@ TEST(LeastSquares, ExactPolynomialDataKeepShortTexts) {
         ScriptedContext run(c.input, {c.degree, "no"});
         RunLeastSquares(run);
         EXPECT_EQ(CurveLine(run.ResultText()), c.curve) << c.input << " degree " << c.degree;
+    }
+}
+
+// The two lines of a reference table as numbers (plain decimals, as the reference writes them).
+std::pair<std::vector<double>, std::vector<double>> Points(std::string_view table) {
+    const auto lineEnd = table.find("\r\n");
+    std::vector<double> rows[2];
+    for (int r = 0; r < 2; ++r) {
+        std::istringstream line(std::string(r == 0 ? table.substr(0, lineEnd) : table.substr(lineEnd + 2)));
+        for (double v; line >> v;)
+            rows[r].push_back(v);
+    }
+    return {rows[0], rows[1]};
+}
+
+// Whether the run showed the accuracy warning, and the box before the plot question.
+bool Warned(const ScriptedContext& run) {
+    const auto& boxes = run.Transcript();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (!boxes[i].prompt.starts_with(texts::kAccuracyWarningLead)) continue;
+        EXPECT_EQ(boxes[i].kind, BoxKind::Message);
+        EXPECT_EQ(boxes[i].title, expected::kApplicationTitle);
+        EXPECT_TRUE(i + 1 < boxes.size() && boxes[i + 1].prompt == expected::kPlotQuestion);
+        return true;
+    }
+    return false;
+}
+
+// The run keeps its result as data once the curve is written: the table, the curve exactly as
+// printed over the points' range, and the fit with its unrounded coefficients.
+TEST(LeastSquares, KeepsTheResultOnceTheCurveIsWritten) {
+    ScriptedContext run("3 0 1 2\r\n7 1 3 5", {"1", "no"});
+    RunLeastSquares(run);
+    ASSERT_TRUE(run.Result().has_value());
+    const RunResult& result = *run.Result();
+    EXPECT_EQ(result.method, "least-squares");
+    EXPECT_EQ(result.x, (std::vector<double>{3, 0, 1, 2}));
+    EXPECT_EQ(result.y, (std::vector<double>{7, 1, 3, 5}));
+    EXPECT_EQ(result.shape, ResultShape::Single);
+    ASSERT_EQ(result.pieces.size(), 1u);
+    EXPECT_EQ(result.pieces[0].formula, " 1+2*x^1");
+    EXPECT_EQ(result.pieces[0].from, 0.0);
+    EXPECT_EQ(result.pieces[0].to, 3.0);
+    EXPECT_EQ(result.pieces[0].degree, 1);
+    ASSERT_TRUE(result.fit.has_value());
+    EXPECT_EQ(result.fit->x, result.x);
+    EXPECT_EQ(result.fit->y, result.y);
+    EXPECT_EQ(result.fit->degree, 1);
+    EXPECT_EQ(result.fit->coefficients, (std::vector<double>{1, 2}));
+
+    // The unrounded coefficients, not the printed ones.
+    ScriptedContext third("0 1 2 3\r\n0 0 1 0", {"0", "no"});
+    RunLeastSquares(third);
+    ASSERT_TRUE(third.Result().has_value());
+    EXPECT_EQ(third.Result()->pieces[0].formula, " 0.25");
+    EXPECT_EQ(third.Result()->fit->coefficients, std::vector<double>{0.25});
+
+    // No curve, no result: refused tables, Cancel, a degree refused.
+    for (const auto& [input, answers] : {std::pair{"0 1\r\n1 2", std::vector<std::string>{}},
+                                         std::pair{"0 1 2\r\n1 2 6", std::vector<std::string>{"2", "no"}},
+                                         std::pair{"1 1 1\r\n2 3 4", std::vector<std::string>{"1"}},
+                                         std::pair{"0 1 2\r\n1 2 6", std::vector<std::string>{"-1"}}}) {
+        std::vector<ScriptedAnswer> scripted;
+        for (const std::string& a : answers)
+            scripted.push_back(ScriptedAnswer::Typed(a));
+        ScriptedContext refused(input, scripted);
+        RunLeastSquares(refused);
+        EXPECT_FALSE(refused.Result().has_value()) << input;
+    }
+}
+
+// A curve whose printed coefficients cancel in double precision gets the warning before the plot
+// question: degree 40 on x from 2000 to 6681, and among the reference tables those whose printed
+// curves, evaluated in double precision, miss the exact fit by more than a thousandth of its residual
+// (yearly x at degree 5 misses it by 2.8 even taken as exact decimals; x = 2000 + i/7 at degree 5 by
+// 0.0035 on values of sin). Curves that reproduce the fit do not, the yearly cubic included.
+TEST(LeastSquares, WarnsWhenThePrintedCurveLosesTheFit) {
+    std::string xs, ys;
+    for (int i = 0; i < 32767; ++i) {
+        xs += FormatNumber(2000 + i / 7.0) + " ";
+        ys += FormatNumber(std::sin(i / 7.0)) + " ";
+    }
+    ScriptedContext lost(xs + "\r\n" + ys, {"40", "no"});
+    RunLeastSquares(lost);
+    EXPECT_TRUE(Warned(lost));
+    EXPECT_TRUE(lost.Result().has_value());
+    EXPECT_EQ(lost.Transcript().size(), 3u);
+
+    const std::set<std::string_view> lostCurves = {"yearly x, degree 5", "x clustered at 3, degree 10",
+                                                   "x clustered at 1000, degree 10",
+                                                   "x = 2000 + i/7, degree 5"};
+    std::vector<std::tuple<std::string, std::string, int>> cases = {
+        {"worked example", "0 1 2 3\r\n1 3 5 7", 1}, {"the mean", "0 1 2\r\n1 2 6", 0}};
+    for (const auto& c : reference::kLeastSquaresCases)
+        cases.emplace_back(c.name, c.table, c.degree);
+    for (const auto& c : reference::kFitStatisticsCases)
+        cases.emplace_back(c.name, c.table, c.degree);
+    for (const auto& [name, table, degree] : cases) {
+        ScriptedContext run(table, {std::to_string(degree), "no"});
+        RunLeastSquares(run);
+        EXPECT_EQ(Warned(run), lostCurves.contains(name)) << name;
+    }
+}
+
+constexpr FitArithmetic kArithmetics[] = {FitArithmetic::Plain, FitArithmetic::Fma, FitArithmetic::Lanes};
+
+// The power sums of the normal equations bit for bit as the loop of std::pow calls gives them (as the
+// text writes them), with every
+// arithmetic, on abscissae that take every route: exact powers, powers near a rounding midpoint, negative and
+// zero x, powers that overflow or underflow on the way, subnormal, infinite and undefined x.
+TEST(PowerSums, AreThoseOfPowCallsBitForBit) {
+    std::vector<std::vector<double>> tables;
+    std::vector<double> weekly, wide, years, small;
+    for (int i = 0; i < 1003; ++i) {
+        weekly.push_back(2000 + i / 7.0);
+        wide.push_back(std::ldexp(std::sin(i * 1.3), (i % 61) - 30));
+        years.push_back(2000 + i % 11);
+        small.push_back((i % 2 == 0 ? -1 : 1) * std::ldexp(1.0 + i / 1024.0, -(i % 400)));
+    }
+    tables = {weekly,
+              wide,
+              years,
+              small,
+              {0.0, -0.0, 1.0, -1.0, 2.0, 0.5, -3.0, 1e300, -1e-300, 4e-320, 1e-310},
+              {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+               std::numeric_limits<double>::quiet_NaN(), 7.0, 1.1}};
+    // Undefined values compare as such (their sign bit is not part of the arithmetic's result).
+    auto bits = [](double v) {
+        return std::isnan(v) ? 0x7ff8000000000000u : std::bit_cast<std::uint64_t>(v);
+    };
+    for (const FitArithmetic level : kArithmetics)
+        for (const auto& x : tables) {
+            LimitFitArithmetic(level);
+            std::vector<double> y(x.size());
+            for (std::size_t i = 0; i < x.size(); ++i)
+                y[i] = std::cos(3.0 * static_cast<double>(i)) * 10;
+            for (int m : {0, 1, 3, 40, 130, 1000}) {
+                const NormalEquationSums sums = PowerSums(x, y, m);
+                ASSERT_EQ(sums.S.size(), static_cast<std::size_t>(2 * m + 1));
+                ASSERT_EQ(sums.b.size(), static_cast<std::size_t>(m + 1));
+                EXPECT_EQ(sums.S[0], static_cast<double>(x.size()));
+                for (int k = 1; k <= 2 * m; ++k) {
+                    double expected = 0;
+                    for (double v : x)
+                        expected = expected + std::pow(v, k);
+                    ASSERT_EQ(bits(sums.S[k]), bits(expected))
+                        << "S(" << k << ") of table " << x[1] << ", degree " << m;
+                }
+                for (int r = 0; r <= m; ++r) {
+                    double expected = 0;
+                    for (std::size_t i = 0; i < x.size(); ++i)
+                        expected = expected + std::pow(x[i], r) * y[i];
+                    ASSERT_EQ(bits(sums.b[r]), bits(expected))
+                        << "b(" << r << ") of table " << x[1] << ", degree " << m;
+                }
+            }
+        }
+    LimitFitArithmetic(FitArithmetic::Lanes);
+}
+
+// Every arithmetic the CPU may offer writes the same result texts (the passes round alike).
+TEST(LeastSquares, EveryArithmeticWritesTheSameText) {
+    std::vector<std::pair<std::string, int>> cases;
+    for (const auto& c : reference::kFitStatisticsCases)
+        cases.emplace_back(c.table, c.degree);
+    for (int degree : {3, 30, 150}) {
+        std::string xs, ys;
+        for (int i = 0; i < 2003; ++i) {
+            xs += FormatNumber(2000 + i / 7.0) + " ";
+            ys += FormatNumber(std::sin(i / 7.0) + i % 3) + " ";
+        }
+        cases.emplace_back(xs + "\r\n" + ys, degree);
+    }
+    for (const auto& [table, degree] : cases) {
+        std::string texts[3];
+        for (std::size_t level = 0; level < 3; ++level) {
+            LimitFitArithmetic(kArithmetics[level]);
+            ScriptedContext run(table, {std::to_string(degree), "no"});
+            RunLeastSquares(run);
+            texts[level] = run.ResultText();
+        }
+        LimitFitArithmetic(FitArithmetic::Lanes);
+        EXPECT_EQ(texts[1], texts[0]) << "degree " << degree;
+        EXPECT_EQ(texts[2], texts[0]) << "degree " << degree;
+    }
+}
+
+// 12 significant digits of an exact value.
+::testing::AssertionResult AgreesTo12Digits(double computed, double exact) {
+    if (std::fabs(computed - exact) <= 1e-12 * std::fabs(exact)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << computed << " against the exact " << exact << " (relative error "
+                                         << std::fabs(computed - exact) / std::fabs(exact) << ")";
+}
+
+// Against the exact statistics of the typed doubles (rational arithmetic, square roots to 40 digits):
+// yearly x up to degree 5, x clustered at 3 and at 1000 at degree 10, data within rounding of a cubic.
+TEST(FitStatistics, AgreeWithTheExactStatistics) {
+    for (const auto& c : reference::kFitStatisticsCases) {
+        const auto [x, y] = Points(c.table);
+        const FitStatistics s = ComputeFitStatistics(x, y, c.degree);
+        EXPECT_EQ(s.n, static_cast<std::size_t>(c.n)) << c.name;
+        EXPECT_EQ(s.degree, c.degree) << c.name;
+        EXPECT_EQ(s.df, static_cast<std::size_t>(c.df)) << c.name;
+        EXPECT_TRUE(AgreesTo12Digits(s.sse, c.sse)) << c.name << ": SSE";
+        EXPECT_TRUE(AgreesTo12Digits(s.rsd, c.rsd)) << c.name << ": rsd";
+        EXPECT_TRUE(AgreesTo12Digits(s.r2, c.r2)) << c.name << ": R²";
+        EXPECT_TRUE(AgreesTo12Digits(s.r2Adjusted, c.r2Adjusted)) << c.name << ": adjusted R²";
+        EXPECT_TRUE(AgreesTo12Digits(s.f, c.f)) << c.name << ": F";
+        ASSERT_EQ(s.sd.size(), c.sd.size()) << c.name;
+        ASSERT_EQ(s.coefficients.size(), c.sd.size()) << c.name;
+        for (std::size_t k = 0; k < c.sd.size(); ++k)
+            EXPECT_TRUE(AgreesTo12Digits(s.sd[k], c.sd[k])) << c.name << ": sd of a(" << k << ")";
+    }
+}
+
+// Data lying exactly on a polynomial of the fitted degree: the exact SSE, rsd and deviations are 0,
+// R² and its adjustment 1 and F infinite; printed as such or within 1e-13 of the data's scale.
+TEST(FitStatistics, ExactPolynomialDataHaveNoResidual) {
+    const struct {
+        const char* table;
+        int degree;
+    } cases[] = {
+        {"0 1 2 3\r\n1 3 5 7", 1},
+        {"2000 2001 2002 2003 2004 2005\r\n4000000 4004001 4008004 4012009 4016016 4020025", 2},
+        {"-2 -1 0 0.5 1 2 3\r\n7 3.5 1 0.125 -0.5 -1 -0.5", 3},
+    };
+    for (const auto& c : cases) {
+        const auto [x, y] = Points(c.table);
+        double scale = 0;
+        for (double v : y)
+            scale = std::max(scale, std::fabs(v));
+        const FitStatistics s = ComputeFitStatistics(x, y, c.degree);
+        EXPECT_LE(s.sse, 1e-26 * scale * scale) << c.table;
+        EXPECT_LE(s.rsd, 1e-13 * scale) << c.table;
+        EXPECT_NEAR(s.r2, 1.0, 1e-13) << c.table;
+        EXPECT_NEAR(s.r2Adjusted, 1.0, 1e-13) << c.table;
+        EXPECT_GT(s.f, 1e20) << c.table;
+        for (double sd : s.sd)
+            EXPECT_LE(sd, 1e-13 * scale) << c.table;
+    }
+}
+
+// Without degrees of freedom, for degree 0, for y without spread and for points that cannot be fitted
+// the statistics without meaning are undefined; nothing fails.
+TEST(FitStatistics, StatisticsWithoutMeaningAreUndefined) {
+    const std::vector<double> x = {0, 1, 2, 4}, y = {1, 2, 6, 3};
+    const FitStatistics interpolation = ComputeFitStatistics(x, y, 3);
+    EXPECT_EQ(interpolation.df, 0u);
+    EXPECT_LE(interpolation.sse, 1e-26);
+    EXPECT_NEAR(interpolation.r2, 1.0, 1e-13);
+    for (double v : {interpolation.rsd, interpolation.r2Adjusted, interpolation.f})
+        EXPECT_TRUE(std::isnan(v));
+    for (double sd : interpolation.sd)
+        EXPECT_TRUE(std::isnan(sd));
+
+    // Degree 0: the mean, R² 0, no F; the deviation of the mean is rsd / sqrt(n).
+    const FitStatistics mean = ComputeFitStatistics(x, y, 0);
+    EXPECT_DOUBLE_EQ(mean.coefficients.at(0), 3.0);
+    EXPECT_DOUBLE_EQ(mean.sse, 14.0);
+    EXPECT_EQ(mean.r2, 0.0);
+    EXPECT_EQ(mean.r2Adjusted, 0.0);
+    EXPECT_TRUE(std::isnan(mean.f));
+    EXPECT_DOUBLE_EQ(mean.sd.at(0), std::sqrt(14.0 / 3) / 2);
+
+    const FitStatistics flat = ComputeFitStatistics(x, {5, 5, 5, 5}, 1);
+    EXPECT_EQ(flat.sse, 0.0);
+    EXPECT_EQ(flat.rsd, 0.0);
+    EXPECT_TRUE(std::isnan(flat.r2) && std::isnan(flat.r2Adjusted) && std::isnan(flat.f));
+
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [px, py, m] :
+         {std::tuple{x, std::vector<double>{1, inf, 6, 3}, 1}, std::tuple{x, y, 4},
+          std::tuple{std::vector<double>{}, std::vector<double>{}, 1}, std::tuple{x, y, -1}}) {
+        const FitStatistics s = ComputeFitStatistics(px, py, m);
+        EXPECT_EQ(s.n, px.size());
+        EXPECT_TRUE(std::isnan(s.sse) && std::isnan(s.r2) && std::isnan(s.f)) << m;
+        for (double sd : s.sd)
+            EXPECT_TRUE(std::isnan(sd)) << m;
     }
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -26,6 +30,7 @@
 #include "plot/plot_painter.h"
 #include "plot/plot_window.h"
 #include "plot/plot_window_form.h"
+#include "support/files.h"
 #include "support/qt_application.h"
 
 namespace korvane {
@@ -37,6 +42,7 @@ struct SeenBox {
     std::string text;
     std::string title;
     int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 // Closes every modal message box that comes up, noting what it showed.
@@ -48,7 +54,7 @@ class BoxWatchdog {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !box->isVisible()) return;
             seen.push_back({box->text().toStdString(), box->windowTitle().toStdString(),
-                            static_cast<int>(box->buttons().size())});
+                            static_cast<int>(box->buttons().size()), box->icon()});
             box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
         });
         m_timer.start(10);
@@ -59,14 +65,7 @@ class BoxWatchdog {
     QTimer m_timer;
 };
 
-// Runs the event loop until the condition holds or the time is up.
-bool SpinUntil(const std::function<bool()>& done, int milliseconds = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using test::SpinUntil;
 
 void Spin(int milliseconds) {
     SpinUntil([] { return false; }, milliseconds);
@@ -120,8 +119,9 @@ TEST(PlotWindow, IsTheCaptionedCentredWindowWithItsSurface) {
     EXPECT_EQ(picture->objectName(), "Picture1");
     EXPECT_EQ(picture->pos(), QPoint(0, 0));
     EXPECT_EQ(picture->size(), window->frameGeometry().size());
-    EXPECT_EQ(picture->Image().size(), picture->size());
-    EXPECT_EQ(CountPixels(picture->Image(), QColor(Qt::white).rgb()), expected.width() * expected.height());
+    const QImage shown = picture->Picture(picture->size());
+    EXPECT_EQ(shown.size(), picture->size());
+    EXPECT_EQ(CountPixels(shown, QColor(Qt::white).rgb()), expected.width() * expected.height());
     window->close();
 }
 
@@ -137,7 +137,8 @@ TEST(PlotWindow, ACompleteDrawingIsKeptThroughResizeAndActivation) {
     ASSERT_TRUE(window->LastDrawing());
     EXPECT_EQ(window->LastDrawing()->points.size(), 401u);
     const QRgb red = QColor(255, 0, 0).rgb();
-    const QImage drawn = window->Picture1()->Image();
+    const QImage drawn = window->DrawnPicture();
+    EXPECT_EQ(drawn.size(), window->Picture1()->size());
     const int redPixels = CountPixels(drawn, red);
     EXPECT_GT(redPixels, 100);
 
@@ -145,6 +146,18 @@ TEST(PlotWindow, ACompleteDrawingIsKeptThroughResizeAndActivation) {
     Spin(50);
     EXPECT_EQ(window->Picture1()->size(), window->frameGeometry().size());
     EXPECT_EQ(window->Picture1()->Image().copy(drawn.rect()), drawn);
+
+    // Shrunk and grown again, the window shows the same drawing: the kept image never shrinks.
+    const QSize grown = window->size();
+    window->resize(120, 90);
+    Spin(50);
+    EXPECT_EQ(window->Picture1()->size(), window->frameGeometry().size());
+    window->resize(grown);
+    Spin(50);
+    EXPECT_EQ(window->Picture1()->Image().copy(drawn.rect()), drawn);
+    EXPECT_EQ(window->Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(drawn.rect()),
+              drawn);
+    EXPECT_EQ(window->DrawnPicture(), drawn) << "the picture that leaves the window is the drawing";
 
     QWidget other;
     other.show();
@@ -170,6 +183,7 @@ TEST(PlotWindow, AFaultyFormulaIsReportedOncePerActivationAndRetried) {
     EXPECT_EQ(watchdog.seen[0].text, expected::kFaultyFormulaMessage);
     EXPECT_EQ(watchdog.seen[0].title, expected::kApplicationTitle);
     EXPECT_EQ(watchdog.seen[0].buttons, 1);
+    EXPECT_EQ(watchdog.seen[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(request.Mode, PlotMode::Formula);
 
     // Coming back from its own message box is no activation by the user.
@@ -204,34 +218,49 @@ FrmFunPicture* DrawnWindow(PlotRequest& request) {
     return window;
 }
 
-// The user-scale point the pointer text reads, and the pieces it names.
+// What the pointer text reads: x, and the value of each curve named there ("" for the one formula).
 struct PointerReading {
     double x = 0;
-    double y = 0;
-    QString pieces;
+    std::vector<std::pair<QString, double>> values;
 };
 std::optional<PointerReading> Read(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^x=(\\S+?)，y=(\\S+?)(?:，第(\\S+)段)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^x=([^，]+)((?:，(?:第\\d+段 )?F\\(x\\)=[^，]+)*)$"));
+    static const QRegularExpression value(QStringLiteral("，(?:第(\\d+)段 )?F\\(x\\)=([^，]+)"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) return std::nullopt;
-    return PointerReading{match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3)};
+    PointerReading reading{match.captured(1).toDouble(), {}};
+    for (auto it = value.globalMatch(match.captured(2)); it.hasNext();) {
+        const QRegularExpressionMatch one = it.next();
+        reading.values.emplace_back(one.captured(1), one.captured(2).toDouble());
+    }
+    return reading;
 }
 
-TEST(PlotWindow, ThePointerReadsTheUserScaleAndThePiecesHoldingX) {
+// A drawing with a user scale far finer than its pixels in y: the value is read from the formula,
+// not from the pointer's height, and rounded to what one pixel resolves.
+TEST(PlotWindow, ThePointerReadsXAndTheValueOfTheCurveDrawnThere) {
     struct Case {
         const char* name;
         PlotRequest request;
         double x;
-        double y;
-        const char* pieces;
+        double pointerY;
+        std::vector<std::pair<QString, double>> values;  // the piece and x + 1, or x*x for the formula
     };
+    PlotRequest square = IdentityRequest();
+    square.Formula = "x*x";
+    square.XEnd = 10;
     const Case cases[] = {
-        {"one formula", IdentityRequest(), 50, 50, ""},
-        {"first of two pieces", PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, 2), 50, 20, "1"},
-        {"second of two pieces", PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, 2), 200, 20, "2"},
-        {"overlapping parabolic pieces", PiecesRequest(PlotMode::ParabolicPieces, {0, 1, 2, 3, 4}, 1, 3), 1.5,
-         1, "1、2"},
-        {"left of every piece", PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, 2), -20, 5, ""},
+        {"one formula", square, 5, 80, {{"", 25}}},
+        {"one formula, the pointer anywhere in y", square, 5, 0, {{"", 25}}},
+        {"first of two pieces", PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, 2), 50, 20, {{"1", 51}}},
+        {"second of two pieces", PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, 2), 200, 20, {{"2", 201}}},
+        {"overlapping parabolic pieces",
+         PiecesRequest(PlotMode::ParabolicPieces, {0, 1, 2, 3, 4}, 1, 3),
+         1.5,
+         1,
+         {{"1", 2.5}, {"2", 2.5}}},
+        {"left of every piece", PiecesRequest(PlotMode::Pieces, {0, 100, 300}, 1, 2), -20, 5, {}},
     };
     BoxWatchdog watchdog;
     for (const Case& c : cases) {
@@ -241,16 +270,23 @@ TEST(PlotWindow, ThePointerReadsTheUserScaleAndThePiecesHoldingX) {
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->HasCompleteDrawing());
         const Drawing& drawing = *window->LastDrawing();
-        const QSize size = window->Picture1()->Image().size();
-        const std::optional<QPoint> pixel = PixelFor(*drawing.scale, size, c.x, c.y);
+        const QSize size = window->Picture1()->size();
+        const std::optional<QPoint> pixel = PixelFor(*drawing.scale, size, c.x, c.pointerY);
         ASSERT_TRUE(pixel);
-        const std::optional<PointerReading> reading = Read(window->PointerText(*pixel));
-        ASSERT_TRUE(reading) << window->PointerText(*pixel).toStdString();
+        const QString text = window->PointerText(*pixel);
+        const std::optional<PointerReading> reading = Read(text);
+        ASSERT_TRUE(reading) << text.toStdString();
         const double unitX = (drawing.scale->right - drawing.scale->left) / size.width();
         const double unitY = (drawing.scale->top - drawing.scale->bottom) / size.height();
         EXPECT_NEAR(reading->x, c.x, unitX);
-        EXPECT_NEAR(reading->y, c.y, unitY);
-        EXPECT_EQ(reading->pieces, QString::fromUtf8(c.pieces));
+        ASSERT_EQ(reading->values.size(), c.values.size()) << text.toStdString();
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(reading->values[i].first, c.values[i].first);
+            const double exact = c.values[i].first.isEmpty() ? reading->x * reading->x : reading->x + 1;
+            EXPECT_NEAR(reading->values[i].second, exact, unitY / 2 + 1e-12) << text.toStdString();
+            EXPECT_NEAR(reading->values[i].second, c.values[i].second, 2 * unitX * (1 + 2 * c.x));
+        }
+        EXPECT_LE(text.size(), 60) << "rounded to what the picture resolves";
         EXPECT_TRUE(window->PointerText(QPoint(size.width(), 0)).isEmpty()) << "beyond the drawing";
 
         // The tooltip follows the pointer and nothing is drawn anew.
@@ -259,10 +295,34 @@ TEST(PlotWindow, ThePointerReadsTheUserScaleAndThePiecesHoldingX) {
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window->Picture1(), &move);
         Spin(50);
-        EXPECT_EQ(QToolTip::text(), window->PointerText(*pixel));
+        EXPECT_EQ(QToolTip::text(), text);
         EXPECT_EQ(window->Picture1()->Image(), before);
         window->close();
     }
+    EXPECT_TRUE(watchdog.seen.empty());
+}
+
+// At a node the piece that starts there is the one drawn: the walk samples a piece's start, never
+// (but by chance) its end.
+TEST(PlotWindow, AtANodeThePointerReadsThePieceTheDrawingSamplesThere) {
+    BoxWatchdog watchdog;
+    PlotRequest request = PiecesRequest(PlotMode::Pieces, {0, 1, 2}, 1, 2);
+    request.Pieces.At(2) = "x+10";
+    FrmFunPicture* window = DrawnWindow(request);
+    ASSERT_NE(window, nullptr);
+    const Drawing& drawing = *window->LastDrawing();
+    const QSize size = window->Picture1()->size();
+    for (int px = 0; px < size.width(); ++px) {
+        const std::optional<PointerReading> reading = Read(window->PointerText(QPoint(px, 0)));
+        ASSERT_TRUE(reading);
+        const double x =
+            drawing.scale->left + (px + 0.5) / size.width() * (drawing.scale->right - drawing.scale->left);
+        if (x < -1e-9 || x > 2 + 1e-9) continue;
+        ASSERT_LE(reading->values.size(), 1u) << px;
+        if (reading->values.empty()) continue;
+        EXPECT_EQ(reading->values[0].first, reading->x < 1 ? "1" : "2") << reading->x;
+    }
+    window->close();
     EXPECT_TRUE(watchdog.seen.empty());
 }
 
@@ -315,7 +375,7 @@ TEST(PlotWindow, ThePictureIsCopiedAndSavedAsPngAndSvgWithTheWindowsPointsAndLab
     FrmFunPicture* window = DrawnWindow(request);
     g_plotColour = 0;
     ASSERT_NE(window, nullptr);
-    const QImage shown = window->Picture1()->Image();
+    const QImage shown = window->DrawnPicture();
     const QRgb red = QColor(255, 0, 0).rgb();
     const QList<QPoint> points = PixelsIn(shown, red);
     ASSERT_GT(points.size(), 100);
@@ -379,6 +439,73 @@ TEST(PlotWindow, ThePictureIsCopiedAndSavedAsPngAndSvgWithTheWindowsPointsAndLab
     delete menu;
     window->close();
     EXPECT_TRUE(watchdog.seen.empty());
+}
+
+// 保存图片… writes as Save does: a read-only picture (also for the superuser) or a target that is not
+// a regular file is refused with "操作有误！" and stays as it was; a replaced picture keeps its mode,
+// and a symbolic link stays a link.
+TEST(PlotWindow, APictureIsSavedByTheRulesOfSave) {
+    BoxWatchdog watchdog;
+    PlotRequest request = IdentityRequest();
+    FrmFunPicture* window = DrawnWindow(request);
+    ASSERT_NE(window, nullptr);
+    QTemporaryDir dir;
+    const auto path = [&dir](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    const auto modeOf = [](const QString& file) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        return info.st_mode & 0777;
+    };
+    write(path("read-only.png"), "kept");
+    QFile::setPermissions(path("read-only.png"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    write(path("kept-mode.png"), "old");
+    QFile::setPermissions(path("kept-mode.png"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    write(path("target.svg"), "old");
+    QFile::link(path("target.svg"), path("link.svg"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+
+    QMenu* menu = window->CreatePictureMenu();
+    QAction* save = menu->findChild<QAction*>(QStringLiteral("SavePicture"));
+    ASSERT_NE(save, nullptr);
+    QString chosen;
+    const PictureFileChooser saved = SetPictureFileChooser([&chosen](QWidget*) -> std::optional<PictureFile> {
+        return PictureFile{chosen, chosen.endsWith(QLatin1String(".svg"))};
+    });
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"read-only.png", true}, {"folder.png", true}, {"kept-mode.png", false}, {"link.svg", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        watchdog.seen.clear();
+        chosen = path(c.name);
+        save->trigger();
+        SpinUntil([&] { return !watchdog.seen.empty(); }, c.refused ? 3000 : 100);
+        ASSERT_EQ(watchdog.seen.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(watchdog.seen[0].text, "操作有误！");
+            EXPECT_EQ(watchdog.seen[0].title, expected::kApplicationTitle);
+            EXPECT_EQ(watchdog.seen[0].icon, QMessageBox::NoIcon);
+            EXPECT_EQ(watchdog.seen[0].buttons, 1);
+        }
+    }
+    SetPictureFileChooser(saved);
+    delete menu;
+    window->close();
+
+    EXPECT_EQ(test::ReadFile(path("read-only.png").toStdString()), "kept");
+    EXPECT_EQ(modeOf(path("read-only.png")), 0440u);
+    EXPECT_TRUE(test::ReadFile(path("kept-mode.png").toStdString()).starts_with("\x89PNG"));
+    EXPECT_EQ(modeOf(path("kept-mode.png")), 0600u);
+    EXPECT_TRUE(QFileInfo(path("link.svg")).isSymLink());
+    EXPECT_TRUE(test::ReadFile(path("target.svg").toStdString()).starts_with("<?xml"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
 }
 
 TEST(PlotWindow, ASavedPicturesTypeFollowsItsNameElseTheChosenFilter) {

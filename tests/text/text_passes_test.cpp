@@ -32,6 +32,18 @@ TEST(FoldRuns, FoldsTheRunsThatOccurInPracticeToOne) {
     }
 }
 
+TEST(FoldRuns, FoldsEachRunAsTheSixPassesDo) {
+    for (int length = 1; length <= 2200; ++length) {  // from 2069 on some runs fold to more than one
+        const std::string run(static_cast<std::size_t>(length), '#');
+        std::string text = "#a" + run + "b" + run;
+        std::string passes = text;
+        for (const std::size_t k : {9, 7, 5, 3, 2, 2})
+            ReplaceEvery(passes, std::string(k, '#'), "#");
+        FoldRuns(text, '#');
+        ASSERT_EQ(text, passes) << length;
+    }
+}
+
 TEST(PadLeft, CountsCodePointsNotBytes) {
     EXPECT_EQ(PadLeft("1 阶差商", 21), std::string(16, ' ') + "1 阶差商");
     EXPECT_EQ(PadLeft("toolong", 3), "toolong");

@@ -19,8 +19,14 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/app_setup.h"
 #include "app/file_commands.h"
+#include "app/process_setup.h"
+#include "plot/plot_window.h"
+#include "support/files.h"
 
 namespace korvane {
 namespace {
@@ -196,6 +202,59 @@ TEST(QtFileDialogs, TheOpenDialogIsChineseWhateverTheSystemLocale) {
     EXPECT_TRUE(view.columnsFit);
     EXPECT_TRUE(view.labels.contains(QStringLiteral("查找范围：")));
     EXPECT_TRUE(view.labels.contains(QStringLiteral("文件类型：")));
+}
+
+// Answers the file dialog that comes up next: types `choose` and accepts, or cancels for the empty text.
+void AnswerNextFileDialog(const QString& choose) {
+    QTimer::singleShot(0, [choose] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (choose.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(choose);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// What a folder holds, at any depth.
+QStringList Contents(const std::filesystem::path& folder) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        names << QString::fromStdString(entry.path().string());
+    }
+    return names;
+}
+
+// The program keeps no settings: after its process set-up, the Open, Save As and picture dialogs,
+// each chosen from and cancelled, leave the user's home and configuration folders empty (Qt's
+// dialogs would otherwise keep their history, last folder and view there).
+TEST(QtFileDialogs, TheDialogsKeepNoSettings) {
+    const test::ScratchFolder scratch;
+    const std::filesystem::path home = scratch.Folder() / "home";
+    const std::filesystem::path config = scratch.Folder() / "config";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(config);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (scratch.Folder() / "cache").c_str(), 1);
+    SetUpProcess();
+    App();
+    const QString table = QString::fromStdString(scratch.File("table.txt", "1 2\r\n3 4"));
+    NullHost host;
+    const auto dialogs = MakeQtFileDialogs(host);
+    for (const QString& choose : {table, QString()}) {
+        AnswerNextFileDialog(choose);
+        dialogs->GetOpenFileName(table, QStringLiteral("所有文件 (*)"));
+        AnswerNextFileDialog(choose.isEmpty() ? choose : QString::fromStdString(scratch.Path("saved.txt")));
+        dialogs->GetSaveFileName(QString(), QStringLiteral("所有文件 (*)"), true);
+        AnswerNextFileDialog(choose.isEmpty() ? choose : QString::fromStdString(scratch.Path("p.png")));
+        AskPictureFile(nullptr, {});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Contents(home), QStringList());
+    EXPECT_EQ(Contents(config), QStringList());
 }
 
 }  // namespace

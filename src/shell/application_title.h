@@ -8,9 +8,9 @@
 namespace korvane {
 
 // The caption of the main window, the product title of the About dialog and the exit screen, and
-// the title of every box that names none of its own.
+// the title of every box that names none of its own, the plot window's among them.
 inline QString ApplicationTitle() {
-    return QString::fromUtf8(kApplicationTitle.data(), static_cast<qsizetype>(kApplicationTitle.size()));
+    return QString::fromUtf8(kApplicationTitle);
 }
 
 }  // namespace korvane
