@@ -109,8 +109,6 @@ int ArithmeticIndex(char op) {
 
 // One value of the reduction: a number, x, or an operation on earlier values.
 enum NodeKind : std::uint8_t { kConstantNode, kXNode, kOperatorNode, kFunctionNode };
-// A constant has no operands: its value's bits stand in a (low half) and b (high half), so that a
-// huge formula's values take 16 bytes each.
 struct Node {
     NodeKind kind;
     std::uint8_t code;         // operator character or function code
@@ -118,21 +116,11 @@ struct Node {
     std::int32_t a;
     std::int32_t b;
     std::int32_t firstUser = -1;  // the first operation on this value, or -1
-
-    double Value() const {  // a constant's value
-        return std::bit_cast<double>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(b)) << 32 |
-                                     static_cast<std::uint32_t>(a));
-    }
+    double value;                 // a constant's value
 };
-static_assert(sizeof(Node) == 16);
 
 Node NewNode(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
-    if (kind == kConstantNode) {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-        a = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-        b = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32));
-    }
-    return {kind, code, 0, a, b, -1};
+    return {kind, code, 0, a, b, -1, value};
 }
 
 // Open addressing over node numbers, each slot with the node's hash, so that a probe reads the nodes
@@ -224,7 +212,7 @@ bool SameNode(const Node& n, NodeKind kind, std::uint8_t code, std::int32_t a, s
         return false;
     }
     if (kind == kConstantNode) {
-        return std::bit_cast<std::uint64_t>(n.Value()) == std::bit_cast<std::uint64_t>(value);
+        return std::bit_cast<std::uint64_t>(n.value) == std::bit_cast<std::uint64_t>(value);
     }
     return n.code == code && n.a == a && n.b == b;
 }
@@ -270,7 +258,7 @@ class Lowering {
         const Node na = m_s.nodes[static_cast<std::size_t>(a)];
         const Node nb = m_s.nodes[static_cast<std::size_t>(b)];
         if (na.kind == kConstantNode && nb.kind == kConstantNode) {
-            m_s.stack.push_back(Constant(OperateUnguarded(na.Value(), op, nb.Value())));
+            m_s.stack.push_back(Constant(OperateUnguarded(na.value, op, nb.value)));
         } else {
             m_s.stack.push_back(Operation(kOperatorNode, static_cast<std::uint8_t>(op), a, b));
         }
@@ -279,7 +267,7 @@ class Lowering {
         const std::int32_t a = Pop();
         const Node na = m_s.nodes[static_cast<std::size_t>(a)];
         if (na.kind == kConstantNode) {
-            m_s.stack.push_back(Constant(ApplyFunctionCode(code, na.Value())));
+            m_s.stack.push_back(Constant(ApplyFunctionCode(code, na.value)));
         } else {
             m_s.stack.push_back(Operation(kFunctionNode, code, a, -1));
         }
@@ -346,8 +334,7 @@ class Lowering {
     std::int32_t Search(const NodeIndex& index, std::uint32_t hash, const Node& key) {
         const std::vector<Node>& nodes = m_s.nodes;
         const auto same = [&](std::int32_t n) {
-            return SameNode(nodes[static_cast<std::size_t>(n)], key.kind, key.code, key.a, key.b,
-                            key.Value());
+            return SameNode(nodes[static_cast<std::size_t>(n)], key.kind, key.code, key.a, key.b, key.value);
         };
         if (!m_indexed && nodes.size() >= kLinearSharing) {
             IndexAll();
@@ -370,7 +357,7 @@ class Lowering {
         m_s.operationIndex.Reset();
         for (std::size_t n = 0; n < m_s.nodes.size(); ++n) {
             const Node& node = m_s.nodes[n];
-            const std::uint32_t hash = NodeHash(node.kind, node.code, node.a, node.b, node.Value());
+            const std::uint32_t hash = NodeHash(node.kind, node.code, node.a, node.b, node.value);
             if (node.kind == kConstantNode) {
                 m_s.constantIndex.Insert(hash, static_cast<std::int32_t>(n));
             } else if (node.kind != kXNode) {
@@ -821,7 +808,7 @@ std::uint32_t AssignFixedRegisters(Scratch& s) {
         if (node.kind == kXNode) {
             s.reg[n] = 0;
         } else if (node.kind == kConstantNode) {
-            s.constants.push_back(node.Value());
+            s.constants.push_back(node.value);
             s.reg[n] = static_cast<std::int32_t>(s.constants.size());
         }
     }
