@@ -156,10 +156,12 @@ double Deviation(const RunResult& result, Programs* programs) {
     return largest;
 }
 
-// Checks the kept result; its pieces keep the programs the check read.
+// Checks the kept result; a single formula keeps the program the check read. The programs of pieces
+// are not kept: tens of thousands of small programs would take more memory than the result text, and
+// the plot compiles a piece as cheaply when it first samples it.
 double CheckKept(RunResult& kept) {
     Programs programs(kept.pieces.size());
-    const double deviation = Deviation(kept, &programs);
+    const double deviation = Deviation(kept, kept.shape == ResultShape::Single ? &programs : nullptr);
     for (std::size_t k = 0; k < programs.size(); ++k) {
         kept.pieces[k].compiled = std::move(programs[k]);
     }
@@ -191,15 +193,6 @@ PreparedFormula KeepSingleFormula(RunContext& run, std::string_view method, cons
     PreparedFormula prepared = KeepSingleResult(run, std::move(result));
     formula = run.Result()->pieces.front().formula;
     return prepared;
-}
-
-std::vector<std::shared_ptr<const CompiledFormula>> KeptPrograms(RunContext& run) {
-    std::vector<std::shared_ptr<const CompiledFormula>> programs;
-    if (!run.Result()) return programs;
-    for (const ResultPiece& piece : run.Result()->pieces) {
-        programs.push_back(piece.compiled);
-    }
-    return programs;
 }
 
 std::shared_ptr<const CompiledFormula> PieceProgram(RunContext& run, std::size_t k) {

@@ -45,10 +45,7 @@ PreparedFormula KeepSingleFormula(RunContext& run, std::string_view method, cons
 // anything is asked.
 void KeepResult(RunContext& run, RunResult result);
 
-// The programs the kept result's pieces hold, by piece (null where the check did not read one).
-std::vector<std::shared_ptr<const CompiledFormula>> KeptPrograms(RunContext& run);
-
-// Piece k (from 0) of the kept result as AskEvaluate reads it: the program the check read, or the
+// Piece k (from 0) of the kept result as AskEvaluate reads it: the program the result keeps, or the
 // formula read and compiled now.
 std::shared_ptr<const CompiledFormula> PieceProgram(RunContext& run, std::size_t k);
 

@@ -145,7 +145,7 @@ void RunPiecewise(RunContext& run, bool parabolic) {
         }
     }
     AskPlotPieces(run, x, BoundedArray<std::string>(1, std::move(pieces)),
-                  parabolic ? PlotMode::ParabolicPieces : PlotMode::Pieces, KeptPrograms(run));
+                  parabolic ? PlotMode::ParabolicPieces : PlotMode::Pieces);
 }
 
 }  // namespace

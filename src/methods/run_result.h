@@ -25,7 +25,8 @@ struct ResultPiece {
     double from = 0.0;    // the x interval the piece covers (Single: the nodes' range)
     double to = 0.0;
     int degree = 0;  // the degree of the polynomial the formula writes
-    // The formula normalised and compiled, as the accuracy check read it (null when it did not).
+    // The formula normalised and compiled, as the accuracy check read it: a single formula's (null for
+    // the pieces of piecewise and spline results).
     std::shared_ptr<const CompiledFormula> compiled = nullptr;
 };
 

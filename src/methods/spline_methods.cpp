@@ -307,8 +307,7 @@ void RunSpline(RunContext& run, std::string_view method, const SplineCommand& co
     run.AppendResultText(block);
     KeepResult(run, MakeResult(method, s.x, s.y, ResultShape::Pieces, pieces, 3));
 
-    AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), PlotMode::Pieces,
-                  KeptPrograms(run));
+    AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), PlotMode::Pieces);
 }
 
 const SplineCommand kSlopesEndSlopes{.ends = kFirstDerivatives,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -386,9 +387,9 @@ void ExpectSameDrawing(const Drawing& a, const Drawing& b) {
     EXPECT_EQ(a.rangeSamples, b.rangeSamples);
 }
 
-// The programs a method hands to the plot (those its accuracy check compiled) give the text route's
-// values, StepCount and limit at the nodes and between them, and the same drawing; worked examples
-// and 1000-node formulas.
+// The program a single-formula method hands to the plot (the one its accuracy check compiled), and
+// programs compiled for the pieces of the others, give the text route's values, StepCount and limit
+// at the nodes and between them, and the same drawing; worked examples and 1000-node formulas.
 TEST(CompiledRequest, DrawsAndEvaluatesAsTheTextRoute) {
     struct Case {
         const char* name;
@@ -435,9 +436,12 @@ TEST(CompiledRequest, DrawsAndEvaluatesAsTheTextRoute) {
                 ExpectSameEvaluation(*compiled.Compiled, compiled.Formula, at);
             }
         } else {
-            ASSERT_EQ(compiled.CompiledPieces.size(), compiled.Pieces.Size());
+            EXPECT_TRUE(compiled.CompiledPieces.empty());
+            for (std::string piece : compiled.Pieces.Values()) {
+                NormaliseFormula(piece);
+                compiled.CompiledPieces.push_back(std::make_shared<const CompiledFormula>(piece));
+            }
             for (std::size_t k = 0; k < compiled.Pieces.Size(); ++k) {
-                ASSERT_TRUE(compiled.CompiledPieces[k]) << k;
                 for (double at : {x[k], x[k + 1], (x[k] + x[k + 1]) / 2}) {
                     ExpectSameEvaluation(*compiled.CompiledPieces[k], compiled.Pieces.Values()[k], at);
                 }
