@@ -13,6 +13,7 @@
 #include "formula/number_text.h"
 #include "methods/methods.h"
 #include "methods/scripted_context.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -107,10 +108,5 @@ BENCHMARK(BM_FirstPaintOfALongResult)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

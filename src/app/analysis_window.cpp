@@ -83,27 +83,8 @@ QString CsvField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
-// The save dialog of the file commands needs a host; only its parent matters here.
-class DialogHost final : public FileHost {
-  public:
-    explicit DialogHost(QWidget* parent) : m_parent(parent) {}
-    QWidget* DialogParent() override { return m_parent; }
-    void SetInputText(const QString&) override {}
-    void AppendInputText(const QString&) override {}
-    const std::string& ResultText() const override { return m_empty; }
-    void SetResultText(std::string) override {}
-    void SetStatusText(const QString&) override {}
-    void ShowLoadProgress(int) override {}
-    void SetLoadProgress(int) override {}
-    void HideLoadProgress() override {}
-
-  private:
-    QWidget* m_parent;
-    std::string m_empty;
-};
-
 QString ChooseCsvFile(QWidget* parent, const QString& proposed) {
-    DialogHost host(parent);
+    DialogParentHost host(parent);
     return MakeQtFileDialogs(host)->GetSaveFileName(proposed,
                                                     QtFileFilter(QString::fromUtf8(texts::kCsvFilter)), true);
 }

@@ -28,6 +28,26 @@ class FileHost {
     virtual void HideLoadProgress() = 0;
 };
 
+// A host that only parents the dialogs, for a caller that needs the file dialogs and nothing else of
+// the file commands.
+class DialogParentHost final : public FileHost {
+  public:
+    explicit DialogParentHost(QWidget* parent) : m_parent(parent) {}
+    QWidget* DialogParent() override { return m_parent; }
+    void SetInputText(const QString&) override {}
+    void AppendInputText(const QString&) override {}
+    const std::string& ResultText() const override { return m_empty; }
+    void SetResultText(std::string) override {}
+    void SetStatusText(const QString&) override {}
+    void ShowLoadProgress(int) override {}
+    void SetLoadProgress(int) override {}
+    void HideLoadProgress() override {}
+
+  private:
+    QWidget* m_parent;
+    std::string m_empty;
+};
+
 // The modal dialogs of the file commands; the default one shows Qt's, tests script their own.
 class FileDialogs {
   public:

@@ -41,22 +41,6 @@ QApplication& App() {
     return app;
 }
 
-class NullHost : public FileHost {
-  public:
-    QWidget* DialogParent() override { return nullptr; }
-    void SetInputText(const QString&) override {}
-    void AppendInputText(const QString&) override {}
-    const std::string& ResultText() const override { return m_result; }
-    void SetResultText(std::string) override {}
-    void SetStatusText(const QString&) override {}
-    void ShowLoadProgress(int) override {}
-    void SetLoadProgress(int) override {}
-    void HideLoadProgress() override {}
-
-  private:
-    std::string m_result;
-};
-
 struct SeenBox {
     QString title;
     QString text;
@@ -89,7 +73,7 @@ void PressDefaultButtonOfNextBox(SeenBox& seen) {
 
 TEST(QtFileDialogs, MessageBoxesShowTheirTitleIconAndButtons) {
     App();
-    NullHost host;
+    DialogParentHost host(nullptr);
     const auto dialogs = MakeQtFileDialogs(host);
     const struct {
         const char* name;
@@ -168,7 +152,7 @@ DialogView ShowOpenDialog(const QTemporaryDir& dir, const QString& choose, QStri
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(choose);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    NullHost host;
+    DialogParentHost host(nullptr);
     *chosen = MakeQtFileDialogs(host)->GetOpenFileName(dir.filePath(QStringLiteral("a.txt")),
                                                        QStringLiteral("所有文件 (*)"));
     return view;
@@ -242,7 +226,7 @@ TEST(QtFileDialogs, TheDialogsKeepNoSettings) {
     SetUpProcess();
     App();
     const QString table = QString::fromStdString(scratch.File("table.txt", "1 2\r\n3 4"));
-    NullHost host;
+    DialogParentHost host(nullptr);
     const auto dialogs = MakeQtFileDialogs(host);
     for (const QString& choose : {table, QString()}) {
         AnswerNextFileDialog(choose);
