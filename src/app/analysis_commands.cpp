@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
+#include <algorithm>
 
 #include "analysis/analysis.h"
 #include "app/analysis_window.h"
@@ -54,10 +56,29 @@ void AnalysisCommands::ResultChanged() {
     if (m_window) m_window->SetResult(m_result);
 }
 
+namespace {
+
+// A new window opens centred over its parent and inside the screen's available area.
+void PlaceOverParent(QWidget& window, const QWidget& parent) {
+    QRect frame(QPoint(0, 0), window.size());
+    frame.moveCenter(parent.frameGeometry().center());
+    if (const QScreen* screen = parent.screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.setSize(frame.size().boundedTo(area.size()));
+        frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
+        frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
+    }
+    window.resize(frame.size());
+    window.move(frame.topLeft());
+}
+
+}  // namespace
+
 AnalysisWindow& AnalysisCommands::ShowWindow() {
     if (!m_window) {
         m_window = new AnalysisWindow(&m_parent);
         m_window->SetResult(m_result);
+        PlaceOverParent(*m_window, m_parent);
     }
     m_window->show();
     m_window->raise();
