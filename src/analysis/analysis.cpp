@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -52,24 +53,27 @@ double High(const ResultPiece& piece) {
     return std::max(piece.from, piece.to);
 }
 
-// The pieces of a result, each normalised and compiled when first used (the compiled form gives the
-// interpreter's values bit for bit).
+// The pieces of a result compiled: the program the run kept where it has one, otherwise normalised
+// and compiled when first used (the compiled form gives the interpreter's values bit for bit).
 class PieceFormulas {
   public:
     explicit PieceFormulas(const RunResult& result) : m_result(result), m_compiled(result.pieces.size()) {}
 
     const CompiledFormula& At(std::size_t k) {
         if (!m_compiled[k]) {
+            m_compiled[k] = m_result.pieces[k].compiled;
+        }
+        if (!m_compiled[k]) {
             std::string canonical = m_result.pieces[k].formula;
             NormaliseFormula(canonical);
-            m_compiled[k].emplace(canonical);
+            m_compiled[k] = std::make_shared<const CompiledFormula>(std::move(canonical));
         }
         return *m_compiled[k];
     }
 
   private:
     const RunResult& m_result;
-    std::vector<std::optional<CompiledFormula>> m_compiled;
+    std::vector<std::shared_ptr<const CompiledFormula>> m_compiled;
 };
 
 // The piece nearest to x when no piece holds it (outside the nodes): the last of the nearest.

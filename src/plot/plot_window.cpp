@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QWindow>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -35,14 +36,15 @@
 
 namespace korvane {
 
-// One curve of a drawing: the formula's text over the interval the walk covers, normalised and
-// compiled when the pointer first asks for its value (the drawing itself never waits for that).
+// One curve of a drawing: the formula's text over the interval the walk covers, with the program the
+// request brought for it or else normalised and compiled when the pointer first asks for its value
+// (the drawing itself never waits for that).
 struct PointerCurve {
     double from = 0;
     double to = 0;
     int piece = 0;  // 1-based place in drawing order; 0 for the one formula of PlotMode::Formula
     mutable std::string text;
-    mutable std::optional<CompiledFormula> compiled;
+    mutable std::shared_ptr<const CompiledFormula> compiled;
 
     // Whether the drawing's walk samples this curve at x: a piece from its start up to its end (the
     // next piece starts there), the one formula over its whole interval; a piece walked against the
@@ -56,7 +58,7 @@ struct PointerCurve {
     std::optional<double> ValueAt(double x) const {
         if (!compiled) {
             NormaliseFormula(text);
-            compiled.emplace(text);
+            compiled = std::make_shared<const CompiledFormula>(std::move(text));
         }
         const Evaluation y = compiled->Evaluate(x);
         if (y.Faulty()) return std::nullopt;
@@ -96,21 +98,27 @@ QPointer<FrmFunPicture>& OpenWindow() {
 // request lacks. Taken before the drawing, which may change the request.
 std::vector<PointerCurve> CurvesOf(const PlotRequest& request) {
     std::vector<PointerCurve> curves;
-    const auto add = [&curves](double from, double to, int piece, const std::string& text) {
-        curves.push_back({from, to, piece, text, std::nullopt});
+    const auto add = [&curves](double from, double to, int piece, const std::string& text,
+                               std::shared_ptr<const CompiledFormula> compiled) {
+        curves.push_back({from, to, piece, text, std::move(compiled)});
+    };
+    // The program the writer kept for piece k, if any.
+    const auto pieceProgram = [&request](int k) {
+        const auto at = static_cast<std::size_t>(k - request.Pieces.Lower());
+        return at < request.CompiledPieces.size() ? request.CompiledPieces[at] : nullptr;
     };
     try {
         if (request.Mode == PlotMode::Formula) {
-            add(request.XStart, request.XEnd, 0, request.Formula);
+            add(request.XStart, request.XEnd, 0, request.Formula, request.Compiled);
         } else if (request.Mode == PlotMode::Pieces && !request.Nodes.Empty()) {
             for (int k = request.Nodes.Lower() + 1; k <= request.Nodes.Upper(); ++k) {
                 add(request.Nodes.At(k - 1), request.Nodes.At(k), static_cast<int>(curves.size()) + 1,
-                    request.Pieces.At(k));
+                    request.Pieces.At(k), pieceProgram(k));
             }
         } else if (request.Mode == PlotMode::ParabolicPieces && !request.Pieces.Empty()) {
             for (int k = request.Pieces.Lower(); k <= request.Pieces.Upper(); ++k) {
                 add(request.Nodes.At(k - 1), request.Nodes.At(k + 1), static_cast<int>(curves.size()) + 1,
-                    request.Pieces.At(k));
+                    request.Pieces.At(k), pieceProgram(k));
             }
         }
     } catch (const std::out_of_range&) {
