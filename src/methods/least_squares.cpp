@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -165,10 +166,9 @@ std::vector<double> AtCheckedPoints(const std::vector<double>& row) {
 // polynomial of the degree), taken directly so that the evaluation's rounding does not enter through
 // its product with the residuals. A warning when that exceeds a relative 1e-6 of the exact sum plus,
 // per point, the square of 1e-9 of the largest |y|; the message gives the largest |y - F(x)| found.
-void CheckPrintedCurve(RunContext& run, const std::string& normalised, std::span<const double> at,
+void CheckPrintedCurve(RunContext& run, const CompiledFormula& formula, std::span<const double> at,
                        std::span<const double> values, std::span<const double> exact) {
     if (!std::all_of(exact.begin(), exact.end(), [](double v) { return std::isfinite(v); })) return;
-    const CompiledFormula formula(normalised);
     std::vector<Evaluation> printed(at.size());
     formula.EvaluateMany(at, printed);
     double scale = 0.0, excess = 0.0, exactSum = 0.0, largest = 0.0;
@@ -215,11 +215,16 @@ void RunLeastSquares(RunContext& run) {
         });
 
     Step([&] { NormaliseFormula(F); });
+    // The curve is read once: the check, the kept result and the plot share its program.
+    std::shared_ptr<const CompiledFormula> program;
+    Step([&] { program = std::make_shared<const CompiledFormula>(F); });
+    if (program && run.Result() && !run.Result()->pieces.empty())
+        run.Result()->pieces.front().compiled = program;
     // The check never stops the run: whatever fails in it only leaves the warning out.
-    if (fit.exactValues.size() == at.size()) {
-        Step([&] { CheckPrintedCurve(run, F, at, AtCheckedPoints(y), fit.exactValues); });
+    if (program && fit.exactValues.size() == at.size()) {
+        Step([&] { CheckPrintedCurve(run, *program, at, AtCheckedPoints(y), fit.exactValues); });
     }
-    AskPlot(run, F, x.front(), x.back());
+    AskPlot(run, F, x.front(), x.back(), program);
 }
 
 }  // namespace korvane
