@@ -218,8 +218,9 @@ void RunLeastSquares(RunContext& run) {
     // The curve is read once: the check, the kept result and the plot share its program.
     std::shared_ptr<const CompiledFormula> program;
     Step([&] { program = std::make_shared<const CompiledFormula>(F); });
-    if (program && run.Result() && !run.Result()->pieces.empty())
+    if (program && run.Result() && !run.Result()->pieces.empty()) {
         run.Result()->pieces.front().compiled = program;
+    }
     // The check never stops the run: whatever fails in it only leaves the warning out.
     if (program && fit.exactValues.size() == at.size()) {
         Step([&] { CheckPrintedCurve(run, *program, at, AtCheckedPoints(y), fit.exactValues); });
