@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formula/number_text.h"
+#include "methods/kept_result.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/polynomial_fit.h"
@@ -146,8 +147,42 @@ void BM_PiecewiseLargest(benchmark::State& state) {
     RunOn(state, korvane::RunPiecewiseLinear, SineTable(32767, 3, false), {"", "no"});
 }
 
+// The accuracy check alone on the kept result of a run (the spline and piecewise runs above, Lagrange
+// through 300 nodes, Hermite through 1000): what the check adds to each run.
+void BM_Check(benchmark::State& state) {
+    struct Checked {
+        void (*method)(korvane::RunContext&);
+        std::string table;
+        std::vector<std::string> answers;
+    };
+    std::string x, y;
+    for (int i = 0; i < 32767; ++i) {
+        x += std::to_string(i) + " ";
+        y += std::to_string(i * 7 % 10) + " ";
+    }
+    const Checked cases[] = {{korvane::RunSplineSlopesD1, x + "\r\n" + y, {"1", "1", "no"}},
+                             {korvane::RunPiecewiseLinear, SineTable(32767, 3, false), {"", "no"}},
+                             {korvane::RunLagrange, SineTable(300, 3, false), {"", "no"}},
+                             {korvane::RunHermite, SineTable(1000, 3.81, true), {"", "no"}}};
+    const Checked& c = cases[state.range(0)];
+    std::vector<korvane::ScriptedAnswer> script;
+    for (const std::string& a : c.answers) {
+        script.push_back(a.empty() ? korvane::ScriptedAnswer::Cancel() : korvane::ScriptedAnswer::Typed(a));
+    }
+    korvane::ScriptedContext run(c.table, std::move(script));
+    c.method(run);
+    if (!run.Result() || !run.Result()->printed) {
+        state.SkipWithError("the run kept no result with printed values");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(korvane::LargestDeviation(*run.Result()));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Check)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LagrangeSine)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewtonSine)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LagrangeSineEvaluated)->Arg(300)->Unit(benchmark::kMillisecond);

@@ -842,6 +842,10 @@ std::string SubstitutedX(double x) {
 
 }  // namespace formula_detail
 
+double PowerUnguarded(double a, double b) {
+    return formula_detail::OperateUnguarded(a, '^', b);
+}
+
 double ApplyOperator(double a, char op, double b) {
     FpFlagsGuard keepFlags;
     return OperateUnguarded(a, op, b);

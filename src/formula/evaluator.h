@@ -33,6 +33,10 @@ void NormaliseFormula(std::string& text);
 // Evaluates a canonical formula text at x.
 Evaluation EvaluateFormula(std::string_view canonical, double x);
 
+// a ^ b as the evaluator computes it: 0 ^ 0 is 1, and a result that pow cannot form (not finite)
+// is 0. Unlike the rest of this interface it may raise floating-point flags: the caller keeps them.
+double PowerUnguarded(double a, double b);
+
 // Whether the text is a plain decimal number: an optional sign, digits with at most one point (at
 // least one digit), and an optional exponent (E or e, an optional sign, digits).
 bool IsPlainNumber(std::string_view text);

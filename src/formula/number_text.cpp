@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
+#include "formula/evaluator.h"
 #include "formula/fp_flags.h"
 #include "formula/number_text_internal.h"
 #include "text/text_passes.h"
@@ -276,12 +278,13 @@ std::size_t ShortTextLength(bool negative, int n, int e) {
 // below 2^107 and the rounding decision is exact. The writer rounds the same exact value to the
 // nearest, so D is its digits; an exact tie is left to the writer. The reader then rounds the decimal
 // D * 10^-s correctly, and so does the one division D / 10^s, as both operands are exact doubles.
-bool formula_detail::QuickSubstitutedX(double x, double& value, std::size_t& length) {
-    if (x == 0) {
-        value = 0.0;  // a negative zero is written 0 too
-        length = 3;
-        return true;
-    }
+namespace {
+
+// The 15 significant digits of x (10^14 <= digits <= 10^15, 10^15 when the rounding carries into a
+// new digit), the decimal exponent q of x and the value the reader gets back from them, decided with
+// integer arithmetic for 1E-08 <= |x| < 1E+15; false for exact ties of the rounding, other magnitudes,
+// zero and non-finite x.
+bool QuickDigits(double x, std::uint64_t& digits, int& q, double& value) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -291,7 +294,7 @@ bool formula_detail::QuickSubstitutedX(double x, double& value, std::size_t& len
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int e = biased - 1075;
     // floor(log10(2^(e+52))), so q is this or one more.
-    int q = ((e + 52) * 78913) >> 18;
+    q = ((e + 52) * 78913) >> 18;
     q = q < -8 ? -8 : q > 14 ? 14 : q;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int s = 14 - q;
@@ -320,26 +323,63 @@ bool formula_detail::QuickSubstitutedX(double x, double& value, std::size_t& len
         if (rest == half) {
             return false;
         }
-        std::uint64_t digits = static_cast<std::uint64_t>(whole) + (rest > half ? 1 : 0);
+        digits = static_cast<std::uint64_t>(whole) + (rest > half ? 1 : 0);
         value = static_cast<double>(digits) / kPow10[s];
         if (negative) {
             value = -value;
         }
-        int exponent = q;
-        int n = 15;
-        if (digits == kDigits15High) {
-            ++exponent;
-            n = 1;
-        } else {
-            while (digits % 10 == 0) {
-                digits /= 10;
-                --n;
-            }
-        }
-        length = 2 + ShortTextLength(negative, n, exponent);
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool formula_detail::QuickSubstitutedX(double x, double& value, std::size_t& length) {
+    if (x == 0) {
+        value = 0.0;  // a negative zero is written 0 too
+        length = 3;
+        return true;
+    }
+    std::uint64_t digits = 0;
+    int q = 0;
+    if (!QuickDigits(x, digits, q, value)) {
+        return false;
+    }
+    int exponent = q;
+    int n = 15;
+    if (digits == kDigits15High) {
+        ++exponent;
+        n = 1;
+    } else {
+        while (digits % 10 == 0) {
+            digits /= 10;
+            --n;
+        }
+    }
+    length = 2 + ShortTextLength(std::signbit(x), n, exponent);
+    return true;
+}
+
+double PrintedValue(double value) {
+    FpFlagsGuard keepFlags;
+    return PrintedValueUnguarded(value);
+}
+
+double PrintedValueUnguarded(double value) {
+    if (value == 0) {
+        return 0.0;  // a negative zero is written 0 too
+    }
+    if (!std::isfinite(value)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    std::uint64_t digits = 0;
+    int q = 0;
+    double read = 0.0;
+    if (QuickDigits(value, digits, q, read)) {
+        return read;
+    }
+    return LeadingNumber(NumberString(value, false));
 }
 
 std::string formula_detail::NumberText(double value, bool shortForm) {

@@ -14,6 +14,16 @@ std::string FormatNumber(double value);
 // As FormatNumber, but no 0 before the point below 1, and a leading blank when not negative.
 std::string FormatShortNumber(double value);
 
+// The value the evaluator reads back from FormatNumber(value), and from FormatShortNumber(value)
+// (the same digits), which is also the value x reads as where a formula is evaluated at x: value
+// rounded to 15 significant digits, 0 for either zero. NaN for a non-finite value, which is written
+// as a word. Decided without the text for the usual magnitudes. Sets no floating-point flag.
+double PrintedValue(double value);
+
+// The same, setting the inexact flag where it rounds: for loops whose caller keeps its flags once
+// (FpFlagsGuard), as restoring them costs more than the reading.
+double PrintedValueUnguarded(double value);
+
 // The longest number text (a negative number in exponent form) has 22 characters.
 inline constexpr std::size_t kNumberTextCapacity = 24;
 

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "formula/compiled_formula.h"
+#include "formula/fp_flags.h"
+#include "formula/number_text.h"
 #include "methods/protocol.h"
 
 namespace korvane {
@@ -19,7 +21,7 @@ namespace korvane {
 namespace {
 
 // Below this many pieces a thread of its own costs more than it saves.
-constexpr std::size_t kPiecesPerThread = 256;
+constexpr std::size_t kPiecesPerThread = 4096;
 
 // The nodes a single formula is checked at: all of them, or kCheckedNodes spread evenly.
 std::vector<std::size_t> SpreadNodes(std::size_t count) {
@@ -36,31 +38,41 @@ std::vector<std::size_t> SpreadNodes(std::size_t count) {
     return nodes;
 }
 
-// The largest deviation of a formula's program at the given nodes of the table.
-double ProgramDeviation(const CompiledFormula& compiled, const RunResult& result,
-                        std::span<const std::size_t> nodes) {
-    // Never more than kCheckedNodes nodes: a piece has at most three.
-    std::array<double, kCheckedNodes> xs{};
-    std::array<Evaluation, kCheckedNodes> values{};
+// The largest |F(x(i)) - y(i)| of piece k at the given nodes (no more than kCheckedNodes: a piece has
+// at most three): from the values of its printed numbers where the method gives them, otherwise from
+// its program, which *program keeps (read now unless it holds one). A node where the evaluator
+// cannot read the formula, or whose y is not finite, is left out.
+double PieceDeviation(const RunResult& result, std::size_t k, std::span<const std::size_t> nodes,
+                      const PrintedValues& printed, std::shared_ptr<const CompiledFormula>& program) {
+    std::array<double, kCheckedNodes> xs{}, readXs{}, values{};
+    std::array<bool, kCheckedNodes> read{};
     const std::size_t count = std::min(nodes.size(), kCheckedNodes);
-    for (std::size_t k = 0; k < count; ++k) {
-        xs[k] = result.x[nodes[k]];
+    bool fromNumbers = static_cast<bool>(printed);
+    for (std::size_t i = 0; i < count; ++i) {
+        xs[i] = result.x[nodes[i]];
+        readXs[i] = PrintedValueUnguarded(xs[i]);
+        fromNumbers = fromNumbers && !std::isnan(readXs[i]);  // a non-finite x only the interpreter reads
     }
-    compiled.EvaluateMany(std::span(xs).first(count), std::span(values).first(count));
+    if (fromNumbers && printed(k, std::span(readXs).first(count), std::span(values).first(count))) {
+        read.fill(true);
+    } else {
+        if (!program) program = CompileFormula(result.pieces[k].formula);
+        std::array<Evaluation, kCheckedNodes> evaluations{};
+        program->EvaluateMany(std::span(xs).first(count), std::span(evaluations).first(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            values[i] = evaluations[i].value;
+            read[i] = !evaluations[i].Faulty();
+        }
+    }
     double largest = 0.0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const double y = result.y[nodes[k]];
-        if (!std::isfinite(y) || values[k].Faulty()) continue;
-        const double deviation = std::fabs(values[k].value - y);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double y = result.y[nodes[i]];
+        if (!std::isfinite(y) || !read[i]) continue;
+        const double deviation = std::fabs(values[i] - y);
         largest =
             std::isfinite(deviation) ? std::max(largest, deviation) : std::numeric_limits<double>::infinity();
     }
     return largest;
-}
-
-// The piece's program: the one it keeps, or its formula read and compiled now.
-std::shared_ptr<const CompiledFormula> PieceProgram(const ResultPiece& piece) {
-    return piece.compiled ? piece.compiled : PreparedFormula(piece.formula).program;
 }
 
 std::size_t NodeCount(const RunResult& result) {
@@ -71,12 +83,12 @@ void WarnBeyondAllowed(RunContext& run, double deviation, const std::vector<doub
     if (deviation > AllowedDeviation(y)) WarnInaccurateResult(run, deviation);
 }
 
-// The programs of the pieces, by index; a check fills those it reads, for the result to keep.
-using Programs = std::vector<std::shared_ptr<const CompiledFormula>>;
-
 // The largest deviation of the pieces first..last-1 (from 0), each at the nodes of its interval.
+// Their programs are not kept: tens of thousands of small programs would take more memory than the
+// result text, and the plot compiles a piece as cheaply when it first samples it.
 double PiecesDeviation(const RunResult& result, std::size_t span, std::size_t first, std::size_t last,
-                       Programs* programs) {
+                       const PrintedValues& printed) {
+    FpFlagsGuard keepFlags;
     double largest = 0.0;
     std::vector<std::size_t> nodes(span + 1);
     for (std::size_t k = first; k < last; ++k) {
@@ -84,14 +96,11 @@ double PiecesDeviation(const RunResult& result, std::size_t span, std::size_t fi
         for (std::size_t i = 0; i <= span; ++i) {
             nodes[i] = k + i;
         }
-        std::shared_ptr<const CompiledFormula> program = PieceProgram(result.pieces[k]);
-        largest = std::max(largest, ProgramDeviation(*program, result, nodes));
-        if (programs) (*programs)[k] = std::move(program);
+        std::shared_ptr<const CompiledFormula> program = result.pieces[k].compiled;
+        largest = std::max(largest, PieceDeviation(result, k, nodes, printed, program));
     }
     return largest;
 }
-
-double Deviation(const RunResult& result, Programs* programs);
 
 }  // namespace
 
@@ -118,24 +127,23 @@ RunResult MakeResult(std::string_view method, std::vector<double> x, std::vector
     return result;
 }
 
-double LargestDeviation(const RunResult& result) {
-    return Deviation(result, nullptr);
-}
-
 namespace {
 
-double Deviation(const RunResult& result, Programs* programs) {
+// The check of a result; *program gets the program the check of a single formula read, if it read one.
+double Deviation(const RunResult& result, const PrintedValues& printed,
+                 std::shared_ptr<const CompiledFormula>* program) {
     const std::size_t count = NodeCount(result);
     if (result.shape == ResultShape::Single) {
         if (result.pieces.empty()) return 0.0;
-        std::shared_ptr<const CompiledFormula> program = PieceProgram(result.pieces.front());
-        const double deviation = ProgramDeviation(*program, result, SpreadNodes(count));
-        if (programs) programs->front() = std::move(program);
+        FpFlagsGuard keepFlags;
+        std::shared_ptr<const CompiledFormula> read = result.pieces.front().compiled;
+        const double deviation = PieceDeviation(result, 0, SpreadNodes(count), printed, read);
+        if (program) *program = std::move(read);
         return deviation;
     }
     const std::size_t span = result.shape == ResultShape::ParabolicPieces ? 2 : 1;
     const std::size_t pieces = std::min(result.pieces.size(), count > span ? count - span : 0);
-    // Every piece is read, compiled and evaluated on its own: long tables share the work among threads.
+    // Every piece is evaluated on its own: long tables share the work among threads.
     const std::size_t threads = std::clamp<std::size_t>(pieces / kPiecesPerThread, 1,
                                                         std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::future<double>> parts;
@@ -144,31 +152,23 @@ double Deviation(const RunResult& result, Programs* programs) {
         const std::size_t first = t * pieces / threads, last = (t + 1) * pieces / threads;
         try {
             parts.push_back(std::async(std::launch::async, PiecesDeviation, std::cref(result), span, first,
-                                       last, programs));
+                                       last, std::cref(printed)));
         } catch (const std::system_error&) {  // no thread to be had: this one does the share
-            largest = std::max(largest, PiecesDeviation(result, span, first, last, programs));
+            largest = std::max(largest, PiecesDeviation(result, span, first, last, printed));
         }
     }
-    largest = std::max(largest, PiecesDeviation(result, span, 0, pieces / threads, programs));
+    largest = std::max(largest, PiecesDeviation(result, span, 0, pieces / threads, printed));
     for (std::future<double>& part : parts) {
         largest = std::max(largest, part.get());
     }
     return largest;
 }
 
-// Checks the kept result; a single formula keeps the program the check read. The programs of pieces
-// are not kept: tens of thousands of small programs would take more memory than the result text, and
-// the plot compiles a piece as cheaply when it first samples it.
-double CheckKept(RunResult& kept) {
-    Programs programs(kept.pieces.size());
-    const double deviation = Deviation(kept, kept.shape == ResultShape::Single ? &programs : nullptr);
-    for (std::size_t k = 0; k < programs.size(); ++k) {
-        kept.pieces[k].compiled = std::move(programs[k]);
-    }
-    return deviation;
-}
-
 }  // namespace
+
+double LargestDeviation(const RunResult& result) {
+    return Deviation(result, result.printed, nullptr);
+}
 
 double AllowedDeviation(const std::vector<double>& y) {
     double largest = 0.0;
@@ -180,30 +180,41 @@ double AllowedDeviation(const std::vector<double>& y) {
 
 void KeepResult(RunContext& run, RunResult result) {
     RunResult& kept = run.Result().emplace(std::move(result));
-    WarnBeyondAllowed(run, CheckKept(kept), kept.y);
+    WarnBeyondAllowed(run, Deviation(kept, kept.printed, nullptr), kept.y);
 }
 
 PreparedFormula KeepSingleFormula(RunContext& run, std::string_view method, const std::vector<double>& x,
                                   const std::vector<double>& y, std::string& formula, int degree,
-                                  const std::vector<double>& dy) {
+                                  const std::vector<double>& dy, PrintedValues printed) {
     std::vector<std::string> formulas;
     formulas.push_back(std::move(formula));
     RunResult result = MakeResult(method, x, y, ResultShape::Single, std::move(formulas), degree);
     result.dy = dy;
+    result.printed = std::move(printed);
     PreparedFormula prepared = KeepSingleResult(run, std::move(result));
     formula = run.Result()->pieces.front().formula;
     return prepared;
 }
 
 std::shared_ptr<const CompiledFormula> PieceProgram(RunContext& run, std::size_t k) {
-    return PieceProgram(run.Result()->pieces.at(k));
+    const ResultPiece& piece = run.Result()->pieces.at(k);
+    return piece.compiled ? piece.compiled : CompileFormula(piece.formula);
+}
+
+std::shared_ptr<const CompiledFormula> KeptProgram(RunContext& run) {
+    if (!run.Result() || run.Result()->pieces.empty()) return CompileFormula(std::string());
+    ResultPiece& piece = run.Result()->pieces.front();
+    if (!piece.compiled) piece.compiled = CompileFormula(piece.formula);
+    return piece.compiled;
 }
 
 PreparedFormula KeepSingleResult(RunContext& run, RunResult result) {
     RunResult& kept = run.Result().emplace(std::move(result));
-    if (kept.pieces.empty()) return PreparedFormula(std::string());
-    WarnBeyondAllowed(run, CheckKept(kept), kept.y);
-    return PreparedFormula(kept.pieces.front().compiled);
+    PreparedFormula prepared{kept.printed, [&run] { return KeptProgram(run); }};
+    if (!kept.pieces.empty()) {
+        WarnBeyondAllowed(run, Deviation(kept, kept.printed, &kept.pieces.front().compiled), kept.y);
+    }
+    return prepared;
 }
 
 }  // namespace korvane

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "methods/printed_values.h"
 #include "methods/protocol.h"
 #include "methods/run_context.h"
 #include "methods/run_result.h"
@@ -20,7 +21,8 @@ RunResult MakeResult(std::string_view method, std::vector<double> x, std::vector
                      std::vector<std::string> formulas, int degree);
 
 // The largest |F(x(i)) - y(i)| of the printed result at the table's nodes, each formula evaluated as
-// AskEvaluate and the plot evaluate it (normalised, then compiled): every piece at the nodes of its
+// AskEvaluate and the plot evaluate it (from its printed numbers where result.printed gives them,
+// otherwise normalised, then compiled): every piece at the nodes of its
 // interval, a single formula at no more than kCheckedNodes nodes spread over the table, both ends
 // included. A node whose value is not finite, or where the evaluator cannot read the formula, is
 // left out; a value that is not finite deviates infinitely.
@@ -30,23 +32,29 @@ double LargestDeviation(const RunResult& result);
 // The deviation the accuracy check allows: 1e-9 of the largest finite |y(i)|.
 double AllowedDeviation(const std::vector<double>& y);
 
-// KeepResult for a single formula: the check reads the formula once and hands it on to the evaluation
-// (AskEvaluate with a prepared formula).
+// KeepResult for a single formula; the formula's program, compiled when first asked for, is kept
+// with the result (AskEvaluate with the prepared formula, the plot, the analysis).
 PreparedFormula KeepSingleResult(RunContext& run, RunResult result);
 
-// KeepSingleResult of MakeResult(method, x, y, Single, {formula}, degree) with the formula moved into
+// KeepSingleResult of MakeResult(method, x, y, Single, {formula}, degree), its values from its
+// printed numbers where `printed` gives them, with the formula moved into
 // the result while the check reads it (a huge formula is not held twice), then copied back.
 PreparedFormula KeepSingleFormula(RunContext& run, std::string_view method, const std::vector<double>& x,
                                   const std::vector<double>& y, std::string& formula, int degree,
-                                  const std::vector<double>& dy = {});
+                                  const std::vector<double>& dy = {}, PrintedValues printed = {});
 
 // Keeps the result in run.Result() and checks it: a largest deviation beyond the allowed one gets
 // WarnInaccurateResult, and the run goes on. Call it once the result formulas are written, before
-// anything is asked.
+// anything is asked. The check takes the pieces' values from their printed numbers where
+// result.printed gives them, and reads the other pieces' texts.
 void KeepResult(RunContext& run, RunResult result);
 
 // Piece k (from 0) of the kept result as AskEvaluate reads it: the program the result keeps, or the
 // formula read and compiled now.
 std::shared_ptr<const CompiledFormula> PieceProgram(RunContext& run, std::size_t k);
+
+// The kept single formula's program: the one the result keeps, or its formula read and compiled now
+// and kept, so that the plot and the analysis share it.
+std::shared_ptr<const CompiledFormula> KeptProgram(RunContext& run);
 
 }  // namespace korvane

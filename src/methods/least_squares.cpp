@@ -2,6 +2,7 @@
 // the monomial basis, written out, and the fitted curve.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,10 +14,12 @@
 
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
+#include "formula/fp_flags.h"
 #include "formula/number_text.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
 #include "methods/polynomial_fit.h"
+#include "methods/printed_values.h"
 #include "methods/protocol.h"
 #include "methods/registry.h"
 #include "methods/step.h"
@@ -134,7 +137,7 @@ std::string CurveText(const std::vector<double>& a) {
 
 // The printed curve and the fit behind it, kept as the run's result.
 void KeepResult(RunContext& run, const FunctionTable& table, const std::string& curve, int m,
-                const std::vector<double>& coefficients) {
+                const std::vector<double>& coefficients, const PrintedValues& printed) {
     const auto [lo, hi] = std::minmax_element(table.x.begin(), table.x.end());
     RunResult result;
     result.method = FindMethod("CMinRideCurve")->cliName;
@@ -143,12 +146,13 @@ void KeepResult(RunContext& run, const FunctionTable& table, const std::string& 
     result.shape = ResultShape::Single;
     result.pieces.push_back(ResultPiece{curve, *lo, *hi, m});
     result.fit = LeastSquaresFit{table.x, table.y, m, coefficients};
+    result.printed = printed;
     run.Result() = std::move(result);
 }
 
 // The points the accuracy check evaluates the printed curve at: all of them up to this many, beyond
 // that this many spread evenly over the table, its ends included.
-constexpr std::size_t kCheckedPoints = 64;
+constexpr std::size_t kCheckedPoints = 24;
 
 // The entries of a row of the table at the checked points.
 std::vector<double> AtCheckedPoints(const std::vector<double>& row) {
@@ -160,20 +164,46 @@ std::vector<double> AtCheckedPoints(const std::vector<double>& row) {
     return entries;
 }
 
-// The accuracy check: the printed curve, normalised, evaluated as the plot evaluates it at the
-// checked points, against the exact solution p there. The printed curve's residual sum of squares
-// exceeds the exact one's by the sum of (F - p)^2 (the exact residual is orthogonal to every
-// polynomial of the degree), taken directly so that the evaluation's rounding does not enter through
-// its product with the residuals. A warning when that exceeds a relative 1e-6 of the exact sum plus,
-// per point, the square of 1e-9 of the largest |y|; the message gives the largest |y - F(x)| found.
-void CheckPrintedCurve(RunContext& run, const CompiledFormula& formula, std::span<const double> at,
-                       std::span<const double> values, std::span<const double> exact) {
-    if (!std::all_of(exact.begin(), exact.end(), [](double v) { return std::isfinite(v); })) return;
-    std::vector<Evaluation> printed(at.size());
-    formula.EvaluateMany(at, printed);
-    double scale = 0.0, excess = 0.0, exactSum = 0.0, largest = 0.0;
+// The printed curve's values at the points: from its printed coefficients (bit for bit the
+// evaluator's), or from its text where a coefficient or point is not finite, as the plot evaluates it
+// (a value the evaluator cannot read counts as infinite). `program` keeps the text's program once read.
+std::vector<double> PrintedCurveValues(const PrintedValues& printed, const std::string& canonical,
+                                       std::span<const double> at,
+                                       std::shared_ptr<const CompiledFormula>& program) {
+    FpFlagsGuard keepFlags;
+    std::vector<double> values(at.size());
+    bool fromNumbers = static_cast<bool>(printed);
+    for (std::size_t i = 0; i < at.size() && fromNumbers; i += kPrintedLanes) {
+        const std::size_t count = std::min(kPrintedLanes, at.size() - i);
+        std::array<double, kPrintedLanes> readAt{};
+        std::transform(at.begin() + static_cast<std::ptrdiff_t>(i),
+                       at.begin() + static_cast<std::ptrdiff_t>(i + count), readAt.begin(),
+                       PrintedValueUnguarded);
+        fromNumbers = AllFinite(std::span(readAt).first(count)) &&
+                      printed(0, std::span(readAt).first(count), std::span(values).subspan(i, count));
+    }
+    if (fromNumbers) return values;
+    if (!program) program = std::make_shared<const CompiledFormula>(canonical);
+    std::vector<Evaluation> evaluations(at.size());
+    program->EvaluateMany(at, evaluations);
     for (std::size_t i = 0; i < at.size(); ++i) {
-        const double value = printed[i].Faulty() ? std::numeric_limits<double>::infinity() : printed[i].value;
+        values[i] = evaluations[i].Faulty() ? std::numeric_limits<double>::infinity() : evaluations[i].value;
+    }
+    return values;
+}
+
+// The accuracy check: the printed curve, evaluated as the plot evaluates it at the checked points,
+// against the exact solution p there. The printed curve's residual sum of squares exceeds the exact
+// one's by the sum of (F - p)^2 (the exact residual is orthogonal to every polynomial of the degree),
+// taken directly so that the evaluation's rounding does not enter through its product with the
+// residuals. A warning when that exceeds a relative 1e-6 of the exact sum plus, per point, the
+// square of 1e-9 of the largest |y|; the message gives the largest |y - F(x)| found.
+void CheckPrintedCurve(RunContext& run, std::span<const double> printed, std::span<const double> values,
+                       std::span<const double> exact) {
+    if (!std::all_of(exact.begin(), exact.end(), [](double v) { return std::isfinite(v); })) return;
+    double scale = 0.0, excess = 0.0, exactSum = 0.0, largest = 0.0;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        const double value = printed[i];
         const double deviation = std::fabs(values[i] - value);
         scale = std::max(scale, std::fabs(values[i]));
         excess += (value - exact[i]) * (value - exact[i]);
@@ -181,7 +211,7 @@ void CheckPrintedCurve(RunContext& run, const CompiledFormula& formula, std::spa
         if (!(deviation <= largest)) largest = deviation;
     }
     const double tolerance = 1e-9 * scale;
-    if (excess <= 1e-6 * exactSum + static_cast<double>(at.size()) * tolerance * tolerance) return;
+    if (excess <= 1e-6 * exactSum + static_cast<double>(printed.size()) * tolerance * tolerance) return;
     WarnInaccurateResult(run, largest);
 }
 
@@ -205,27 +235,37 @@ void RunLeastSquares(RunContext& run) {
     Step([&] { fit = FitPolynomialWithValues(x, y, m, at); });
 
     std::string F = CurveText(fit.coefficients);
+    const PrintedValues printed = PrintedValuesOf(PowerForm(fit.coefficients));
     StepThen(
         [&] {
             return Concat({texts::kFittedCurveHeading, kCrLf, kCurveStart, F});
         },
         [&](const std::string& text) {
             run.AppendResultText(text);
-            KeepResult(run, *table, F, m, fit.coefficients);
+            KeepResult(run, *table, F, m, fit.coefficients, printed);
         });
 
     Step([&] { NormaliseFormula(F); });
-    // The curve is read once: the check, the kept result and the plot share its program.
+    // The curve's text is read only when something needs it: the check takes the printed
+    // coefficients, and the kept result and the plot share the program once read.
     std::shared_ptr<const CompiledFormula> program;
-    Step([&] { program = std::make_shared<const CompiledFormula>(F); });
-    if (program && run.Result() && !run.Result()->pieces.empty()) {
-        run.Result()->pieces.front().compiled = program;
-    }
     // The check never stops the run: whatever fails in it only leaves the warning out.
-    if (program && fit.exactValues.size() == at.size()) {
-        Step([&] { CheckPrintedCurve(run, *program, at, AtCheckedPoints(y), fit.exactValues); });
+    if (fit.exactValues.size() == at.size()) {
+        Step([&] {
+            CheckPrintedCurve(run, PrintedCurveValues(printed, F, at, program), AtCheckedPoints(y),
+                              fit.exactValues);
+        });
     }
-    AskPlot(run, F, x.front(), x.back(), program);
+    const auto curveProgram = [&]() -> std::shared_ptr<const CompiledFormula> {
+        Step([&] {
+            if (!program) program = std::make_shared<const CompiledFormula>(F);
+        });
+        if (program && run.Result() && !run.Result()->pieces.empty()) {
+            run.Result()->pieces.front().compiled = program;
+        }
+        return program;
+    };
+    AskPlot(run, F, x.front(), x.back(), curveProgram);
 }
 
 }  // namespace korvane

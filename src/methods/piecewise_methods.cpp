@@ -1,6 +1,10 @@
 // Piecewise linear and piecewise parabolic interpolation: one short formula per piece.
 
+#include <array>
+#include <cmath>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,7 @@
 #include "methods/kept_result.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
+#include "methods/printed_values.h"
 #include "methods/protocol.h"
 #include "methods/step.h"
 #include "table/function_table.h"
@@ -18,18 +23,57 @@ namespace korvane {
 
 namespace {
 
-// The line through (a, ya) and (b, yb) in Lagrange form.
-std::string LinearPiece(double a, double b, double ya, double yb) {
-    return Concat({FormatNumber(Checked(ya / (a - b))), "*(x-", FormatNumber(b), ")+",
-                   FormatNumber(Checked(yb / (b - a))), "*(x-", FormatNumber(a), ")"});
+// The nodes of piece i (from 1): x(i-1), x(i) and, for a parabola, x(i+1).
+std::span<const double> PieceNodes(const std::vector<double>& x, std::size_t i, bool parabolic) {
+    return std::span(x).subspan(i - 1, parabolic ? 3 : 2);
 }
 
-// The parabola through (a, ya), (b, yb), (c, yc) in Lagrange form.
-std::string ParabolicPiece(double a, double b, double c, double ya, double yb, double yc) {
-    const std::string ta = FormatNumber(a), tb = FormatNumber(b), tc = FormatNumber(c);
-    return Concat({FormatNumber(Checked(ya / ((a - b) * (a - c)))), "*(x-", tb, ")*(x-", tc, ")+",
-                   FormatNumber(Checked(yb / ((b - a) * (b - c)))), "*(x-", ta, ")*(x-", tc, ")+",
-                   FormatNumber(Checked(yc / ((c - a) * (c - b)))), "*(x-", ta, ")*(x-", tb, ")"});
+// The coefficients of piece i's Lagrange form, c(j) = y(j) / the product of x(j) - x(k) over its
+// other nodes k.
+std::array<double, 3> PieceCoefficients(const std::vector<double>& x, const std::vector<double>& y,
+                                        std::size_t i, bool parabolic) {
+    if (!parabolic) {
+        const double a = x[i - 1], b = x[i];
+        return {y[i - 1] / (a - b), y[i] / (b - a), 0.0};
+    }
+    const double a = x[i - 1], b = x[i], c = x[i + 1];
+    return {y[i - 1] / ((a - b) * (a - c)), y[i] / ((b - a) * (b - c)), y[i + 1] / ((c - a) * (c - b))};
+}
+
+// Piece i in Lagrange form: the line through its two nodes or the parabola through its three.
+std::string PieceText(const std::vector<double>& x, const std::vector<double>& y, std::size_t i,
+                      bool parabolic) {
+    const std::array<double, 3> c = PieceCoefficients(x, y, i, parabolic);
+    const std::span<const double> nodes = PieceNodes(x, i, parabolic);
+    std::string text;
+    for (std::size_t j = 0; j < nodes.size(); ++j) {
+        Append(text, {j == 0 ? "" : "+", FormatNumber(Checked(c[j]))});
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            if (k != j) Append(text, {"*(x-", FormatNumber(nodes[k]), ")"});
+        }
+    }
+    return text;
+}
+
+// The pieces' values from their printed numbers (printed_values.h).
+PrintedValues PieceValues(const FunctionTable& table, bool parabolic) {
+    auto nodes = std::make_shared<const std::vector<double>>(table.x);
+    auto values = std::make_shared<const std::vector<double>>(table.y);
+    return [x = std::move(nodes), y = std::move(values), parabolic](std::size_t k, std::span<const double> xs,
+                                                                    std::span<double> out) {
+        std::array<double, 3> c = PieceCoefficients(*x, *y, k + 1, parabolic);
+        std::array<double, 3> nodes{};
+        const std::size_t count = parabolic ? 3 : 2;
+        for (std::size_t j = 0; j < count; ++j) {
+            c[j] = PrintedValueUnguarded(c[j]);
+            nodes[j] = PrintedValueUnguarded((*x)[k + j]);
+            if (!std::isfinite(c[j]) || !std::isfinite(nodes[j])) return false;
+        }
+        for (std::size_t j = 0; j < xs.size(); ++j) {
+            out[j] = SmallLagrangeValue(std::span(nodes).first(count), std::span(c).first(count), xs[j]);
+        }
+        return true;
+    };
 }
 
 // True when a coefficient of the line or parabola through these nodes cannot stand for its value.
@@ -99,12 +143,8 @@ std::vector<std::string> WritePieces(RunContext& run, const FunctionTable& table
     std::vector<std::string> pieces(pieceCount);
     for (std::size_t i = 1; i <= pieceCount; ++i) {
         std::string piece;
-        StepThen(
-            [&] {
-                return parabolic ? ParabolicPiece(x[i - 1], x[i], x[i + 1], y[i - 1], y[i], y[i + 1])
-                                 : LinearPiece(x[i - 1], x[i], y[i - 1], y[i]);
-            },
-            [&](std::string built) { piece = std::move(built); });
+        StepThen([&] { return PieceText(x, y, i, parabolic); },
+                 [&](std::string built) { piece = std::move(built); });
         piece = CleanSigns(piece);
         run.AppendResultText(Concat(
             {texts::kIntervalLead, FormatNumber(x[i - 1]), ",", FormatNumber(parabolic ? x[i + 1] : x[i]),
@@ -131,9 +171,11 @@ void RunPiecewise(RunContext& run, bool parabolic) {
     const std::vector<double>& x = table->x;
 
     std::vector<std::string> pieces = WritePieces(run, *table, parabolic);
-    KeepResult(run, MakeResult(parabolic ? method_names::kPiecewiseParabola : method_names::kPiecewiseLinear,
-                               x, table->y, parabolic ? ResultShape::ParabolicPieces : ResultShape::Pieces,
-                               pieces, parabolic ? 2 : 1));
+    RunResult result =
+        MakeResult(parabolic ? method_names::kPiecewiseParabola : method_names::kPiecewiseLinear, x, table->y,
+                   parabolic ? ResultShape::ParabolicPieces : ResultShape::Pieces, pieces, parabolic ? 2 : 1);
+    result.printed = PieceValues(*table, parabolic);
+    KeepResult(run, std::move(result));
 
     if (const std::optional<double> a = AskEvaluationPoint(run)) {
         const int k = PieceFor(x, *a, parabolic);

@@ -1,6 +1,7 @@
 // The interpolating polynomials: linear, parabolic, Lagrange, Newton divided differences, Newton's
 // forward and backward formulas, Hermite.
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "methods/kept_result.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
+#include "methods/printed_values.h"
 #include "methods/protocol.h"
 #include "methods/step.h"
 #include "table/function_table.h"
@@ -80,10 +82,11 @@ void WriteFormulaLine(RunContext& run, std::string_view heading, const std::stri
     run.AppendResultText(Concat({heading, formula, kCrLf}));
 }
 
-// Keeps the result of a single formula through the whole table; gives the formula as the check read it.
+// Keeps the result of a single formula through the whole table, its values from its printed numbers
+// where given.
 PreparedFormula KeepFormula(RunContext& run, std::string_view method, const FunctionTable& table,
-                            std::string& formula, int degree) {
-    return KeepSingleFormula(run, method, table.x, table.y, formula, degree);
+                            std::string& formula, int degree, PrintedValues printed = {}) {
+    return KeepSingleFormula(run, method, table.x, table.y, formula, degree, {}, std::move(printed));
 }
 
 // A difference table: row i holds the node, its value and the differences of orders 1..i that end at
@@ -298,17 +301,19 @@ std::vector<double> LagrangeDenominators(const std::vector<double>& x) {
     return w;
 }
 
-// The Lagrange form: one term y(i)/w(i) times the factors of every other node, per node.
-std::string LagrangeFormula(const FunctionTable& table, const std::vector<double>& w) {
+// The Lagrange form: one term y(i)/w(i) times the factors of every other node, per node. `form`
+// gets the terms written.
+std::string LagrangeFormula(const FunctionTable& table, const std::vector<double>& w, ProductForm& form) {
     const std::vector<double>& y = table.y;
     const std::vector<std::string> factors = FactorTexts(table.x);
     std::string f;
     for (std::size_t i = 0; i < y.size(); ++i) {
-        StepThen([&] { return FormatNumber(Checked(y[i] / w[i])); },
-                 [&](const std::string& coefficient) {
-                     Append(f, {coefficient, "*"});
+        StepThen([&] { return Checked(y[i] / w[i]); },
+                 [&](double coefficient) {
+                     Append(f, {FormatNumber(coefficient), "*"});
                      AppendFactorsExcept(f, factors, i);
                      f += '+';
+                     form.AddTerm(coefficient, i);
                  });
     }
     if (!f.empty()) f.pop_back();
@@ -337,10 +342,11 @@ void RunLagrange(RunContext& run) {
     if (!table) return;
     const std::size_t n = table->x.size() - 1;
 
-    std::string f = LagrangeFormula(*table, w);
+    ProductForm form(ProductForm::Factors::AllBut, table->x);
+    std::string f = LagrangeFormula(*table, w, form);
     WriteFormulaLine(run, DegreeHeading(n, texts::kLagrangeDegreeText, " L(x)="), f);
-    const PreparedFormula prepared =
-        KeepFormula(run, method_names::kLagrange, *table, f, static_cast<int>(n));
+    const PreparedFormula prepared = KeepFormula(run, method_names::kLagrange, *table, f, static_cast<int>(n),
+                                                 PrintedValuesOf(std::move(form)));
 
     if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
@@ -367,14 +373,18 @@ void RunNewton(RunContext& run) {
     WriteDifferenceTable(run, differences, texts::kDividedDifferenceLabel);
 
     std::string f = FormatNumber(table->y[0]);
+    ProductForm form(ProductForm::Factors::Leading, x);
+    form.AddTerm(table->y[0], 0);
     std::string product;
     for (std::size_t i = 1; i <= n; ++i) {
         Append(product, {"*(x-", FormatNumber(x[i - 1]), ")"});
         Append(f, {"+", FormatNumber(differences.Diagonal(i)), product});
+        form.AddTerm(differences.Diagonal(i), i);
     }
     f = CleanSignsDoubledFirst(f);
     WriteFormulaLine(run, DegreeHeading(n, texts::kNewtonDegreeText, " N(x)="), f);
-    const PreparedFormula prepared = KeepFormula(run, method_names::kNewton, *table, f, static_cast<int>(n));
+    const PreparedFormula prepared = KeepFormula(run, method_names::kNewton, *table, f, static_cast<int>(n),
+                                                 PrintedValuesOf(std::move(form)));
 
     if (const auto point = AskEvaluate(run, f, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
@@ -410,21 +420,33 @@ EquidistantDifferences ComputeEquidistantDifferences(const FunctionTable& table,
     return d;
 }
 
-// Newton's forward formula anchored at the first node, or the backward one at the last.
-std::string EquidistantFormula(const FunctionTable& table, const EquidistantDifferences& d, bool forward) {
+// The nodes of Newton's forward formula in the order its factors take them (from the first node), or
+// of the backward one (from the last).
+std::vector<double> EquidistantFactorNodes(const std::vector<double>& x, bool forward) {
+    std::vector<double> nodes(x);
+    if (!forward) std::reverse(nodes.begin(), nodes.end());
+    return nodes;
+}
+
+// Newton's forward formula anchored at the first node, or the backward one at the last. `form` gets
+// the terms written.
+std::string EquidistantFormula(const FunctionTable& table, const EquidistantDifferences& d, bool forward,
+                               ProductForm& form) {
     const std::vector<double>& x = table.x;
     const std::size_t n = x.size() - 1;
-    std::string f = FormatNumber(forward ? table.y[0] : table.y[n]);
+    const double anchor = forward ? table.y[0] : table.y[n];
+    std::string f = FormatNumber(anchor);
+    form.AddTerm(anchor, 0);
     std::string product;
     for (std::size_t i = 1; i <= n; ++i) {
         Append(product, {"*(x-", FormatNumber(forward ? x[i - 1] : x[n - i + 1]), ")"});
         const double difference = d.Used(i, forward);
         const int order = static_cast<int>(i);
-        StepThen(
-            [&] { return FormatNumber(Checked(difference / (std::pow(d.h, order) * Factorial(order)))); },
-            [&](const std::string& coefficient) {
-                Append(f, {"+", coefficient, product});
-            });
+        StepThen([&] { return Checked(difference / (std::pow(d.h, order) * Factorial(order))); },
+                 [&](double coefficient) {
+                     Append(f, {"+", FormatNumber(coefficient), product});
+                     form.AddTerm(coefficient, i);
+                 });
     }
     return CleanSignsDoubledFirst(f);
 }
@@ -447,12 +469,13 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     const std::size_t n = table->x.size() - 1;
     WriteDifferenceTable(run, differences.table, texts::kDifferenceLabel);
 
-    std::string f = EquidistantFormula(*table, differences, forward);
+    ProductForm form(ProductForm::Factors::Leading, EquidistantFactorNodes(table->x, forward));
+    std::string f = EquidistantFormula(*table, differences, forward, form);
     WriteFormulaLine(
         run, DegreeHeading(n, forward ? texts::kForwardDegreeText : texts::kBackwardDegreeText, " N(x)="), f);
     const PreparedFormula prepared =
         KeepFormula(run, forward ? method_names::kNewtonForward : method_names::kNewtonBackward, *table, f,
-                    static_cast<int>(n));
+                    static_cast<int>(n), PrintedValuesOf(std::move(form)));
 
     EvaluationPrompt prompt;
     prompt.firstLine = forward ? texts::kForwardPromptFirstLine : texts::kBackwardPromptFirstLine;
@@ -544,8 +567,12 @@ void RunHermite(RunContext& run) {
     std::string f = HermiteFormula(*table, sums);
     run.AppendResultText(Concat({DegreeHeading(2 * n + 1, texts::kHermiteDegreeText, " H(x)="), f, "    ",
                                  kCrLf, kCrLf, texts::kHermiteNote, kCrLf}));
-    const PreparedFormula prepared = KeepSingleFormula(run, method_names::kHermite, table->x, table->y, f,
-                                                       static_cast<int>(2 * n + 1), table->dy);
+    // (With one node the basis has no factors: the form is not readable and the text is read.)
+    PrintedValues printed =
+        PrintedValuesOf(HermiteForm(table->x, table->y, sums.slopeSums, sums.denominators, table->dy));
+    const PreparedFormula prepared =
+        KeepSingleFormula(run, method_names::kHermite, table->x, table->y, f, static_cast<int>(2 * n + 1),
+                          table->dy, std::move(printed));
 
     EvaluationPrompt prompt;
     prompt.trimAnswer = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formula/evaluator.h"
+#include "formula/fp_flags.h"
 #include "formula/number_text.h"
 #include "methods/method_texts.h"
 #include "text/text_passes.h"
@@ -93,8 +94,9 @@ std::optional<double> ResultValue(RunContext& run, const Evaluation& evaluation)
 
 }  // namespace
 
-PreparedFormula::PreparedFormula(std::string printed)
-    : program(std::make_shared<const CompiledFormula>(Normalised(std::move(printed)))) {}
+std::shared_ptr<const CompiledFormula> CompileFormula(std::string printed) {
+    return std::make_shared<const CompiledFormula>(Normalised(std::move(printed)));
+}
 
 std::optional<double> EvaluateForResult(RunContext& run, std::string& formula, double x) {
     NormaliseFormula(formula);
@@ -118,10 +120,19 @@ std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
                                           const PreparedFormula& prepared, const EvaluationPrompt& prompt) {
     const std::optional<double> x = AskEvaluationPoint(run, prompt);
     if (!x) return std::nullopt;
-    formula = prepared.Canonical();
-    const std::optional<double> value = EvaluateForResult(run, *prepared.program, *x);
-    if (!value) return std::nullopt;
-    return EvaluatedPoint{*x, *value};
+    NormaliseFormula(formula);
+    // The printed numbers give the value of a well-formed formula, which the evaluator always reads;
+    // a non-finite x, which only the interpreter reads, is left to the program.
+    double value = 0.0;
+    bool fromNumbers = false;
+    if (const double at = PrintedValue(*x); prepared.values && !std::isnan(at)) {
+        FpFlagsGuard keepFlags;
+        fromNumbers = prepared.values(0, std::span(&at, 1), std::span(&value, 1));
+    }
+    if (fromNumbers) return EvaluatedPoint{*x, value};
+    const std::optional<double> read = EvaluateForResult(run, *prepared.program(), *x);
+    if (!read) return std::nullopt;
+    return EvaluatedPoint{*x, *read};
 }
 
 std::string StandardValueLines(std::string_view xLabel, std::string_view valueLabel, EvaluatedPoint point,
@@ -141,11 +152,11 @@ bool AskPlotQuestion(RunContext& run) {
 }  // namespace
 
 bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
-             std::shared_ptr<const CompiledFormula> compiled) {
+             const std::function<std::shared_ptr<const CompiledFormula>()>& program) {
     if (!AskPlotQuestion(run)) return false;
     PlotRequest& request = run.Plot();
     request.Formula = formula;
-    request.Compiled = std::move(compiled);
+    request.Compiled = program ? program() : nullptr;
     request.CompiledPieces.clear();
     request.XStart = xStart;
     request.XEnd = xEnd;

@@ -14,6 +14,7 @@
 #include "formula/compiled_formula.h"
 #include "methods/method_texts.h"
 #include "methods/plot_request.h"
+#include "methods/printed_values.h"
 #include "methods/run_context.h"
 #include "table/function_table.h"
 
@@ -78,16 +79,16 @@ std::string EvaluationPromptText(std::string_view firstLine = {});
 // Asks for an x; nothing when the answer (trimmed, unless the prompt says otherwise) is empty.
 std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt& prompt = {});
 
-// A printed result formula read once, as AskEvaluate and the plot read it: normalised, then compiled
-// (the program gives the interpreter's values bit for bit). The accuracy check and the evaluation
-// that follows share it.
+// A printed result formula as AskEvaluate and the plot read it. Its values come from the numbers it
+// prints where the method gives them (bit for bit the evaluator's), and its program, read and
+// compiled only when asked for, serves the rest (a non-finite x, the plot).
 struct PreparedFormula {
-    explicit PreparedFormula(std::string printed);
-    explicit PreparedFormula(std::shared_ptr<const CompiledFormula> compiled)
-        : program(std::move(compiled)) {}
-    std::shared_ptr<const CompiledFormula> program;  // never null
-    const std::string& Canonical() const { return program->Canonical(); }
+    PrintedValues values;                                             // empty: the program alone
+    std::function<std::shared_ptr<const CompiledFormula>()> program;  // never empty, never null
 };
+
+// The formula normalised and compiled.
+std::shared_ptr<const CompiledFormula> CompileFormula(std::string printed);
 
 // Normalises the formula in place and evaluates it at x. A formula the evaluator cannot read gets
 // the faulty-formula message instead of a value.
@@ -117,9 +118,9 @@ std::string StandardValueLines(std::string_view xLabel, std::string_view valueLa
                                bool finalLineBreak);
 
 // Asks whether to plot; on Yes files a PlotMode::Formula request (with the formula's program when
-// given) and shows the plot window. Returns the answer.
+// given: it is asked for only then) and shows the plot window. Returns the answer.
 bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
-             std::shared_ptr<const CompiledFormula> compiled = nullptr);
+             const std::function<std::shared_ptr<const CompiledFormula>()>& program = {});
 
 // Asks whether to plot; on Yes files a request in the given pieces mode: Nodes is a copy of nodes
 // (0..n), Pieces the given pieces with their bounds, CompiledPieces the programs given for them.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formula/compiled_formula.h"
+#include "methods/printed_values.h"
 
 namespace korvane {
 
@@ -46,6 +47,9 @@ struct RunResult {
     ResultShape shape = ResultShape::Single;
     std::vector<ResultPiece> pieces;
     std::optional<LeastSquaresFit> fit;  // least squares only
+    // The pieces' values from the numbers they print, bit for bit the evaluator's (printed_values.h),
+    // where the method gives them; the accuracy check and AskEvaluate use them instead of the texts.
+    PrintedValues printed;
 };
 
 }  // namespace korvane

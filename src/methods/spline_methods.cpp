@@ -1,8 +1,11 @@
 // The four cubic-spline commands: the spline through all nodes, determined by its slopes or its
 // second derivatives at the nodes, with given end slopes or given end second derivatives.
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "methods/kept_result.h"
 #include "methods/method_texts.h"
 #include "methods/methods.h"
+#include "methods/printed_values.h"
 #include "methods/protocol.h"
 #include "methods/step.h"
 #include "methods/tridiagonal.h"
@@ -49,6 +53,10 @@ struct Spline {
 
 using SolveSpline = void (*)(const Spline& s, double vL, double vR, std::vector<double>& parameters);
 using BuildPiece = std::string (*)(const Spline& s, const std::vector<double>& parameters, int i);
+// The numbers piece i prints: a = x(i-1), b = x(i), h(i) and its coefficients.
+using PieceNumbers = CubicPieceNumbers;
+using PieceNumbersOf = PieceNumbers (*)(const Spline& s, const std::vector<double>& parameters, int i);
+using PieceValue = double (*)(const PieceNumbers& printed, double x);
 
 struct SplineCommand {
     const EndValueTexts& ends;
@@ -57,6 +65,8 @@ struct SplineCommand {
     bool secondDerivativeForm;  // coefficients d(i) of the moments instead of g(i) of the slopes
     SolveSpline solve;
     BuildPiece piece;
+    PieceNumbersOf numbers;  // the numbers the piece prints
+    PieceValue value;        // the piece's value from its printed numbers
 };
 
 // h(i), and for every interior node λ(i), μ(i) and the right-hand side of its continuity equation.
@@ -199,15 +209,30 @@ void SolveMomentsEndCurvatures(const Spline& s, double vL, double vR, std::vecto
     }
 }
 
-// Piece i in Hermite form through the values and slopes at its two ends.
-std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
-    const std::string a = FormatNumber(s.x.at(i - 1));
-    const std::string b = FormatNumber(s.x.at(i));
+PieceNumbers HermitePieceNumbers(const Spline& s, const std::vector<double>& m, int i) {
     const double h = s.h.at(i);
     const double h3 = std::pow(h, 3);
     const double h2 = std::pow(h, 2);
-    const std::string hText = FormatNumber(h);
-    return Concat({FormatNumber(Checked(s.y.at(i - 1) / h3)),
+    return {
+        s.x.at(i - 1), s.x.at(i), h, {s.y.at(i - 1) / h3, s.y.at(i) / h3, m.at(i - 1) / h2, m.at(i) / h2}};
+}
+
+PieceNumbers MomentPieceNumbers(const Spline& s, const std::vector<double>& M, int i) {
+    const double h = s.h.at(i);
+    return {s.x.at(i - 1),
+            s.x.at(i),
+            h,
+            {M.at(i - 1) / (h * 6), M.at(i) / (h * 6), (s.y.at(i - 1) - M.at(i - 1) * h * h / 6) / h,
+             (s.y.at(i) - M.at(i) * h * h / 6) / h}};
+}
+
+// Piece i in Hermite form through the values and slopes at its two ends.
+std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
+    const PieceNumbers p = HermitePieceNumbers(s, m, i);
+    const std::string a = FormatNumber(p.a);
+    const std::string b = FormatNumber(p.b);
+    const std::string hText = FormatNumber(p.h);
+    return Concat({FormatNumber(Checked(p.c[0])),
                    "*(x-",
                    b,
                    ")^2*(",
@@ -215,7 +240,7 @@ std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
                    "+2*(x-",
                    a,
                    "))+",
-                   FormatNumber(Checked(s.y.at(i) / h3)),
+                   FormatNumber(Checked(p.c[1])),
                    "*(x-",
                    a,
                    ")^2*(",
@@ -223,13 +248,13 @@ std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
                    "+2*(",
                    b,
                    "-x))+",
-                   FormatNumber(Checked(m.at(i - 1) / h2)),
+                   FormatNumber(Checked(p.c[2])),
                    "*(x-",
                    b,
                    ")^2*(x-",
                    a,
                    ")+",
-                   FormatNumber(Checked(m.at(i) / h2)),
+                   FormatNumber(Checked(p.c[3])),
                    "*(x-",
                    a,
                    ")^2*(x-",
@@ -239,13 +264,12 @@ std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
 
 // Piece i through the values and second derivatives at its two ends.
 std::string MomentPiece(const Spline& s, const std::vector<double>& M, int i) {
-    const std::string a = FormatNumber(s.x.at(i - 1));
-    const std::string b = FormatNumber(s.x.at(i));
-    const double h = s.h.at(i);
-    return Concat({FormatNumber(Checked(M.at(i - 1) / (h * 6))), "*(", b, "-x)^3+",
-                   FormatNumber(Checked(M.at(i) / (h * 6))), "*(x-", a, ")^3+",
-                   FormatNumber(Checked((s.y.at(i - 1) - M.at(i - 1) * h * h / 6) / h)), "*(", b, "-x)+",
-                   FormatNumber(Checked((s.y.at(i) - M.at(i) * h * h / 6) / h)), "*(x-", a, ")"});
+    const PieceNumbers p = MomentPieceNumbers(s, M, i);
+    const std::string a = FormatNumber(p.a);
+    const std::string b = FormatNumber(p.b);
+    return Concat({FormatNumber(Checked(p.c[0])), "*(", b, "-x)^3+", FormatNumber(Checked(p.c[1])), "*(x-", a,
+                   ")^3+", FormatNumber(Checked(p.c[2])), "*(", b, "-x)+", FormatNumber(Checked(p.c[3])),
+                   "*(x-", a, ")"});
 }
 
 // The pieces, each built under the skip rule (a piece that fails stays empty), and the block that
@@ -268,6 +292,25 @@ std::vector<std::string> BuildPieces(const Spline& s, const SplineCommand& comma
             [&](const std::string& text) { block += text; });
     }
     return pieces;
+}
+
+// The pieces' values from their printed numbers (printed_values.h), from copies of what they print.
+PrintedValues PieceValues(const Spline& s, std::vector<double> parameters, const SplineCommand& command) {
+    auto nodes = std::make_shared<Spline>();
+    nodes->x = s.x;
+    nodes->y = s.y;
+    nodes->h = s.h;
+    nodes->n = s.n;
+    return [s = std::shared_ptr<const Spline>(std::move(nodes)),
+            m = std::make_shared<const std::vector<double>>(std::move(parameters)), numbers = command.numbers,
+            value = command.value](std::size_t k, std::span<const double> xs, std::span<double> out) {
+        PieceNumbers p = numbers(*s, *m, static_cast<int>(k) + 1);
+        if (!ToPrinted(p)) return false;
+        for (std::size_t j = 0; j < xs.size(); ++j) {
+            out[j] = value(p, xs[j]);
+        }
+        return true;
+    };
 }
 
 // The spline run shared by the four commands: read, validate, open the output, ask for the end
@@ -305,7 +348,9 @@ void RunSpline(RunContext& run, std::string_view method, const SplineCommand& co
     std::string block;
     std::vector<std::string> pieces = BuildPieces(s, command, parameters, block);
     run.AppendResultText(block);
-    KeepResult(run, MakeResult(method, s.x, s.y, ResultShape::Pieces, pieces, 3));
+    RunResult result = MakeResult(method, s.x, s.y, ResultShape::Pieces, pieces, 3);
+    result.printed = PieceValues(s, std::move(parameters), command);
+    KeepResult(run, std::move(result));
 
     AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), PlotMode::Pieces);
 }
@@ -315,25 +360,33 @@ const SplineCommand kSlopesEndSlopes{.ends = kFirstDerivatives,
                                      .refusal = texts::kTableMismatch,
                                      .secondDerivativeForm = false,
                                      .solve = SolveSlopesEndSlopes,
-                                     .piece = HermitePiece};
+                                     .piece = HermitePiece,
+                                     .numbers = HermitePieceNumbers,
+                                     .value = HermiteCubicValue};
 const SplineCommand kSlopesEndCurvatures{.ends = kSecondDerivatives,
                                          .minimumNodes = 3,
                                          .refusal = texts::kTableMismatch,
                                          .secondDerivativeForm = false,
                                          .solve = SolveSlopesEndCurvatures,
-                                         .piece = HermitePiece};
+                                         .piece = HermitePiece,
+                                         .numbers = HermitePieceNumbers,
+                                         .value = HermiteCubicValue};
 const SplineCommand kMomentsEndSlopes{.ends = kFirstDerivatives,
                                       .minimumNodes = 3,
                                       .refusal = texts::kTableMismatch,
                                       .secondDerivativeForm = true,
                                       .solve = SolveMomentsEndSlopes,
-                                      .piece = MomentPiece};
+                                      .piece = MomentPiece,
+                                      .numbers = MomentPieceNumbers,
+                                      .value = MomentCubicValue};
 const SplineCommand kMomentsEndCurvatures{.ends = kSecondDerivatives,
                                           .minimumNodes = 4,
                                           .refusal = texts::kTooFewData,
                                           .secondDerivativeForm = true,
                                           .solve = SolveMomentsEndCurvatures,
-                                          .piece = MomentPiece};
+                                          .piece = MomentPiece,
+                                          .numbers = MomentPieceNumbers,
+                                          .value = MomentCubicValue};
 
 }  // namespace
 

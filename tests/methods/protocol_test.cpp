@@ -96,7 +96,8 @@ TEST(AskEvaluate, AFormulaTheEvaluatorCannotReadGetsTheFaultyFormulaMessageInste
 }
 
 // The evaluation with the formula the check prepared answers exactly as the one that reads it anew:
-// the same boxes, value bits and formula text afterwards.
+// the same boxes, value bits and formula text afterwards, also where the value comes from the
+// printed numbers (the first formula's).
 TEST(AskEvaluate, APreparedFormulaGivesTheSameBoxesValuesAndText) {
     const char* formulas[] = {"0.5*(x-2)*(x-3)-4*(x-1)*(x-3)+4.5*(x-1)*(x-2)",
                               "3-2*X",
@@ -105,8 +106,14 @@ TEST(AskEvaluate, APreparedFormulaGivesTheSameBoxesValuesAndText) {
                               "1+abc",
                               "1E+308*(x-1)*(x-3)"};
     const char* answers[] = {"2.5", "-0", "abc", "1e400", "3"};
+    const double nodes[] = {1, 2, 3};
+    ProductForm first(ProductForm::Factors::AllBut, nodes);
+    for (const auto& [c, i] : {std::pair{0.5, 0}, {-4.0, 1}, {4.5, 2}}) {
+        first.AddTerm(c, static_cast<std::size_t>(i));
+    }
     for (const char* formula : formulas) {
-        const PreparedFormula prepared(formula);
+        const PreparedFormula prepared{formula == formulas[0] ? PrintedValuesOf(first) : PrintedValues{},
+                                       [formula] { return CompileFormula(formula); }};
         for (const char* answer : answers) {
             ScriptedContext plain("", {A(answer)}), shared("", {A(answer)});
             std::string plainText = formula, sharedText = formula;
