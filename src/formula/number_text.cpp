@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -417,11 +418,40 @@ std::string ReplacedInOrder(std::string_view formula, std::initializer_list<Sign
 
 }  // namespace
 
+namespace {
+
+bool IsSignCharacter(char c) {
+    return c == '+' || c == '-';
+}
+
+// Where no three signs stand together, every pair of signs is on its own: no replacement makes a new
+// pair, so the passes of any order give what one pass gives, each pair folded where it stands
+// ("++" and "--" to "+", "+-" and "-+" to "-"). Nothing otherwise: the passes decide.
+std::optional<std::string> FoldedIsolatedPairs(std::string_view formula) {
+    std::string t;
+    t.reserve(formula.size());
+    for (std::size_t i = 0; i < formula.size(); ++i) {
+        const char c = formula[i];
+        if (!IsSignCharacter(c) || i + 1 == formula.size() || !IsSignCharacter(formula[i + 1])) {
+            t += c;
+            continue;
+        }
+        if (i + 2 < formula.size() && IsSignCharacter(formula[i + 2])) return std::nullopt;
+        t += c == formula[i + 1] ? '+' : '-';
+        ++i;
+    }
+    return t;
+}
+
+}  // namespace
+
 std::string CleanSigns(std::string_view formula) {
+    if (std::optional<std::string> folded = FoldedIsolatedPairs(formula)) return std::move(*folded);
     return ReplacedInOrder(formula, {{"+-", "-"}, {"-+", "-"}, {"--", "+"}, {"++", "+"}});
 }
 
 std::string CleanSignsDoubledFirst(std::string_view formula) {
+    if (std::optional<std::string> folded = FoldedIsolatedPairs(formula)) return std::move(*folded);
     return ReplacedInOrder(formula, {{"++", "+"}, {"--", "+"}, {"+-", "-"}, {"-+", "-"}});
 }
 

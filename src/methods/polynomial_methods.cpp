@@ -115,10 +115,10 @@ DifferenceTable ComputeDifferenceTable(const FunctionTable& table, bool divided)
         if (!std::isfinite(y[i])) result.lost = true;
         for (std::size_t j = 2; j <= i + 1; ++j) {
             const std::vector<double>& previous = result.rows[i - 1];
-            double numerator = 0.0;
-            Step([&] { numerator = current[j - 1] - previous[j - 1]; });
+            // Plain numeric assignments (step.h): a failure would leave the same value.
+            const double numerator = current[j - 1] - previous[j - 1];
             if (divided) {
-                Step([&] { current[j] = numerator / (x[i] - x[i - j + 1]); });
+                current[j] = numerator / (x[i] - x[i - j + 1]);
             } else {
                 current[j] = numerator;
             }
@@ -294,7 +294,7 @@ std::vector<double> LagrangeDenominators(const std::vector<double>& x) {
     for (std::size_t i = 0; i < count; ++i) {
         double product = 1.0;
         for (std::size_t j = 0; j < count; ++j) {
-            if (j != i) Step([&] { product = (x[i] - x[j]) * product; });
+            if (j != i) product = (x[i] - x[j]) * product;  // a plain numeric assignment (step.h)
         }
         w[i] = product;
     }
@@ -517,8 +517,9 @@ HermiteSums ComputeHermiteSums(const FunctionTable& table) {
         double a = 1.0, s = 0.0;
         for (std::size_t j = 0; j < count; ++j) {
             if (j == i) continue;
-            Step([&] { a = (x[i] - x[j]) * a; });
-            Step([&] { s = s + 1.0 / (x[i] - x[j]); });
+            // Plain numeric assignments (step.h): a failure would leave the same values.
+            a = (x[i] - x[j]) * a;
+            s = s + 1.0 / (x[i] - x[j]);
         }
         sums.denominators[i] = a;
         sums.slopeSums[i] = s;

@@ -62,8 +62,9 @@ class ProductForm {
 // other nodes. Given the numbers as computed; keeps them as printed.
 class HermiteForm {
   public:
-    HermiteForm(std::span<const double> nodes, std::span<const double> values, std::span<const double> slopeSums,
-                std::span<const double> denominators, std::span<const double> derivatives);
+    HermiteForm(std::span<const double> nodes, std::span<const double> values,
+                std::span<const double> slopeSums, std::span<const double> denominators,
+                std::span<const double> derivatives);
 
     void Values(std::span<const double> xs, std::span<double> out) const;
     bool Readable() const;

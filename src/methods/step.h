@@ -16,6 +16,9 @@
 //        StepThen([&] { return Concat({FormatNumber(y / w), "*", p}); }, [&](std::string t) { f += t; });
 //    Inside a build, Checked(value) completes a numeric expression: it throws StepFailure when the
 //    arithmetic so far failed, so the text is never written from a failing value.
+// A numeric assignment that cannot throw and whose completion nobody reads needs no Step: failing or
+// not, it leaves the value it computed, and every Step and StepThen clears the flags it begins with.
+// The long loops over the nodes write such assignments plainly.
 
 #include <exception>
 #include <stdexcept>

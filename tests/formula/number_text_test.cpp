@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -210,6 +211,35 @@ TEST(CleanSigns, FoldsDoubledSignsInEitherOrder) {
     for (const Case& c : cases) {
         EXPECT_EQ(CleanSigns(c.text), c.standard) << c.text;
         EXPECT_EQ(CleanSignsDoubledFirst(c.text), c.doubledFirst) << c.text;
+    }
+}
+
+// The four replacements, each over the whole text in turn, as the folds are defined.
+std::string ReplacedPairByPair(std::string t, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    for (const auto& [from, to] : pairs) {
+        for (std::size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size())) {
+            t.replace(at, from.size(), to);
+        }
+    }
+    return t;
+}
+
+// Random texts of signs, digits and brackets, with runs of every length: both folds give what their
+// replacements in order give.
+TEST(CleanSigns, FoldsAsTheReplacementsInOrderDo) {
+    std::mt19937_64 random(3);
+    const std::string alphabet = "++--+-x1(.E";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 12, ' ');
+        for (char& c : text) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        ASSERT_EQ(CleanSigns(text),
+                  ReplacedPairByPair(text, {{"+-", "-"}, {"-+", "-"}, {"--", "+"}, {"++", "+"}}))
+            << text;
+        ASSERT_EQ(CleanSignsDoubledFirst(text),
+                  ReplacedPairByPair(text, {{"++", "+"}, {"--", "+"}, {"+-", "-"}, {"-+", "-"}}))
+            << text;
     }
 }
 

@@ -34,7 +34,8 @@ std::uint64_t Bits(double v) {
 double RandomNumber(std::mt19937_64& random, int span) {
     std::uniform_int_distribution<int> digits(1, 15), exponent(-span, span), sign(0, 1);
     const int count = digits(random);
-    std::uniform_int_distribution<std::int64_t> mantissa(1, static_cast<std::int64_t>(std::pow(10.0, count)) - 1);
+    std::uniform_int_distribution<std::int64_t> mantissa(
+        1, static_cast<std::int64_t>(std::pow(10.0, count)) - 1);
     const double v = static_cast<double>(mantissa(random)) * std::pow(10.0, exponent(random) - count + 1);
     return sign(random) != 0 ? -v : v;
 }
@@ -111,7 +112,8 @@ TEST(PrintedValues, EveryMethodsValuesAreThoseOfItsPrintedTexts) {
             const RunResult& result = *run.Result();
             for (std::size_t k = 0; k < result.pieces.size(); ++k) {
                 if (result.pieces[k].formula.empty()) continue;
-                const std::shared_ptr<const CompiledFormula> program = CompileFormula(result.pieces[k].formula);
+                const std::shared_ptr<const CompiledFormula> program =
+                    CompileFormula(result.pieces[k].formula);
                 for (double x : ComparedAt(result, k, random)) {
                     const double at = PrintedValue(x);
                     double value = 0.0;
@@ -208,8 +210,12 @@ TEST(PrintedValues, PowersDecidedWithoutPowArePows) {
 // The number as the evaluator reads it back: from the long and the short text, and as x.
 TEST(PrintedValues, PrintedValueIsWhatTheEvaluatorReads) {
     std::mt19937_64 random(7);
-    std::vector<double> values = {0.0, -0.0, 1.0, 0.1, 1E-8, 9.99999999999999E-9, 1E+15, 999999999999999.5,
-                                  5E-324, std::numeric_limits<double>::max(), 2.5E-310, 0.30000000000000004};
+    std::vector<double> values = {0.0,      -0.0,
+                                  1.0,      0.1,
+                                  1E-8,     9.99999999999999E-9,
+                                  1E+15,    999999999999999.5,
+                                  5E-324,   std::numeric_limits<double>::max(),
+                                  2.5E-310, 0.30000000000000004};
     for (int i = 0; i < 20000; ++i) {
         values.push_back(std::bit_cast<double>(random()));
     }
