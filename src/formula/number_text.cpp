@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "formula/evaluator.h"
 #include "formula/fp_flags.h"
 #include "formula/number_text_internal.h"
@@ -424,22 +428,44 @@ bool IsSignCharacter(char c) {
     return c == '+' || c == '-';
 }
 
+// The position of the first pair of signs at or after `from` (a sign followed by a sign), or npos;
+// sixteen characters at a time where SSE2 is there, as a formula's text runs to megabytes.
+std::size_t NextSignPair(std::string_view t, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i plus = _mm_set1_epi8('+'), minus = _mm_set1_epi8('-');
+    const auto signs = [&](const char* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, plus), _mm_cmpeq_epi8(v, minus))));
+    };
+    for (; i + 17 <= t.size(); i += 16) {
+        if (const unsigned pairs = signs(t.data() + i) & signs(t.data() + i + 1); pairs != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(pairs));
+        }
+    }
+#endif
+    for (; i + 1 < t.size(); ++i) {
+        if (IsSignCharacter(t[i]) && IsSignCharacter(t[i + 1])) return i;
+    }
+    return std::string_view::npos;
+}
+
 // Where no three signs stand together, every pair of signs is on its own: no replacement makes a new
 // pair, so the passes of any order give what one pass gives, each pair folded where it stands
 // ("++" and "--" to "+", "+-" and "-+" to "-"). Nothing otherwise: the passes decide.
 std::optional<std::string> FoldedIsolatedPairs(std::string_view formula) {
     std::string t;
     t.reserve(formula.size());
-    for (std::size_t i = 0; i < formula.size(); ++i) {
-        const char c = formula[i];
-        if (!IsSignCharacter(c) || i + 1 == formula.size() || !IsSignCharacter(formula[i + 1])) {
-            t += c;
-            continue;
-        }
-        if (i + 2 < formula.size() && IsSignCharacter(formula[i + 2])) return std::nullopt;
-        t += c == formula[i + 1] ? '+' : '-';
-        ++i;
+    std::size_t copied = 0;
+    for (std::size_t at = NextSignPair(formula, 0); at != std::string_view::npos;
+         at = NextSignPair(formula, at + 2)) {
+        if (at + 2 < formula.size() && IsSignCharacter(formula[at + 2])) return std::nullopt;
+        t.append(formula.substr(copied, at - copied));
+        t += formula[at] == formula[at + 1] ? '+' : '-';
+        copied = at + 2;
     }
+    t.append(formula.substr(copied));
     return t;
 }
 

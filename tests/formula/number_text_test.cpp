@@ -228,9 +228,10 @@ std::string ReplacedPairByPair(std::string t, const std::vector<std::pair<std::s
 // replacements in order give.
 TEST(CleanSigns, FoldsAsTheReplacementsInOrderDo) {
     std::mt19937_64 random(3);
-    const std::string alphabet = "++--+-x1(.E";
+    const std::string alphabets[] = {"++--+-x1(.E", "+-x1234567890(*)."};
     for (int i = 0; i < 20000; ++i) {
-        std::string text(random() % 12, ' ');
+        std::string text(random() % 64, ' ');
+        const std::string& alphabet = alphabets[i % 2];
         for (char& c : text) {
             c = alphabet[random() % alphabet.size()];
         }
