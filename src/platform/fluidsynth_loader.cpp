@@ -1,6 +1,5 @@
 // Loads the FluidSynth plugin on first use and stands in for its backend until then.
 
-#include <QFileInfo>
 #include <QLibrary>
 #include <memory>
 #include <mutex>
@@ -8,6 +7,7 @@
 
 #include "platform/fluidsynth_plugin.h"
 #include "platform/media_control.h"
+#include "platform/plugin_library.h"
 
 namespace korvane::platform {
 
@@ -49,10 +49,8 @@ class LazyFluidSynthBackend final : public MediaBackend {
 
 }  // namespace
 
-// The executable's own folder, known with or without an application object.
 QString FluidSynthPluginPath() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
-           QStringLiteral("/" KORVANE_FLUIDSYNTH_PLUGIN);
+    return PluginPath(QStringLiteral(KORVANE_FLUIDSYNTH_PLUGIN));
 }
 
 QString LoadFluidSynthPlugin() {
