@@ -26,7 +26,8 @@ QFunctionPointer LazyPlugin::Function(const char* symbol, QString* error) {
         m_library = std::move(library);
     }
     const QFunctionPointer function = m_library->resolve(symbol);
-    if (function == nullptr) *error = m_library->errorString();
+    // QLibrary says no more than "Unknown error" here.
+    if (function == nullptr) *error = m_path + QStringLiteral(" has no entry point ") + QLatin1String(symbol);
     return function;
 }
 
