@@ -1,6 +1,7 @@
 // The start-up: the window paints without FluidSynth, which is loaded afterwards in the background,
-// without Qt Charts and OpenGL, which only a plugin loaded on first use links, and its icons
-// come from the program's resources without an image reader or the SVG engine.
+// without Qt Charts, OpenGL and Qt SVG, which only plugins loaded on first use link, and without
+// Qt's image plugins: its icons come from the program's resources without an image reader or the SVG
+// engine, and the bars' extension icons are read when first drawn.
 
 #include <gtest/gtest.h>
 
