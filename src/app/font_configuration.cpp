@@ -2,40 +2,21 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <thread>
+#include "platform/joined_thread.h"
 
 namespace korvane {
 
 namespace {
 
-// The reading thread, joined at the latest when the program ends.
-class ReadingThread {
-  public:
-    ReadingThread() = default;
-    ReadingThread(const ReadingThread&) = delete;
-    ReadingThread& operator=(const ReadingThread&) = delete;
-    ~ReadingThread() { Join(); }
-
-    void Start() {
-        if (!m_thread.joinable()) m_thread = std::thread([] { FcInit(); });
-    }
-    void Join() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-
-  private:
-    std::thread m_thread;
-};
-
-ReadingThread& TheThread() {
-    static ReadingThread thread;
+platform::JoinedThread& TheThread() {
+    static platform::JoinedThread thread;
     return thread;
 }
 
 }  // namespace
 
 void StartReadingFontConfiguration() {
-    TheThread().Start();
+    TheThread().Start([] { FcInit(); });
 }
 
 void FinishReadingFontConfiguration() {

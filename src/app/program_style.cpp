@@ -69,15 +69,18 @@ ProgramStyle::ProgramStyle() : QProxyStyle(QApplication::style()) {}
 
 QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                  const QWidget* widget) const {
-    if (standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton) {
+    if (standardIcon != SP_ToolBarHorizontalExtensionButton &&
+        standardIcon != SP_ToolBarVerticalExtensionButton) {
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     }
     // The icon depends on the direction alone; the option and the widget may be gone when it is made.
     QStyleOption direction;
     direction.direction = option != nullptr ? option->direction : QGuiApplication::layoutDirection();
     const QPointer<QStyle> base(baseStyle());
-    return QIcon(new DeferredIconEngine(std::make_shared<const DeferredIconEngine::Maker>(
-        [base, standardIcon, direction] { return base ? base->standardIcon(standardIcon, &direction) : QIcon(); })));
+    return QIcon(new DeferredIconEngine(
+        std::make_shared<const DeferredIconEngine::Maker>([base, standardIcon, direction] {
+            return base ? base->standardIcon(standardIcon, &direction) : QIcon();
+        })));
 }
 
 }  // namespace korvane

@@ -3,9 +3,9 @@
 #include <QLibrary>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/fluidsynth_plugin.h"
+#include "platform/joined_thread.h"
 #include "platform/media_control.h"
 #include "platform/plugin_library.h"
 
@@ -71,32 +71,10 @@ QString LoadFluidSynthPlugin() {
     return plugin.error;
 }
 
-namespace {
-
-// The preloading thread, joined when the program ends: leaving while it is inside the dynamic loader
-// would take the loader down under it.
-class PreloadThread {
-  public:
-    PreloadThread() = default;
-    PreloadThread(const PreloadThread&) = delete;
-    PreloadThread& operator=(const PreloadThread&) = delete;
-    ~PreloadThread() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-    void Start() {
-        if (!m_thread.joinable()) m_thread = std::thread([] { LoadFluidSynthPlugin(); });
-    }
-
-  private:
-    std::thread m_thread;
-};
-
-}  // namespace
-
 void PreloadFluidSynthPlugin() {
     ThePlugin();  // made first, so that it is destroyed only after the thread has been joined
-    static PreloadThread thread;
-    thread.Start();
+    static JoinedThread thread;
+    thread.Start([] { LoadFluidSynthPlugin(); });
 }
 
 QString GeneralMidiSoundFont() {

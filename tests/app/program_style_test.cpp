@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTest>
 #include <QToolBar>
-#include <QMenuBar>
 #include <memory>
 #include <vector>
 
