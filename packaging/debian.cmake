@@ -22,7 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvane.example.org/")
 # Library dependencies come from the binaries (dpkg-shlibdeps); the tune's soundfont, the CJK fonts,
 # the help viewer and Qt's Chinese texts are what the program uses at run time without linking them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The toolbar icons are SVG, drawn by Qt's SVG plugins, which nothing links.
+# Qt SVG, which the program's SVG plugins link (dpkg-shlibdeps finds it there too) and whose image
+# plugin Qt's own image reader loads.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fluid-soundfont-gm, fonts-noto-cjk, xchm, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)

@@ -8,8 +8,9 @@
 #include <algorithm>
 
 #include "analysis/analysis.h"
-#include "app/analysis_window.h"
+#include "app/analysis_window_loader.h"
 #include "app/analysis_window_texts.h"
+#include "app/file_commands.h"
 #include "formula/evaluator.h"
 #include "shell/application_title.h"
 #include "shell/message_box.h"
@@ -53,7 +54,7 @@ void AnalysisCommands::ResultChanged() {
             item->setEnabled(available);
         }
     }
-    if (m_window) m_window->SetResult(m_result);
+    if (AnalysisView* window = Window()) window->SetResult(m_result);
 }
 
 namespace {
@@ -72,17 +73,31 @@ void PlaceOverParent(QWidget& window, const QWidget& parent) {
     window.move(frame.topLeft());
 }
 
+// The program's save dialog for the window's CSV files.
+QString ChooseCsvFile(QWidget* parent, const QString& proposed) {
+    DialogParentHost host(parent);
+    return MakeQtFileDialogs(host)->GetSaveFileName(proposed,
+                                                    QtFileFilter(QString::fromUtf8(texts::kCsvFilter)), true);
+}
+
 }  // namespace
 
-AnalysisWindow& AnalysisCommands::ShowWindow() {
+AnalysisView* AnalysisCommands::ShowWindow() {
     if (!m_window) {
-        m_window = new AnalysisWindow(&m_parent);
-        m_window->SetResult(m_result);
+        QString error;
+        const MakeAnalysisWindowFunction make = AnalysisWindowFactory(&error);
+        if (make == nullptr) {
+            Message(QString::fromUtf8(texts::kAnalysisWindowMissing).arg(error));
+            return nullptr;
+        }
+        m_view = make(&m_parent, ChooseCsvFile);
+        m_window = &m_view->Widget();
+        m_view->SetResult(m_result);
         PlaceOverParent(*m_window, m_parent);
     }
     m_window->show();
     m_window->raise();
-    return *m_window;
+    return m_view;
 }
 
 std::optional<QString> AnalysisCommands::Ask(const QString& prompt, const QString& title) {
@@ -112,7 +127,7 @@ void AnalysisCommands::At() {
         Message(QString::fromUtf8(texts::kTooManyX));
         return;
     }
-    ShowWindow().AddReport(Analyse(*m_result, request));
+    if (AnalysisView* window = ShowWindow()) window->AddReport(Analyse(*m_result, request));
 }
 
 void AnalysisCommands::Integral() {
@@ -127,14 +142,14 @@ void AnalysisCommands::Integral() {
     }
     AnalysisRequest request;
     request.integrals.emplace_back(ends[0], ends[1]);
-    ShowWindow().AddReport(Analyse(*m_result, request));
+    if (AnalysisView* window = ShowWindow()) window->AddReport(Analyse(*m_result, request));
 }
 
 void AnalysisCommands::Residuals() {
     if (!m_result) return;
     AnalysisRequest request;
     request.residuals = true;
-    ShowWindow().AddReport(Analyse(*m_result, request));
+    if (AnalysisView* window = ShowWindow()) window->AddReport(Analyse(*m_result, request));
 }
 
 }  // namespace korvane

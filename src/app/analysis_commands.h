@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/analysis_window.h"
+#include "app/analysis_view.h"
 #include "methods/run_result.h"
 
 class QMenu;
@@ -35,10 +35,11 @@ class AnalysisCommands {
     void Residuals();  // 残差与拟合优度
 
     // The analysis window; nothing before a command first showed it.
-    AnalysisWindow* Window() const { return m_window; }
+    AnalysisView* Window() const { return m_window ? m_view : nullptr; }
 
   private:
-    AnalysisWindow& ShowWindow();
+    // The window, made on first use by the plugin (a message says so when it cannot be loaded).
+    AnalysisView* ShowWindow();
     // The typed text of an input box; nothing on Cancel.
     std::optional<QString> Ask(const QString& prompt, const QString& title);
     void Message(const QString& text);
@@ -46,7 +47,8 @@ class AnalysisCommands {
     QWidget& m_parent;
     const std::optional<RunResult>& m_result;
     QMenu* m_menu = nullptr;
-    QPointer<AnalysisWindow> m_window;
+    QPointer<QWidget> m_window;
+    AnalysisView* m_view = nullptr;  // the window, while m_window is there
 };
 
 }  // namespace korvane

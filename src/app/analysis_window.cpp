@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,11 +27,10 @@
 
 #include "analysis/analysis_texts.h"
 #include "app/analysis_window_texts.h"
-#include "app/file_commands.h"
-#include "app/text_file_io.h"
 #include "formula/number_text.h"
 #include "shell/message_box.h"
 #include "shell/shell_texts.h"
+#include "text/files.h"
 
 namespace korvane {
 
@@ -81,12 +81,6 @@ QString CsvField(const QString& text) {
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
-}
-
-QString ChooseCsvFile(QWidget* parent, const QString& proposed) {
-    DialogParentHost host(parent);
-    return MakeQtFileDialogs(host)->GetSaveFileName(proposed,
-                                                    QtFileFilter(QString::fromUtf8(texts::kCsvFilter)), true);
 }
 
 // Ticks at round values (1, 2 or 5 times a power of ten apart, five to ten of them) whatever the
@@ -200,7 +194,8 @@ class ResultChartView : public QChartView {
     }
 };
 
-AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_chooseFile(ChooseCsvFile) {
+AnalysisWindow::AnalysisWindow(QWidget* parent, FileChooser chooser)
+    : QWidget(parent, Qt::Window), m_chooseFile(std::move(chooser)) {
     setObjectName(QStringLiteral("AnalysisWindow"));
     setWindowTitle(QString::fromUtf8(texts::kAnalysisWindowTitle));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -251,6 +246,10 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window), m
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
+
+AnalysisView* MakeAnalysisWindow(QWidget* parent, const CsvFileChooser& chooser) {
+    return new AnalysisWindow(parent, chooser);
+}
 
 void AnalysisWindow::CreateCharts() {
     QChart* chart = NewChart(QString::fromUtf8(texts::kChartTitle));
@@ -399,12 +398,13 @@ void AnalysisWindow::CopySelection() const {
 
 // A cancelled dialog writes nothing; a failed write says so and keeps the proposed name.
 void AnalysisWindow::SaveCsv() {
+    if (!m_chooseFile) return;
     const QString path = m_chooseFile(this, m_csvName);
     if (path.isEmpty()) return;
     m_csvName = path;
     const QByteArray bytes = CsvBytes();
-    if (!WriteFileAtomically(path,
-                             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    const std::string_view contents(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!text::WriteFile(QFile::encodeName(path).toStdString(), contents).Ok()) {
         ShowMessageBox(this, QString::fromUtf8(texts::kOperationFailed), windowTitle(), MessageButtons::Ok,
                        MessageIcon::Critical);
     }

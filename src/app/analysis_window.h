@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "analysis/analysis.h"
+#include "app/analysis_view.h"
 #include "methods/run_result.h"
 
 class QChart;
@@ -26,17 +27,17 @@ namespace korvane {
 
 class ResultChartView;
 
-class AnalysisWindow : public QWidget {
+class AnalysisWindow : public QWidget, public AnalysisView {
   public:
-    explicit AnalysisWindow(QWidget* parent = nullptr);
+    using FileChooser = CsvFileChooser;
+
+    // Without a chooser 保存为 CSV writes nothing.
+    explicit AnalysisWindow(QWidget* parent = nullptr, FileChooser chooser = {});
     ~AnalysisWindow() override;
 
-    // The result the window is about: the table is emptied and the charts are drawn anew; nothing
-    // leaves both empty.
-    void SetResult(const std::optional<RunResult>& result);
-
-    // Appends the report's rows under their captions, newest last, and scrolls to them.
-    void AddReport(const AnalysisReport& report);
+    QWidget& Widget() override { return *this; }
+    void SetResult(const std::optional<RunResult>& result) override;
+    void AddReport(const AnalysisReport& report) override;
 
     QTableWidget* Table() const { return m_table; }
     // The selected cells as tab-separated lines (LF), the unselected cells between them empty.
@@ -57,8 +58,7 @@ class AnalysisWindow : public QWidget {
     QString PointerText() const;
     void ShowPointer(double x);
 
-    // Chooses the file SaveCsv writes; the program's save dialog unless a test sets its own.
-    using FileChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
+    // Chooses the file SaveCsv writes instead of the chooser the window was made with.
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
   protected:
@@ -89,5 +89,8 @@ class AnalysisWindow : public QWidget {
     QString m_csvName;
     FileChooser m_chooseFile;
 };
+
+// The analysis window as the plugin makes it (MakeAnalysisWindowFunction).
+AnalysisView* MakeAnalysisWindow(QWidget* parent, const CsvFileChooser& chooser);
 
 }  // namespace korvane

@@ -22,6 +22,8 @@ inline constexpr std::string_view kAnalyseIntegralPrompt =
     "输入积分的下限 a 和上限 b（用空格或逗号分开，都可以是算式）：";
 inline constexpr std::string_view kIntegralNeedsTwo = "请输入两个数：积分的下限 a 和上限 b。";
 inline constexpr std::string_view kTooManyX = "一次最多只能求 10000 个 x 处的值，请减少 x 的个数！";
+// The window's component could not be loaded (%1: the loader's reason).
+inline constexpr std::string_view kAnalysisWindowMissing = "无法载入分析窗口的组件，不能显示分析结果！\n%1";
 
 inline constexpr std::string_view kAnalysisWindowTitle = "分析";
 inline constexpr std::string_view kCopyButton = "复制(&C)";

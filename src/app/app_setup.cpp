@@ -19,6 +19,8 @@
 #include <utility>
 
 #include "app/about_dialog.h"
+#include "app/font_configuration.h"
+#include "app/program_style.h"
 #include "platform/fluidsynth_plugin.h"
 #include "platform/web_browser.h"
 #include "plot/plot_window.h"
@@ -123,6 +125,8 @@ QLocale ProgramLocale() {
 }
 
 void SetUpApplication(QApplication& app) {
+    FinishReadingFontConfiguration();
+    QApplication::setStyle(new ProgramStyle);
     app.setApplicationName(ApplicationTitle());
     // Every widget, dialog, tooltip and picture label takes the application's font; this also drops
     // the platform's fonts for single widget classes, which would not prefer the Chinese face.

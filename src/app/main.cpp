@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/app_setup.h"
+#include "app/font_configuration.h"
 #include "app/process_setup.h"
 #include "app/vantrel.h"
 #include "methods/registry.h"
@@ -14,6 +15,7 @@ namespace {
 
 int RunProgram(int argc, char** argv) {
     korvane::SetUpProcess();
+    korvane::StartReadingFontConfiguration();
     QApplication app(argc, argv);
     korvane::SetUpApplication(app);
     korvane::Vantrel window(korvane::MethodRegistry());

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -54,21 +55,24 @@ QRect ToPixels(const TwipsRect& rect) {
 // A monospaced face keeps the right-aligned columns of the result tables in line.
 QFont InitialTextFont() {
     const QString preferred = QStringLiteral("Noto Sans Mono CJK SC");
-    // Asked of the face itself: listing every family would read the whole font database at start.
-    QFont font = QFontDatabase::hasFamily(preferred) ? QFont(preferred)
-                                                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Asked of the face itself, whose engine the text areas take next: listing the families of the
+    // database would cost as much again at start.
+    QFont font(preferred);
+    font.setPointSize(Vantrel::kDefaultPointSize);
+    if (QFontInfo(font).family() == preferred) return font;
+    font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(Vantrel::kDefaultPointSize);
     return font;
 }
 
-// What both text areas share: their name, no wrapping, both scroll bars, Tab moves the focus.
-void SetUpTextArea(QPlainTextEdit* area, const char* name) {
+// What both text areas share: their name, no wrapping, both scroll bars, Tab moves the focus, the font.
+void SetUpTextArea(QPlainTextEdit* area, const char* name, const QFont& font) {
     area->setObjectName(QString::fromLatin1(name));
     area->setLineWrapMode(QPlainTextEdit::NoWrap);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setTabChangesFocus(true);
-    area->setFont(InitialTextFont());
+    area->setFont(font);
 }
 
 }  // namespace
@@ -124,10 +128,11 @@ void Vantrel::CreateControls() {
     m_picSplitter->setPalette(grey);
     m_picSplitter->hide();
 
+    const QFont textFont = InitialTextFont();
     m_text2 = new ResultArea(m_form);
-    SetUpTextArea(m_text2, "Text2");
+    SetUpTextArea(m_text2, "Text2", textFont);
     m_text1 = new InputArea(m_form);
-    SetUpTextArea(m_text1, "Text1");
+    SetUpTextArea(m_text1, "Text1", textFont);
     setTabOrder(m_text1, m_text2);
     for (QPlainTextEdit* area : TextAreas()) {
         area->installEventFilter(this);

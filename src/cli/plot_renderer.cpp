@@ -15,6 +15,7 @@
 #include "methods/application_title.h"
 #include "platform/twips.h"
 #include "plot/plot_painter.h"  // also the window measures
+#include "plot/plot_svg.h"
 
 namespace korvane::cli {
 

@@ -1,13 +1,13 @@
 // Loads the FluidSynth plugin on first use and stands in for its backend until then.
 
-#include <QFileInfo>
 #include <QLibrary>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/fluidsynth_plugin.h"
+#include "platform/joined_thread.h"
 #include "platform/media_control.h"
+#include "platform/plugin_library.h"
 
 namespace korvane::platform {
 
@@ -49,10 +49,8 @@ class LazyFluidSynthBackend final : public MediaBackend {
 
 }  // namespace
 
-// The executable's own folder, known with or without an application object.
 QString FluidSynthPluginPath() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
-           QStringLiteral("/" KORVANE_FLUIDSYNTH_PLUGIN);
+    return PluginPath(QStringLiteral(KORVANE_FLUIDSYNTH_PLUGIN));
 }
 
 QString LoadFluidSynthPlugin() {
@@ -73,32 +71,10 @@ QString LoadFluidSynthPlugin() {
     return plugin.error;
 }
 
-namespace {
-
-// The preloading thread, joined when the program ends: leaving while it is inside the dynamic loader
-// would take the loader down under it.
-class PreloadThread {
-  public:
-    PreloadThread() = default;
-    PreloadThread(const PreloadThread&) = delete;
-    PreloadThread& operator=(const PreloadThread&) = delete;
-    ~PreloadThread() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-    void Start() {
-        if (!m_thread.joinable()) m_thread = std::thread([] { LoadFluidSynthPlugin(); });
-    }
-
-  private:
-    std::thread m_thread;
-};
-
-}  // namespace
-
 void PreloadFluidSynthPlugin() {
     ThePlugin();  // made first, so that it is destroyed only after the thread has been joined
-    static PreloadThread thread;
-    thread.Start();
+    static JoinedThread thread;
+    thread.Start([] { LoadFluidSynthPlugin(); });
 }
 
 QString GeneralMidiSoundFont() {

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
@@ -93,19 +92,6 @@ void PaintDrawing(QImage& image, const Drawing& drawing, std::uint32_t plotColou
     if (image.isNull()) return;
     QPainter painter(&image);
     PaintDrawing(painter, image.size(), drawing, plotColour);
-}
-
-bool WriteDrawingSvg(QIODevice& device, QSize size, const Drawing& drawing, std::uint32_t plotColour,
-                     const QString& title) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&device);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(title);
-    QPainter painter;
-    if (!painter.begin(&svg)) return false;
-    PaintDrawing(painter, size, drawing, plotColour);
-    return painter.end();
 }
 
 }  // namespace korvane

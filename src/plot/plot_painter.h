@@ -3,11 +3,9 @@
 // the pictures korvane-cli writes.
 
 #include <QColor>
-#include <QIODevice>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
-#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -33,10 +31,5 @@ void PaintDrawing(QImage& image, const Drawing& drawing, std::uint32_t plotColou
 
 // The same drawing on any paint device of the given size (an image, a vector picture).
 void PaintDrawing(QPainter& painter, QSize size, const Drawing& drawing, std::uint32_t plotColour);
-
-// Writes the drawing as an SVG picture of the given size in pixels, drawn by the same painter as the
-// window's image; false when it could not be written.
-bool WriteDrawingSvg(QIODevice& device, QSize size, const Drawing& drawing, std::uint32_t plotColour,
-                     const QString& title);
 
 }  // namespace korvane

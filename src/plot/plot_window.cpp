@@ -28,6 +28,7 @@
 #include "methods/run_context.h"
 #include "platform/twips.h"
 #include "plot/plot_painter.h"
+#include "plot/plot_svg_plugin.h"
 #include "plot/plot_window_form.h"
 #include "shell/application_title.h"
 #include "shell/message_box.h"
@@ -294,7 +295,9 @@ void FrmFunPicture::CopyPicture() const {
     data->setImageData(DrawnPicture());
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
-    if (WriteDrawingSvg(svg, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())) {
+    QString pluginError;  // without the plugin the clipboard gets the image alone
+    if (WriteDrawingSvgByPlugin(svg, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle(),
+                                &pluginError)) {
         data->setData(QStringLiteral("image/svg+xml"), svg.data());
     }
     QApplication::clipboard()->setMimeData(data);
@@ -304,21 +307,26 @@ void FrmFunPicture::SavePictureAs() {
     if (!HasCompleteDrawing()) return;
     const std::optional<PictureFile> file = Chooser()(this);
     if (!file) return;
-    if (!SavePicture(*file)) {
-        ShowMessageBox(this, QString::fromUtf8(texts::kOperationFailed), ApplicationTitle(),
-                       MessageButtons::Ok, MessageIcon::None);
+    QString pluginError;
+    if (!SavePicture(*file, &pluginError)) {
+        const QString text = pluginError.isEmpty()
+                                 ? QString::fromUtf8(texts::kOperationFailed)
+                                 : QString::fromUtf8(texts::kSvgPluginMissing).arg(pluginError);
+        ShowMessageBox(this, text, ApplicationTitle(), MessageButtons::Ok, MessageIcon::None);
     }
 }
 
 // Painted into memory first, then written by the one file writer: a read-only target or one that
 // is not a regular file is refused, and the old file stays whole until the new one is complete.
-bool FrmFunPicture::SavePicture(const PictureFile& file) const {
+bool FrmFunPicture::SavePicture(const PictureFile& file, QString* pluginError) const {
     if (!HasCompleteDrawing()) return false;
     QBuffer picture;
     picture.open(QIODevice::WriteOnly);
-    const bool painted =
-        file.svg ? WriteDrawingSvg(picture, m_drawnSize, *m_lastDrawing, m_drawnColour, windowTitle())
-                 : DrawnPicture().save(&picture, "PNG");
+    QString unused;
+    const bool painted = file.svg
+                             ? WriteDrawingSvgByPlugin(picture, m_drawnSize, *m_lastDrawing, m_drawnColour,
+                                                       windowTitle(), pluginError ? pluginError : &unused)
+                             : DrawnPicture().save(&picture, "PNG");
     if (!painted) return false;
     const QByteArray& bytes = picture.data();
     return text::WriteFile(QFile::encodeName(file.path).toStdString(),

@@ -77,7 +77,9 @@ class FrmFunPicture : public QWidget {
     // Asks for a file and saves the picture there, as PNG (the surface's image) or SVG (the drawing
     // drawn anew, so it scales without blur); a failure is reported to the user.
     void SavePictureAs();
-    bool SavePicture(const PictureFile& file) const;
+    // False when nothing was saved; *pluginError then says why the SVG plugin could not be loaded,
+    // or is empty when the failure was another.
+    bool SavePicture(const PictureFile& file, QString* pluginError = nullptr) const;
 
     // What the pointer over this pixel of Picture1 reads: x and the value F(x) of the curve drawn
     // there (for piecewise drawings each piece the drawing samples at x, with its number); empty

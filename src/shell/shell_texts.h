@@ -29,6 +29,8 @@ inline constexpr std::string_view kUnexpectedFailure = "出现意外错误，命
 
 // A file that could not be written: the result's file and the plot window's picture.
 inline constexpr std::string_view kOperationFailed = "操作有误！";
+// An SVG picture without the program's SVG component (%1: the loader's reason).
+inline constexpr std::string_view kSvgPluginMissing = "无法载入 SVG 图片的组件，图片没有保存！\n%1";
 
 // The file commands.
 inline constexpr std::string_view kTextFileFilter = "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*";

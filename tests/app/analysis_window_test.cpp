@@ -19,6 +19,7 @@
 #include "analysis/sample_results.h"
 #include "app/analysis_commands.h"
 #include "app/analysis_window.h"
+#include "app/analysis_window_loader.h"
 #include "app/vantrel.h"
 #include "support/files.h"
 #include "support/gui_support.h"
@@ -65,7 +66,10 @@ const MethodEntry kProbes[] = {
 
 class AnalysisWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override { m_window.show(); }
+    void SetUp() override {
+        UseAnalysisWindowFactory(MakeAnalysisWindow);
+        m_window.show();
+    }
     void TearDown() override { m_dialogs.ExpectAllAnswered(); }
 
     bool MenuEnabled() {
@@ -78,7 +82,7 @@ class AnalysisWindowTest : public ::testing::Test {
         return menu->menuAction()->isEnabled();
     }
     void Trigger(const char* name) { m_window.findChild<QAction*>(QString::fromLatin1(name))->trigger(); }
-    AnalysisWindow* Analysis() { return m_window.Analysis().Window(); }
+    AnalysisWindow* Analysis() { return static_cast<AnalysisWindow*>(m_window.Analysis().Window()); }
     // The texts of one table row, trailing empty cells left out.
     QStringList Row(int row) {
         QStringList cells;

@@ -1,5 +1,7 @@
 // The start-up: the window paints without FluidSynth, which is loaded afterwards in the background,
-// and its icons come from the program's resources without an image reader or the SVG engine.
+// without Qt Charts, OpenGL and Qt SVG, which only plugins loaded on first use link, and without
+// Qt's image plugins: its icons come from the program's resources without an image reader or the SVG
+// engine, and the bars' extension icons are read when first drawn.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,11 @@ TEST(StartUp, TheWindowPaintsFirstAndFluidSynthIsLoadedAfterwards) {
     EXPECT_FALSE(loadedAtPaint) << "the first paint waited for FluidSynth";
     EXPECT_TRUE(Mapped("libfluidsynth")) << "FluidSynth was not loaded after the first paint";
     EXPECT_EQ(platform::LoadFluidSynthPlugin(), QString()) << "the plugin is complete";
+    // (Qt SVG itself comes with Qt's image plugins, which the menu bar's standard icon loads.)
+    for (const char* library :
+         {"libQt6Charts", "libQt6OpenGL", "korvane-analysis-window", "korvane-plot-svg"}) {
+        EXPECT_FALSE(Mapped(library)) << library << " was loaded for the start-up";
+    }
 }
 
 TEST(StartUp, TheIconsComeFromTheResourcesAtTheirSizes) {

@@ -1,15 +1,21 @@
-// Help/ and music/: beside the program in a build tree, in share/korvane/ once installed.
+// Help/ and music/: beside the program in a build tree, in share/korvane/ once installed; the
+// plugins in lib/korvane/ beside the program's bin folder in both.
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "app/analysis_window_loader.h"
 #include "app/common_module.h"
 #include "app/exit_screen.h"
 #include "app/program_folder.h"
 #include "build_config.h"
+#include "platform/fluidsynth_plugin.h"
+#include "platform/plugin_library.h"
+#include "plot/plot_svg_plugin.h"
 #include "support/gui_fixture.h"
 #include "support/recording_launcher.h"
 
@@ -74,6 +80,25 @@ TEST_F(RunningProgram, TheHelpCommandAndTheExitScreenFindTheirFilesFromWhereTheP
     const QString tune = open.mid(5, open.size() - 5 - 12);
     EXPECT_TRUE(QFileInfo(tune).isFile()) << tune.toStdString();
     std::printf("help file: %s\ntune: %s\n", qPrintable(helpFile), qPrintable(tune));
+}
+
+// The plugins load from the program's plugin folder: the analysis window's, the SVG writer's and
+// FluidSynth's.
+TEST_F(RunningProgram, ThePluginsLoadFromWhereTheProgramIs) {
+    QString error;
+    EXPECT_NE(AnalysisWindowFactory(&error), nullptr) << error.toStdString();
+    QBuffer svg;
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(WriteDrawingSvgByPlugin(svg, QSize(10, 10), Drawing{}, 0, QStringLiteral("p"), &error))
+        << error.toStdString();
+    EXPECT_TRUE(svg.data().startsWith("<?xml"));
+    EXPECT_EQ(platform::LoadFluidSynthPlugin(), QString());
+    std::printf(
+        "analysis window plugin: %s\nSVG plugin: %s\nFluidSynth plugin: %s\n",
+        qPrintable(QFileInfo(AnalysisWindowPluginPath()).canonicalFilePath()),
+        qPrintable(
+            QFileInfo(platform::PluginPath(QStringLiteral("korvane-plot-svg.so"))).canonicalFilePath()),
+        qPrintable(QFileInfo(platform::FluidSynthPluginPath()).canonicalFilePath()));
 }
 
 }  // namespace

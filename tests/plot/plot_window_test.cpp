@@ -25,9 +25,11 @@
 
 #include "methods/expected_texts.h"
 #include "methods/run_context.h"
+#include "platform/plugin_library.h"
 #include "platform/twips.h"
 #include "plot/expected_texts.h"
 #include "plot/plot_painter.h"
+#include "plot/plot_svg_plugin.h"
 #include "plot/plot_window.h"
 #include "plot/plot_window_form.h"
 #include "support/files.h"
@@ -506,6 +508,52 @@ TEST(PlotWindow, APictureIsSavedByTheRulesOfSave) {
     EXPECT_TRUE(QFileInfo(path("link.svg")).isSymLink());
     EXPECT_TRUE(test::ReadFile(path("target.svg").toStdString()).starts_with("<?xml"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+}
+
+// Without the SVG plugin an SVG picture is refused with a message that says why, and nothing is
+// written; the copy then holds the image alone, and PNG pictures are saved as before.
+TEST(PlotWindow, WithoutTheSvgPluginAnSvgPictureIsRefusedAndPngStillWorks) {
+    BoxWatchdog watchdog;
+    PlotRequest request = IdentityRequest();
+    FrmFunPicture* window = DrawnWindow(request);
+    ASSERT_NE(window, nullptr);
+    UseSvgPlugin(QStringLiteral("/nonexistent/korvane-plot-svg.so"));
+    QMenu* menu = window->CreatePictureMenu();
+    QAction* copy = menu->findChild<QAction*>(QStringLiteral("CopyPicture"));
+    QAction* save = menu->findChild<QAction*>(QStringLiteral("SavePicture"));
+    ASSERT_TRUE(copy && save);
+
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasImage());
+    EXPECT_FALSE(copied->hasFormat(QStringLiteral("image/svg+xml")));
+
+    QTemporaryDir dir;
+    QString chosen = dir.filePath(QStringLiteral("picture.svg"));
+    const PictureFileChooser saved = SetPictureFileChooser([&chosen](QWidget*) -> std::optional<PictureFile> {
+        return PictureFile{chosen, chosen.endsWith(QLatin1String(".svg"))};
+    });
+    save->trigger();
+    SpinUntil([&] { return !watchdog.seen.empty(); });
+    ASSERT_EQ(watchdog.seen.size(), 1u);
+    EXPECT_TRUE(watchdog.seen[0].text.starts_with("无法载入 SVG 图片的组件，图片没有保存！\n"))
+        << watchdog.seen[0].text;
+    EXPECT_NE(watchdog.seen[0].text.find("/nonexistent/korvane-plot-svg.so"), std::string::npos);
+    EXPECT_EQ(watchdog.seen[0].title, expected::kApplicationTitle);
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+
+    watchdog.seen.clear();
+    chosen = dir.filePath(QStringLiteral("picture.png"));
+    save->trigger();
+    Spin(100);
+    EXPECT_TRUE(watchdog.seen.empty());
+    EXPECT_TRUE(test::ReadFile(chosen.toStdString()).starts_with("\x89PNG"));
+    SetPictureFileChooser(saved);
+    UseSvgPlugin(platform::PluginPath(QStringLiteral("korvane-plot-svg.so")));
+    delete menu;
+    window->close();
 }
 
 TEST(PlotWindow, ASavedPicturesTypeFollowsItsNameElseTheChosenFilter) {
