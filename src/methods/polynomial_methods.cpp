@@ -211,13 +211,13 @@ void RunLinear(RunContext& run) {
         [&](std::string built) { f = std::move(built); });
     f = CleanSigns(f);
     run.AppendResultText(Concat({f, kCrLf, kCrLf}));
-    const PreparedFormula prepared = KeepFormula(run, method_names::kLinear, *table, f, 1);
+    PreparedFormula prepared = KeepFormula(run, method_names::kLinear, *table, f, 1);
 
-    if (const auto point = AskEvaluate(run, f, prepared)) {
+    if (const auto point = AskEvaluate(run, prepared)) {
         run.AppendResultText(Concat({texts::kLinearValueLead, FormatNumber(point->x), texts::kLinearValueTail,
                                      kCrLf, "    ", FormatNumber(point->value)}));
     }
-    AskPlot(run, f, x0, x1, prepared.program);
+    AskPlot(run, f, x0, x1, prepared);
 }
 
 namespace {
@@ -277,12 +277,12 @@ void RunParabola(RunContext& run) {
         [&](std::string built) { f = std::move(built); });
     f = CleanSignsDoubledFirst(f);
     WriteFormulaLine(run, {}, f);
-    const PreparedFormula prepared = KeepFormula(run, method_names::kParabola, table, f, 2);
+    PreparedFormula prepared = KeepFormula(run, method_names::kParabola, table, f, 2);
 
-    if (const auto point = AskEvaluate(run, f, prepared)) {
+    if (const auto point = AskEvaluate(run, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " L(", *point, false));
     }
-    AskPlot(run, f, x[0], x[2], prepared.program);
+    AskPlot(run, f, x[0], x[2], prepared);
 }
 
 namespace {
@@ -345,13 +345,13 @@ void RunLagrange(RunContext& run) {
     ProductForm form(ProductForm::Factors::AllBut, table->x);
     std::string f = LagrangeFormula(*table, w, form);
     WriteFormulaLine(run, DegreeHeading(n, texts::kLagrangeDegreeText, " L(x)="), f);
-    const PreparedFormula prepared = KeepFormula(run, method_names::kLagrange, *table, f, static_cast<int>(n),
-                                                 PrintedValuesOf(std::move(form)));
+    PreparedFormula prepared = KeepFormula(run, method_names::kLagrange, *table, f, static_cast<int>(n),
+                                           PrintedValuesOf(std::move(form)));
 
-    if (const auto point = AskEvaluate(run, f, prepared)) {
+    if (const auto point = AskEvaluate(run, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, table->x[0], table->x[n], prepared.program);
+    AskPlot(run, f, table->x[0], table->x[n], prepared);
 }
 
 // cNewtonInsert: the divided-difference table and the Newton form through all nodes.
@@ -383,13 +383,13 @@ void RunNewton(RunContext& run) {
     }
     f = CleanSignsDoubledFirst(f);
     WriteFormulaLine(run, DegreeHeading(n, texts::kNewtonDegreeText, " N(x)="), f);
-    const PreparedFormula prepared = KeepFormula(run, method_names::kNewton, *table, f, static_cast<int>(n),
-                                                 PrintedValuesOf(std::move(form)));
+    PreparedFormula prepared = KeepFormula(run, method_names::kNewton, *table, f, static_cast<int>(n),
+                                           PrintedValuesOf(std::move(form)));
 
-    if (const auto point = AskEvaluate(run, f, prepared)) {
+    if (const auto point = AskEvaluate(run, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, x[0], x[n], prepared.program);
+    AskPlot(run, f, x[0], x[n], prepared);
 }
 
 namespace {
@@ -473,7 +473,7 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     std::string f = EquidistantFormula(*table, differences, forward, form);
     WriteFormulaLine(
         run, DegreeHeading(n, forward ? texts::kForwardDegreeText : texts::kBackwardDegreeText, " N(x)="), f);
-    const PreparedFormula prepared =
+    PreparedFormula prepared =
         KeepFormula(run, forward ? method_names::kNewtonForward : method_names::kNewtonBackward, *table, f,
                     static_cast<int>(n), PrintedValuesOf(std::move(form)));
 
@@ -481,10 +481,10 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     prompt.firstLine = forward ? texts::kForwardPromptFirstLine : texts::kBackwardPromptFirstLine;
     prompt.title = forward ? texts::kForwardTitle : texts::kBackwardTitle;
     prompt.defaultAnswer = forward ? "0" : "1";
-    if (const auto point = AskEvaluate(run, f, prepared, prompt)) {
+    if (const auto point = AskEvaluate(run, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, table->x[0], table->x[n], prepared.program);
+    AskPlot(run, f, table->x[0], table->x[n], prepared);
 }
 
 }  // namespace
@@ -571,16 +571,15 @@ void RunHermite(RunContext& run) {
     // (With one node the basis has no factors: the form is not readable and the text is read.)
     PrintedValues printed =
         PrintedValuesOf(HermiteForm(table->x, table->y, sums.slopeSums, sums.denominators, table->dy));
-    const PreparedFormula prepared =
-        KeepSingleFormula(run, method_names::kHermite, table->x, table->y, f, static_cast<int>(2 * n + 1),
-                          table->dy, std::move(printed));
+    PreparedFormula prepared = KeepSingleFormula(run, method_names::kHermite, table->x, table->y, f,
+                                                 static_cast<int>(2 * n + 1), table->dy, std::move(printed));
 
     EvaluationPrompt prompt;
     prompt.trimAnswer = false;
-    if (const auto point = AskEvaluate(run, f, prepared, prompt)) {
+    if (const auto point = AskEvaluate(run, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " H(", *point, true));
     }
-    AskPlot(run, f, table->x[0], table->x[n], prepared.program);
+    AskPlot(run, f, table->x[0], table->x[n], prepared);
 }
 
 }  // namespace korvane

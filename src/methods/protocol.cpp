@@ -116,11 +116,11 @@ std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
     return EvaluatedPoint{*x, *value};
 }
 
-std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
-                                          const PreparedFormula& prepared, const EvaluationPrompt& prompt) {
+std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, PreparedFormula& prepared,
+                                          const EvaluationPrompt& prompt) {
     const std::optional<double> x = AskEvaluationPoint(run, prompt);
     if (!x) return std::nullopt;
-    NormaliseFormula(formula);
+    prepared.canonical = true;
     // The printed numbers give the value of a well-formed formula, which the evaluator always reads;
     // a non-finite x, which only the interpreter reads, is left to the program.
     double value = 0.0;
@@ -151,17 +151,35 @@ bool AskPlotQuestion(RunContext& run) {
 
 }  // namespace
 
-bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
-             const std::function<std::shared_ptr<const CompiledFormula>()>& program) {
-    if (!AskPlotQuestion(run)) return false;
+namespace {
+
+// Files a PlotMode::Formula request and shows the plot window.
+void ShowFormulaPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
+                     std::shared_ptr<const CompiledFormula> program) {
     PlotRequest& request = run.Plot();
     request.Formula = formula;
-    request.Compiled = program ? program() : nullptr;
+    request.Compiled = std::move(program);
     request.CompiledPieces.clear();
     request.XStart = xStart;
     request.XEnd = xEnd;
     request.Mode = PlotMode::Formula;
     run.ShowPlotWindow();
+}
+
+}  // namespace
+
+bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
+             const std::function<std::shared_ptr<const CompiledFormula>()>& program) {
+    if (!AskPlotQuestion(run)) return false;
+    ShowFormulaPlot(run, formula, xStart, xEnd, program ? program() : nullptr);
+    return true;
+}
+
+bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
+             const PreparedFormula& prepared) {
+    if (!AskPlotQuestion(run)) return false;
+    std::shared_ptr<const CompiledFormula> program = prepared.program();
+    ShowFormulaPlot(run, prepared.canonical ? program->Canonical() : formula, xStart, xEnd, program);
     return true;
 }
 

@@ -85,6 +85,10 @@ std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt
 struct PreparedFormula {
     PrintedValues values;                                             // empty: the program alone
     std::function<std::shared_ptr<const CompiledFormula>()> program;  // never empty, never null
+    // Set once an x is given: the formula then stands for its canonical text (the program's), as
+    // AskEvaluate without a prepared formula leaves it. The text of a long formula is not
+    // normalised for a value its printed numbers give, only when the plot asks for it.
+    bool canonical = false;
 };
 
 // The formula normalised and compiled.
@@ -106,10 +110,9 @@ struct EvaluatedPoint {
 std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
                                           const EvaluationPrompt& prompt = {});
 
-// AskEvaluate with the formula already prepared: the same boxes, values and messages; the formula
-// becomes the canonical text once an x is given, as AskEvaluate leaves it.
-std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, std::string& formula,
-                                          const PreparedFormula& prepared,
+// AskEvaluate with the formula already prepared: the same boxes, values and messages; once an x is
+// given, prepared.canonical is set (the formula text itself is left as printed).
+std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, PreparedFormula& prepared,
                                           const EvaluationPrompt& prompt = {});
 
 // The standard value lines: CR LF, "函数式 F(x) 在", xLabel, x, " 的近似值为：", CR LF, valueLabel, x,
@@ -121,6 +124,11 @@ std::string StandardValueLines(std::string_view xLabel, std::string_view valueLa
 // given: it is asked for only then) and shows the plot window. Returns the answer.
 bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
              const std::function<std::shared_ptr<const CompiledFormula>()>& program = {});
+
+// AskPlot with a prepared formula: on Yes the request gets its program and, once an x was given, its
+// canonical text for the printed formula.
+bool AskPlot(RunContext& run, const std::string& formula, double xStart, double xEnd,
+             const PreparedFormula& prepared);
 
 // Asks whether to plot; on Yes files a request in the given pieces mode: Nodes is a copy of nodes
 // (0..n), Pieces the given pieces with their bounds, CompiledPieces the programs given for them.

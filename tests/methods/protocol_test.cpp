@@ -95,6 +95,27 @@ TEST(AskEvaluate, AFormulaTheEvaluatorCannotReadGetsTheFaultyFormulaMessageInste
     }
 }
 
+// The plot after an evaluation gets the text the plain route leaves: canonical once an x was given,
+// as printed when the box was cancelled; and the program it asked for.
+TEST(AskPlot, APreparedFormulaFilesTheTextOfThePlainRoute) {
+    const std::string printed = "0.5*(x-2)*(x-3)+-4*(x-1)*(x-3)+4.5*(x-1)*(x-2)";
+    for (const ScriptedAnswer& answer : {A("2.5"), A("1e999"), Cancel()}) {
+        ScriptedContext plain("", {answer, A("yes")}), shared("", {answer, A("yes")});
+        std::string plainText = printed;
+        AskEvaluate(plain, plainText);
+        AskPlot(plain, plainText, 1, 3);
+        PreparedFormula prepared{{}, [&printed] { return CompileFormula(printed); }};
+        AskEvaluate(shared, prepared);
+        AskPlot(shared, printed, 1, 3, prepared);
+        ASSERT_TRUE(plain.FiledPlot() && shared.FiledPlot());
+        EXPECT_EQ(shared.FiledPlot()->Formula, plain.FiledPlot()->Formula) << answer.text.value_or("cancel");
+        ASSERT_TRUE(shared.FiledPlot()->Compiled);
+        std::string canonical = printed;
+        NormaliseFormula(canonical);
+        EXPECT_EQ(shared.FiledPlot()->Compiled->Canonical(), canonical);
+    }
+}
+
 // The evaluation with the formula the check prepared answers exactly as the one that reads it anew:
 // the same boxes, value bits and formula text afterwards, also where the value comes from the
 // printed numbers (the first formula's).
@@ -112,13 +133,14 @@ TEST(AskEvaluate, APreparedFormulaGivesTheSameBoxesValuesAndText) {
         first.AddTerm(c, static_cast<std::size_t>(i));
     }
     for (const char* formula : formulas) {
-        const PreparedFormula prepared{formula == formulas[0] ? PrintedValuesOf(first) : PrintedValues{},
-                                       [formula] { return CompileFormula(formula); }};
+        PreparedFormula prepared{formula == formulas[0] ? PrintedValuesOf(first) : PrintedValues{},
+                                 [formula] { return CompileFormula(formula); }};
         for (const char* answer : answers) {
             ScriptedContext plain("", {A(answer)}), shared("", {A(answer)});
             std::string plainText = formula, sharedText = formula;
             const auto a = AskEvaluate(plain, plainText);
-            const auto b = AskEvaluate(shared, sharedText, prepared);
+            prepared.canonical = false;
+            const auto b = AskEvaluate(shared, prepared);
             ASSERT_EQ(a.has_value(), b.has_value()) << formula << " at " << answer;
             if (a) {
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(a->value), std::bit_cast<std::uint64_t>(b->value))
@@ -126,12 +148,14 @@ TEST(AskEvaluate, APreparedFormulaGivesTheSameBoxesValuesAndText) {
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(a->x), std::bit_cast<std::uint64_t>(b->x));
             }
             EXPECT_EQ(plain.Transcript(), shared.Transcript()) << formula << " at " << answer;
-            EXPECT_EQ(plainText, sharedText) << formula << " at " << answer;
+            EXPECT_EQ(plainText, prepared.canonical ? prepared.program()->Canonical() : sharedText)
+                << formula << " at " << answer;
         }
         ScriptedContext cancelled("", {Cancel()});
         std::string text = formula;
-        EXPECT_FALSE(AskEvaluate(cancelled, text, prepared));
-        EXPECT_EQ(text, formula) << "a cancelled box leaves the printed text";
+        prepared.canonical = false;
+        EXPECT_FALSE(AskEvaluate(cancelled, prepared));
+        EXPECT_FALSE(prepared.canonical) << "a cancelled box leaves the printed text";
     }
 }
 
