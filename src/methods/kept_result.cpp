@@ -53,7 +53,7 @@ double PieceDeviation(const RunResult& result, std::size_t k, std::span<const st
         readXs[i] = PrintedValueUnguarded(xs[i]);
         fromNumbers = fromNumbers && !std::isnan(readXs[i]);  // a non-finite x only the interpreter reads
     }
-    if (fromNumbers && printed(k, std::span(readXs).first(count), std::span(values).first(count))) {
+    if (fromNumbers && printed(result, k, std::span(readXs).first(count), std::span(values).first(count))) {
         read.fill(true);
     } else {
         if (!program) program = CompileFormula(result.pieces[k].formula);

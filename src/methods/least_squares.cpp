@@ -167,20 +167,20 @@ std::vector<double> AtCheckedPoints(const std::vector<double>& row) {
 // The printed curve's values at the points: from its printed coefficients (bit for bit the
 // evaluator's), or from its text where a coefficient or point is not finite, as the plot evaluates it
 // (a value the evaluator cannot read counts as infinite). `program` keeps the text's program once read.
-std::vector<double> PrintedCurveValues(const PrintedValues& printed, const std::string& canonical,
+std::vector<double> PrintedCurveValues(const PowerForm& printed, const std::string& canonical,
                                        std::span<const double> at,
                                        std::shared_ptr<const CompiledFormula>& program) {
     FpFlagsGuard keepFlags;
     std::vector<double> values(at.size());
-    bool fromNumbers = static_cast<bool>(printed);
+    bool fromNumbers = printed.Readable();
     for (std::size_t i = 0; i < at.size() && fromNumbers; i += kPrintedLanes) {
         const std::size_t count = std::min(kPrintedLanes, at.size() - i);
         std::array<double, kPrintedLanes> readAt{};
         std::transform(at.begin() + static_cast<std::ptrdiff_t>(i),
                        at.begin() + static_cast<std::ptrdiff_t>(i + count), readAt.begin(),
                        PrintedValueUnguarded);
-        fromNumbers = AllFinite(std::span(readAt).first(count)) &&
-                      printed(0, std::span(readAt).first(count), std::span(values).subspan(i, count));
+        fromNumbers = AllFinite(std::span(readAt).first(count));
+        if (fromNumbers) printed.Values(std::span(readAt).first(count), std::span(values).subspan(i, count));
     }
     if (fromNumbers) return values;
     if (!program) program = std::make_shared<const CompiledFormula>(canonical);
@@ -235,7 +235,8 @@ void RunLeastSquares(RunContext& run) {
     Step([&] { fit = FitPolynomialWithValues(x, y, m, at); });
 
     std::string F = CurveText(fit.coefficients);
-    const PrintedValues printed = PrintedValuesOf(PowerForm(fit.coefficients));
+    const PowerForm form(fit.coefficients);
+    const PrintedValues printed = PrintedValuesOf(form);
     StepThen(
         [&] {
             return Concat({texts::kFittedCurveHeading, kCrLf, kCurveStart, F});
@@ -252,7 +253,7 @@ void RunLeastSquares(RunContext& run) {
     // The check never stops the run: whatever fails in it only leaves the warning out.
     if (fit.exactValues.size() == at.size()) {
         Step([&] {
-            CheckPrintedCurve(run, PrintedCurveValues(printed, F, at, program), AtCheckedPoints(y),
+            CheckPrintedCurve(run, PrintedCurveValues(form, F, at, program), AtCheckedPoints(y),
                               fit.exactValues);
         });
     }

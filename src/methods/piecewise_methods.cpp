@@ -56,17 +56,15 @@ std::string PieceText(const std::vector<double>& x, const std::vector<double>& y
 }
 
 // The pieces' values from their printed numbers (printed_values.h).
-PrintedValues PieceValues(const FunctionTable& table, bool parabolic) {
-    auto nodes = std::make_shared<const std::vector<double>>(table.x);
-    auto values = std::make_shared<const std::vector<double>>(table.y);
-    return [x = std::move(nodes), y = std::move(values), parabolic](std::size_t k, std::span<const double> xs,
-                                                                    std::span<double> out) {
-        std::array<double, 3> c = PieceCoefficients(*x, *y, k + 1, parabolic);
+PrintedValues PieceValues(bool parabolic) {
+    return [parabolic](const RunResult& result, std::size_t k, std::span<const double> xs,
+                       std::span<double> out) {
+        std::array<double, 3> c = PieceCoefficients(result.x, result.y, k + 1, parabolic);
         std::array<double, 3> nodes{};
         const std::size_t count = parabolic ? 3 : 2;
         for (std::size_t j = 0; j < count; ++j) {
             c[j] = PrintedValueUnguarded(c[j]);
-            nodes[j] = PrintedValueUnguarded((*x)[k + j]);
+            nodes[j] = PrintedValueUnguarded(result.x[k + j]);
             if (!std::isfinite(c[j]) || !std::isfinite(nodes[j])) return false;
         }
         for (std::size_t j = 0; j < xs.size(); ++j) {
@@ -174,7 +172,7 @@ void RunPiecewise(RunContext& run, bool parabolic) {
     RunResult result =
         MakeResult(parabolic ? method_names::kPiecewiseParabola : method_names::kPiecewiseLinear, x, table->y,
                    parabolic ? ResultShape::ParabolicPieces : ResultShape::Pieces, pieces, parabolic ? 2 : 1);
-    result.printed = PieceValues(*table, parabolic);
+    result.printed = PieceValues(parabolic);
     KeepResult(run, std::move(result));
 
     if (const std::optional<double> a = AskEvaluationPoint(run)) {

@@ -19,14 +19,18 @@
 
 namespace korvane {
 
-// The values of a result's printed formulas: piece (from 0; a single formula is piece 0) at each x
-// of xs, given as the evaluator reads them (PrintedValue), into out (out.size() == xs.size()), at
-// most kPrintedLanes x a call; false when the piece's values cannot come from its numbers (its text
-// is read instead). Pure: called from several threads at once. The evaluation may raise
-// floating-point flags: the caller keeps its own (FpFlagsGuard) around its loop, once.
+struct RunResult;
+
+// The values of a result's printed formulas: piece (from 0; a single formula is piece 0) of the
+// result at each x of xs, given as the evaluator reads them (PrintedValue), into out (out.size() ==
+// xs.size()), at most kPrintedLanes x a call; false when the piece's values cannot come from its
+// numbers (its text is read instead). The result passed is the one whose pieces they are: what the
+// pieces print from its table is read there, not copied. Pure: called from several threads at once.
+// The evaluation may raise floating-point flags: the caller keeps its own (FpFlagsGuard) around its
+// loop, once.
 inline constexpr std::size_t kPrintedLanes = 8;
-using PrintedValues =
-    std::function<bool(std::size_t piece, std::span<const double> xs, std::span<double> out)>;
+using PrintedValues = std::function<bool(const RunResult& result, std::size_t piece,
+                                         std::span<const double> xs, std::span<double> out)>;
 
 // Whether every number is finite as printed.
 bool AllFinite(std::span<const double> printed);
@@ -90,8 +94,8 @@ class PowerForm {
 template <class Form>
 PrintedValues PrintedValuesOf(Form form) {
     if (!form.Readable()) return {};
-    return [form = std::make_shared<const Form>(std::move(form))](std::size_t, std::span<const double> xs,
-                                                                  std::span<double> out) {
+    return [form = std::make_shared<const Form>(std::move(form))](
+               const RunResult&, std::size_t, std::span<const double> xs, std::span<double> out) {
         form->Values(xs, out);
         return true;
     };

@@ -125,9 +125,9 @@ std::optional<EvaluatedPoint> AskEvaluate(RunContext& run, PreparedFormula& prep
     // a non-finite x, which only the interpreter reads, is left to the program.
     double value = 0.0;
     bool fromNumbers = false;
-    if (const double at = PrintedValue(*x); prepared.values && !std::isnan(at)) {
+    if (const double at = PrintedValue(*x); prepared.values && run.Result() && !std::isnan(at)) {
         FpFlagsGuard keepFlags;
-        fromNumbers = prepared.values(0, std::span(&at, 1), std::span(&value, 1));
+        fromNumbers = prepared.values(*run.Result(), 0, std::span(&at, 1), std::span(&value, 1));
     }
     if (fromNumbers) return EvaluatedPoint{*x, value};
     const std::optional<double> read = EvaluateForResult(run, *prepared.program(), *x);

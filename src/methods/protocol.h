@@ -83,7 +83,7 @@ std::optional<double> AskEvaluationPoint(RunContext& run, const EvaluationPrompt
 // prints where the method gives them (bit for bit the evaluator's), and its program, read and
 // compiled only when asked for, serves the rest (a non-finite x, the plot).
 struct PreparedFormula {
-    PrintedValues values;                                             // empty: the program alone
+    PrintedValues values;  // of the formula run.Result() keeps; empty: the program alone
     std::function<std::shared_ptr<const CompiledFormula>()> program;  // never empty, never null
     // Set once an x is given: the formula then stands for its canonical text (the program's), as
     // AskEvaluate without a prepared formula leaves it. The text of a long formula is not

@@ -55,7 +55,8 @@ using SolveSpline = void (*)(const Spline& s, double vL, double vR, std::vector<
 using BuildPiece = std::string (*)(const Spline& s, const std::vector<double>& parameters, int i);
 // The numbers piece i prints: a = x(i-1), b = x(i), h(i) and its coefficients.
 using PieceNumbers = CubicPieceNumbers;
-using PieceNumbersOf = PieceNumbers (*)(const Spline& s, const std::vector<double>& parameters, int i);
+using PieceNumbersOf = PieceNumbers (*)(const std::vector<double>& x, const std::vector<double>& y, double h,
+                                        const std::vector<double>& parameters, int i);
 using PieceValue = double (*)(const PieceNumbers& printed, double x);
 
 struct SplineCommand {
@@ -209,26 +210,26 @@ void SolveMomentsEndCurvatures(const Spline& s, double vL, double vR, std::vecto
     }
 }
 
-PieceNumbers HermitePieceNumbers(const Spline& s, const std::vector<double>& m, int i) {
-    const double h = s.h.at(i);
+// The numbers piece i prints, from the nodes x, values y, h = h(i) and the node parameters.
+PieceNumbers HermitePieceNumbers(const std::vector<double>& x, const std::vector<double>& y, double h,
+                                 const std::vector<double>& m, int i) {
     const double h3 = std::pow(h, 3);
     const double h2 = std::pow(h, 2);
-    return {
-        s.x.at(i - 1), s.x.at(i), h, {s.y.at(i - 1) / h3, s.y.at(i) / h3, m.at(i - 1) / h2, m.at(i) / h2}};
+    return {x.at(i - 1), x.at(i), h, {y.at(i - 1) / h3, y.at(i) / h3, m.at(i - 1) / h2, m.at(i) / h2}};
 }
 
-PieceNumbers MomentPieceNumbers(const Spline& s, const std::vector<double>& M, int i) {
-    const double h = s.h.at(i);
-    return {s.x.at(i - 1),
-            s.x.at(i),
+PieceNumbers MomentPieceNumbers(const std::vector<double>& x, const std::vector<double>& y, double h,
+                                const std::vector<double>& M, int i) {
+    return {x.at(i - 1),
+            x.at(i),
             h,
-            {M.at(i - 1) / (h * 6), M.at(i) / (h * 6), (s.y.at(i - 1) - M.at(i - 1) * h * h / 6) / h,
-             (s.y.at(i) - M.at(i) * h * h / 6) / h}};
+            {M.at(i - 1) / (h * 6), M.at(i) / (h * 6), (y.at(i - 1) - M.at(i - 1) * h * h / 6) / h,
+             (y.at(i) - M.at(i) * h * h / 6) / h}};
 }
 
 // Piece i in Hermite form through the values and slopes at its two ends.
 std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
-    const PieceNumbers p = HermitePieceNumbers(s, m, i);
+    const PieceNumbers p = HermitePieceNumbers(s.x, s.y, s.h.at(i), m, i);
     const std::string a = FormatNumber(p.a);
     const std::string b = FormatNumber(p.b);
     const std::string hText = FormatNumber(p.h);
@@ -264,7 +265,7 @@ std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
 
 // Piece i through the values and second derivatives at its two ends.
 std::string MomentPiece(const Spline& s, const std::vector<double>& M, int i) {
-    const PieceNumbers p = MomentPieceNumbers(s, M, i);
+    const PieceNumbers p = MomentPieceNumbers(s.x, s.y, s.h.at(i), M, i);
     const std::string a = FormatNumber(p.a);
     const std::string b = FormatNumber(p.b);
     return Concat({FormatNumber(Checked(p.c[0])), "*(", b, "-x)^3+", FormatNumber(Checked(p.c[1])), "*(x-", a,
@@ -294,17 +295,15 @@ std::vector<std::string> BuildPieces(const Spline& s, const SplineCommand& comma
     return pieces;
 }
 
-// The pieces' values from their printed numbers (printed_values.h), from copies of what they print.
-PrintedValues PieceValues(const Spline& s, std::vector<double> parameters, const SplineCommand& command) {
-    auto nodes = std::make_shared<Spline>();
-    nodes->x = s.x;
-    nodes->y = s.y;
-    nodes->h = s.h;
-    nodes->n = s.n;
-    return [s = std::shared_ptr<const Spline>(std::move(nodes)),
-            m = std::make_shared<const std::vector<double>>(std::move(parameters)), numbers = command.numbers,
-            value = command.value](std::size_t k, std::span<const double> xs, std::span<double> out) {
-        PieceNumbers p = numbers(*s, *m, static_cast<int>(k) + 1);
+// The pieces' values from their printed numbers (printed_values.h): the nodes and values from the
+// result's table (h(i) = x(i) - x(i-1) formed again, the same operation), the node parameters kept.
+PrintedValues PieceValues(std::vector<double> parameters, const SplineCommand& command) {
+    return [m = std::make_shared<const std::vector<double>>(std::move(parameters)), numbers = command.numbers,
+            value = command.value](const RunResult& result, std::size_t k, std::span<const double> xs,
+                                   std::span<double> out) {
+        const int i = static_cast<int>(k) + 1;
+        const double h = result.x.at(i) - result.x.at(i - 1);
+        PieceNumbers p = numbers(result.x, result.y, h, *m, i);
         if (!ToPrinted(p)) return false;
         for (std::size_t j = 0; j < xs.size(); ++j) {
             out[j] = value(p, xs[j]);
@@ -349,7 +348,7 @@ void RunSpline(RunContext& run, std::string_view method, const SplineCommand& co
     std::vector<std::string> pieces = BuildPieces(s, command, parameters, block);
     run.AppendResultText(block);
     RunResult result = MakeResult(method, s.x, s.y, ResultShape::Pieces, pieces, 3);
-    result.printed = PieceValues(s, std::move(parameters), command);
+    result.printed = PieceValues(std::move(parameters), command);
     KeepResult(run, std::move(result));
 
     AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), PlotMode::Pieces);

@@ -117,7 +117,7 @@ TEST(PrintedValues, EveryMethodsValuesAreThoseOfItsPrintedTexts) {
                 for (double x : ComparedAt(result, k, random)) {
                     const double at = PrintedValue(x);
                     double value = 0.0;
-                    ASSERT_TRUE(result.printed(k, std::span(&at, 1), std::span(&value, 1))) << c.name;
+                    ASSERT_TRUE(result.printed(result, k, std::span(&at, 1), std::span(&value, 1))) << c.name;
                     const Evaluation expected = program->Evaluate(x);
                     ASSERT_FALSE(expected.Faulty()) << c.name;
                     ASSERT_EQ(Bits(value), Bits(expected.value))
@@ -166,7 +166,7 @@ TEST(PrintedValues, LongFormulasGiveTheirTextsValues) {
             for (std::size_t k = 0; k < count; ++k) {
                 read[k] = PrintedValue(at[i + k]);
             }
-            ASSERT_TRUE(result.printed(0, read, values));
+            ASSERT_TRUE(result.printed(result, 0, read, values));
             for (std::size_t k = 0; k < count; ++k) {
                 ASSERT_EQ(Bits(values[k]), Bits(program->Evaluate(at[i + k]).value)) << at[i + k];
             }
