@@ -66,11 +66,7 @@ double PieceDeviation(const RunResult& result, std::size_t k, std::span<const st
     }
     double largest = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
-        const double y = result.y[nodes[i]];
-        if (!std::isfinite(y) || !read[i]) continue;
-        const double deviation = std::fabs(values[i] - y);
-        largest =
-            std::isfinite(deviation) ? std::max(largest, deviation) : std::numeric_limits<double>::infinity();
+        if (read[i]) NoteDeviation(values[i], result.y[nodes[i]], largest);
     }
     return largest;
 }
@@ -176,6 +172,18 @@ double AllowedDeviation(const std::vector<double>& y) {
         if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
     }
     return 1e-9 * largest;
+}
+
+void NoteDeviation(double value, double y, double& largest) {
+    if (!std::isfinite(y)) return;
+    const double deviation = std::fabs(value - y);
+    largest =
+        std::isfinite(deviation) ? std::max(largest, deviation) : std::numeric_limits<double>::infinity();
+}
+
+void KeepCheckedResult(RunContext& run, RunResult result, double largestDeviation) {
+    const RunResult& kept = run.Result().emplace(std::move(result));
+    WarnBeyondAllowed(run, largestDeviation, kept.y);
 }
 
 void KeepResult(RunContext& run, RunResult result) {

@@ -49,6 +49,14 @@ PreparedFormula KeepSingleFormula(RunContext& run, std::string_view method, cons
 // result.printed gives them, and reads the other pieces' texts.
 void KeepResult(RunContext& run, RunResult result);
 
+// KeepResult with the check already done where the pieces were built (the largest deviation found,
+// by NoteDeviation): for results of tens of thousands of pieces, whose numbers are at hand there.
+void KeepCheckedResult(RunContext& run, RunResult result, double largestDeviation);
+
+// The check's rule for one value F(x(i)) against y(i): largest grows to |F - y|; a y that is not
+// finite is left out, a deviation that is not finite counts as infinite.
+void NoteDeviation(double value, double y, double& largest);
+
 // Piece k (from 0) of the kept result as AskEvaluate reads it: the program the result keeps, or the
 // formula read and compiled now.
 std::shared_ptr<const CompiledFormula> PieceProgram(RunContext& run, std::size_t k);

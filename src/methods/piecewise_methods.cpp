@@ -1,5 +1,6 @@
 // Piecewise linear and piecewise parabolic interpolation: one short formula per piece.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "formula/evaluator.h"
+#include "formula/fp_flags.h"
 #include "formula/number_text.h"
 #include "methods/kept_result.h"
 #include "methods/method_texts.h"
@@ -40,10 +42,10 @@ std::array<double, 3> PieceCoefficients(const std::vector<double>& x, const std:
     return {y[i - 1] / ((a - b) * (a - c)), y[i] / ((b - a) * (b - c)), y[i + 1] / ((c - a) * (c - b))};
 }
 
-// Piece i in Lagrange form: the line through its two nodes or the parabola through its three.
-std::string PieceText(const std::vector<double>& x, const std::vector<double>& y, std::size_t i,
+// Piece i in Lagrange form with its coefficients c: the line through its two nodes or the parabola
+// through its three.
+std::string PieceText(const std::vector<double>& x, const std::array<double, 3>& c, std::size_t i,
                       bool parabolic) {
-    const std::array<double, 3> c = PieceCoefficients(x, y, i, parabolic);
     const std::span<const double> nodes = PieceNodes(x, i, parabolic);
     std::string text;
     for (std::size_t j = 0; j < nodes.size(); ++j) {
@@ -55,20 +57,29 @@ std::string PieceText(const std::vector<double>& x, const std::vector<double>& y
     return text;
 }
 
-// The pieces' values from their printed numbers (printed_values.h).
+// Piece i's value from its printed numbers (printed_values.h): its coefficients c as computed, its
+// nodes as printed (PrintedValue), at x as read; false when a coefficient does not print as a number.
+bool PieceValue(std::array<double, 3> c, std::span<const double> printedNodes, double x, double& value) {
+    for (std::size_t j = 0; j < printedNodes.size(); ++j) {
+        c[j] = PrintedValueUnguarded(c[j]);
+        if (!std::isfinite(c[j]) || !std::isfinite(printedNodes[j])) return false;
+    }
+    value = SmallLagrangeValue(printedNodes, std::span(c).first(printedNodes.size()), x);
+    return true;
+}
+
+// The pieces' values from their printed numbers, for the kept result.
 PrintedValues PieceValues(bool parabolic) {
     return [parabolic](const RunResult& result, std::size_t k, std::span<const double> xs,
                        std::span<double> out) {
-        std::array<double, 3> c = PieceCoefficients(result.x, result.y, k + 1, parabolic);
+        const std::array<double, 3> c = PieceCoefficients(result.x, result.y, k + 1, parabolic);
         std::array<double, 3> nodes{};
         const std::size_t count = parabolic ? 3 : 2;
         for (std::size_t j = 0; j < count; ++j) {
-            c[j] = PrintedValueUnguarded(c[j]);
             nodes[j] = PrintedValueUnguarded(result.x[k + j]);
-            if (!std::isfinite(c[j]) || !std::isfinite(nodes[j])) return false;
         }
         for (std::size_t j = 0; j < xs.size(); ++j) {
-            out[j] = SmallLagrangeValue(std::span(nodes).first(count), std::span(c).first(count), xs[j]);
+            if (!PieceValue(c, std::span(nodes).first(count), xs[j], out[j])) return false;
         }
         return true;
     };
@@ -133,16 +144,38 @@ std::string_view PiecesRefusal(const FunctionTable& table, bool parabolic) {
     return {};
 }
 
-// The pieces, each written with its interval; returns the pieces as written.
-std::vector<std::string> WritePieces(RunContext& run, const FunctionTable& table, bool parabolic) {
+// The pieces, each written with its interval; returns the pieces as written. The accuracy check is
+// done here, where each piece's numbers are at hand: `largestDeviation` gets the largest deviation of
+// the pieces written at their nodes (the values those of PieceValues).
+std::vector<std::string> WritePieces(RunContext& run, const FunctionTable& table, bool parabolic,
+                                     double& largestDeviation) {
     const std::vector<double>& x = table.x;
     const std::vector<double>& y = table.y;
     const std::size_t pieceCount = parabolic ? x.size() - 2 : x.size() - 1;
+    const std::size_t span = parabolic ? 3 : 2;
+    std::vector<double> printedX(x.size());
+    std::transform(x.begin(), x.end(), printedX.begin(), PrintedValue);  // the nodes in the text and as x
     std::vector<std::string> pieces(pieceCount);
+    largestDeviation = 0.0;
+    // The check's arithmetic leaves no flag to the caller; the statements here clear their own.
+    FpFlagsGuard keepFlags;
     for (std::size_t i = 1; i <= pieceCount; ++i) {
         std::string piece;
-        StepThen([&] { return PieceText(x, y, i, parabolic); },
-                 [&](std::string built) { piece = std::move(built); });
+        std::array<double, 3> c{};
+        StepThen(
+            [&] {
+                c = PieceCoefficients(x, y, i, parabolic);
+                return PieceText(x, c, i, parabolic);
+            },
+            [&](std::string built) {
+                piece = std::move(built);
+                const std::span<const double> nodes = std::span(printedX).subspan(i - 1, span);
+                for (std::size_t j = 0; j < span; ++j) {
+                    double value = 0.0;
+                    if (PieceValue(c, nodes, nodes[j], value))
+                        NoteDeviation(value, y[i - 1 + j], largestDeviation);
+                }
+            });
         piece = CleanSigns(piece);
         run.AppendResultText(Concat(
             {texts::kIntervalLead, FormatNumber(x[i - 1]), ",", FormatNumber(parabolic ? x[i + 1] : x[i]),
@@ -168,12 +201,13 @@ void RunPiecewise(RunContext& run, bool parabolic) {
     if (!table) return;
     const std::vector<double>& x = table->x;
 
-    std::vector<std::string> pieces = WritePieces(run, *table, parabolic);
+    double largestDeviation = 0.0;
+    std::vector<std::string> pieces = WritePieces(run, *table, parabolic, largestDeviation);
     RunResult result =
         MakeResult(parabolic ? method_names::kPiecewiseParabola : method_names::kPiecewiseLinear, x, table->y,
                    parabolic ? ResultShape::ParabolicPieces : ResultShape::Pieces, pieces, parabolic ? 2 : 1);
     result.printed = PieceValues(parabolic);
-    KeepResult(run, std::move(result));
+    KeepCheckedResult(run, std::move(result), largestDeviation);
 
     if (const std::optional<double> a = AskEvaluationPoint(run)) {
         const int k = PieceFor(x, *a, parabolic);

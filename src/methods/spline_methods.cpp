@@ -1,6 +1,7 @@
 // The four cubic-spline commands: the spline through all nodes, determined by its slopes or its
 // second derivatives at the nodes, with given end slopes or given end second derivatives.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/fp_flags.h"
 #include "formula/number_text.h"
 #include "methods/kept_result.h"
 #include "methods/method_texts.h"
@@ -52,9 +54,9 @@ struct Spline {
 };
 
 using SolveSpline = void (*)(const Spline& s, double vL, double vR, std::vector<double>& parameters);
-using BuildPiece = std::string (*)(const Spline& s, const std::vector<double>& parameters, int i);
 // The numbers piece i prints: a = x(i-1), b = x(i), h(i) and its coefficients.
 using PieceNumbers = CubicPieceNumbers;
+using BuildPiece = std::string (*)(const PieceNumbers& numbers);
 using PieceNumbersOf = PieceNumbers (*)(const std::vector<double>& x, const std::vector<double>& y, double h,
                                         const std::vector<double>& parameters, int i);
 using PieceValue = double (*)(const PieceNumbers& printed, double x);
@@ -228,8 +230,7 @@ PieceNumbers MomentPieceNumbers(const std::vector<double>& x, const std::vector<
 }
 
 // Piece i in Hermite form through the values and slopes at its two ends.
-std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
-    const PieceNumbers p = HermitePieceNumbers(s.x, s.y, s.h.at(i), m, i);
+std::string HermitePiece(const PieceNumbers& p) {
     const std::string a = FormatNumber(p.a);
     const std::string b = FormatNumber(p.b);
     const std::string hText = FormatNumber(p.h);
@@ -264,8 +265,7 @@ std::string HermitePiece(const Spline& s, const std::vector<double>& m, int i) {
 }
 
 // Piece i through the values and second derivatives at its two ends.
-std::string MomentPiece(const Spline& s, const std::vector<double>& M, int i) {
-    const PieceNumbers p = MomentPieceNumbers(s.x, s.y, s.h.at(i), M, i);
+std::string MomentPiece(const PieceNumbers& p) {
     const std::string a = FormatNumber(p.a);
     const std::string b = FormatNumber(p.b);
     return Concat({FormatNumber(Checked(p.c[0])), "*(", b, "-x)^3+", FormatNumber(Checked(p.c[1])), "*(x-", a,
@@ -273,14 +273,38 @@ std::string MomentPiece(const Spline& s, const std::vector<double>& M, int i) {
                    "*(x-", a, ")"});
 }
 
+// The accuracy check of piece i where it is built: its values from its printed numbers at its two
+// nodes (as PieceValues gives them) against the values there.
+void NoteNodeDeviations(const SplineCommand& command, PieceNumbers p, const std::vector<double>& printedX,
+                        const std::vector<double>& y, std::size_t i, double& largest) {
+    if (!ToPrinted(p)) return;
+    for (std::size_t node : {i - 1, i}) {
+        NoteDeviation(command.value(p, printedX[node]), y[node], largest);
+    }
+}
+
 // The pieces, each built under the skip rule (a piece that fails stays empty), and the block that
 // writes them with their intervals.
 std::vector<std::string> BuildPieces(const Spline& s, const SplineCommand& command,
-                                     const std::vector<double>& parameters, std::string& block) {
+                                     const std::vector<double>& parameters, std::string& block,
+                                     double& largestDeviation) {
     std::vector<std::string> pieces(static_cast<std::size_t>(s.n));
+    std::vector<double> printedX(s.x.size());
+    std::transform(s.x.begin(), s.x.end(), printedX.begin(), PrintedValue);  // in the text and as x
+    largestDeviation = 0.0;
+    // The check's arithmetic leaves no flag to the caller; the statements here clear their own.
+    FpFlagsGuard keepFlags;
     for (int i = 1; i <= s.n; ++i) {
-        StepThen([&] { return CleanSignsDoubledFirst(command.piece(s, parameters, i)); },
-                 [&](std::string text) { pieces.at(i - 1) = std::move(text); });
+        PieceNumbers p{};
+        StepThen(
+            [&] {
+                p = command.numbers(s.x, s.y, s.h.at(i), parameters, i);
+                return CleanSignsDoubledFirst(command.piece(p));
+            },
+            [&](std::string text) {
+                pieces.at(i - 1) = std::move(text);
+                NoteNodeDeviations(command, p, printedX, s.y, static_cast<std::size_t>(i), largestDeviation);
+            });
     }
     for (int i = 1; i <= s.n; ++i) {
         StepThen(
@@ -345,11 +369,12 @@ void RunSpline(RunContext& run, std::string_view method, const SplineCommand& co
     std::vector<double> parameters(static_cast<std::size_t>(s.n + 1), 0.0);
     Step([&] { command.solve(s, vL, vR, parameters); });
     std::string block;
-    std::vector<std::string> pieces = BuildPieces(s, command, parameters, block);
+    double largestDeviation = 0.0;
+    std::vector<std::string> pieces = BuildPieces(s, command, parameters, block, largestDeviation);
     run.AppendResultText(block);
     RunResult result = MakeResult(method, s.x, s.y, ResultShape::Pieces, pieces, 3);
     result.printed = PieceValues(std::move(parameters), command);
-    KeepResult(run, std::move(result));
+    KeepCheckedResult(run, std::move(result), largestDeviation);
 
     AskPlotPieces(run, s.x, BoundedArray<std::string>(1, std::move(pieces)), PlotMode::Pieces);
 }
