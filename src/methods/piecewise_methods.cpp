@@ -57,14 +57,14 @@ std::string PieceText(const std::vector<double>& x, const std::array<double, 3>&
     return text;
 }
 
-// Piece i's value from its printed numbers (printed_values.h): its coefficients c as computed, its
-// nodes as printed (PrintedValue), at x as read; false when a coefficient does not print as a number.
-bool PieceValue(std::array<double, 3> c, std::span<const double> printedNodes, double x, double& value) {
+// A piece's coefficients c, as computed, made those it prints (PrintedValue), as many as its nodes
+// (given as printed); false when one of them is not finite. Its value at x as read is then
+// SmallLagrangeValue(printedNodes, c, x) (printed_values.h).
+bool ToPrinted(std::array<double, 3>& c, std::span<const double> printedNodes) {
     for (std::size_t j = 0; j < printedNodes.size(); ++j) {
         c[j] = PrintedValueUnguarded(c[j]);
         if (!std::isfinite(c[j]) || !std::isfinite(printedNodes[j])) return false;
     }
-    value = SmallLagrangeValue(printedNodes, std::span(c).first(printedNodes.size()), x);
     return true;
 }
 
@@ -72,14 +72,15 @@ bool PieceValue(std::array<double, 3> c, std::span<const double> printedNodes, d
 PrintedValues PieceValues(bool parabolic) {
     return [parabolic](const RunResult& result, std::size_t k, std::span<const double> xs,
                        std::span<double> out) {
-        const std::array<double, 3> c = PieceCoefficients(result.x, result.y, k + 1, parabolic);
+        std::array<double, 3> c = PieceCoefficients(result.x, result.y, k + 1, parabolic);
         std::array<double, 3> nodes{};
         const std::size_t count = parabolic ? 3 : 2;
         for (std::size_t j = 0; j < count; ++j) {
             nodes[j] = PrintedValueUnguarded(result.x[k + j]);
         }
+        if (!ToPrinted(c, std::span(nodes).first(count))) return false;
         for (std::size_t j = 0; j < xs.size(); ++j) {
-            if (!PieceValue(c, std::span(nodes).first(count), xs[j], out[j])) return false;
+            out[j] = SmallLagrangeValue(std::span(nodes).first(count), std::span(c).first(count), xs[j]);
         }
         return true;
     };
@@ -153,12 +154,12 @@ std::vector<std::string> WritePieces(RunContext& run, const FunctionTable& table
     const std::vector<double>& y = table.y;
     const std::size_t pieceCount = parabolic ? x.size() - 2 : x.size() - 1;
     const std::size_t span = parabolic ? 3 : 2;
-    std::vector<double> printedX(x.size());
-    std::transform(x.begin(), x.end(), printedX.begin(), PrintedValue);  // the nodes in the text and as x
-    std::vector<std::string> pieces(pieceCount);
-    largestDeviation = 0.0;
     // The check's arithmetic leaves no flag to the caller; the statements here clear their own.
     FpFlagsGuard keepFlags;
+    std::vector<double> printedX(x.size());  // the nodes in the text and as x
+    std::transform(x.begin(), x.end(), printedX.begin(), PrintedValueUnguarded);
+    std::vector<std::string> pieces(pieceCount);
+    largestDeviation = 0.0;
     for (std::size_t i = 1; i <= pieceCount; ++i) {
         std::string piece;
         std::array<double, 3> c{};
@@ -170,10 +171,10 @@ std::vector<std::string> WritePieces(RunContext& run, const FunctionTable& table
             [&](std::string built) {
                 piece = std::move(built);
                 const std::span<const double> nodes = std::span(printedX).subspan(i - 1, span);
+                if (!ToPrinted(c, nodes)) return;
                 for (std::size_t j = 0; j < span; ++j) {
-                    double value = 0.0;
-                    if (PieceValue(c, nodes, nodes[j], value))
-                        NoteDeviation(value, y[i - 1 + j], largestDeviation);
+                    NoteDeviation(SmallLagrangeValue(nodes, std::span(c).first(span), nodes[j]), y[i - 1 + j],
+                                  largestDeviation);
                 }
             });
         piece = CleanSigns(piece);

@@ -289,11 +289,11 @@ std::vector<std::string> BuildPieces(const Spline& s, const SplineCommand& comma
                                      const std::vector<double>& parameters, std::string& block,
                                      double& largestDeviation) {
     std::vector<std::string> pieces(static_cast<std::size_t>(s.n));
-    std::vector<double> printedX(s.x.size());
-    std::transform(s.x.begin(), s.x.end(), printedX.begin(), PrintedValue);  // in the text and as x
-    largestDeviation = 0.0;
     // The check's arithmetic leaves no flag to the caller; the statements here clear their own.
     FpFlagsGuard keepFlags;
+    std::vector<double> printedX(s.x.size());  // the nodes in the text and as x
+    std::transform(s.x.begin(), s.x.end(), printedX.begin(), PrintedValueUnguarded);
+    largestDeviation = 0.0;
     for (int i = 1; i <= s.n; ++i) {
         PieceNumbers p{};
         StepThen(
