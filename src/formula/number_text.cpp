@@ -375,6 +375,10 @@ double PrintedValueUnguarded(double value) {
     if (value == 0) {
         return 0.0;  // a negative zero is written 0 too
     }
+    // A whole number below 10^15 is written with all its digits and reads back as itself.
+    if (std::fabs(value) < 1e15 && value == static_cast<double>(static_cast<std::int64_t>(value))) {
+        return value;
+    }
     if (!std::isfinite(value)) {
         return std::numeric_limits<double>::quiet_NaN();
     }

@@ -163,12 +163,16 @@ double SmallLagrangeValue(std::span<const double> nodes, std::span<const double>
     return sum;
 }
 
-bool ToPrinted(CubicPieceNumbers& p) {
-    for (double* v : {&p.a, &p.b, &p.h, &p.c[0], &p.c[1], &p.c[2], &p.c[3]}) {
+bool ToPrinted(CubicPieceNumbers& p, bool nodesPrinted) {
+    if (!nodesPrinted) {
+        p.a = PrintedValueUnguarded(p.a);
+        p.b = PrintedValueUnguarded(p.b);
+    }
+    for (double* v : {&p.h, &p.c[0], &p.c[1], &p.c[2], &p.c[3]}) {
         *v = PrintedValueUnguarded(*v);
         if (!std::isfinite(*v)) return false;
     }
-    return true;
+    return std::isfinite(p.a) && std::isfinite(p.b);
 }
 
 double HermiteCubicValue(const CubicPieceNumbers& p, double x) {

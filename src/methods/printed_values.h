@@ -112,8 +112,9 @@ struct CubicPieceNumbers {
     double a, b, h;
     std::array<double, 4> c;
 };
-// The numbers as printed; false when one is not finite. May raise floating-point flags.
-bool ToPrinted(CubicPieceNumbers& numbers);
+// The numbers as printed (a and b left as they are when the caller has put them as printed already);
+// false when one is not finite. May raise floating-point flags.
+bool ToPrinted(CubicPieceNumbers& numbers, bool nodesPrinted = false);
 // c0*(x-b)^2*(h+2*(x-a))+c1*(x-a)^2*(h+2*(b-x))+c2*(x-b)^2*(x-a)+c3*(x-a)^2*(x-b)
 double HermiteCubicValue(const CubicPieceNumbers& printed, double x);
 // c0*(b-x)^3+c1*(x-a)^3+c2*(b-x)+c3*(x-a)

@@ -277,7 +277,9 @@ std::string MomentPiece(const PieceNumbers& p) {
 // nodes (as PieceValues gives them) against the values there.
 void NoteNodeDeviations(const SplineCommand& command, PieceNumbers p, const std::vector<double>& printedX,
                         const std::vector<double>& y, std::size_t i, double& largest) {
-    if (!ToPrinted(p)) return;
+    p.a = printedX[i - 1];
+    p.b = printedX[i];
+    if (!ToPrinted(p, true)) return;
     for (std::size_t node : {i - 1, i}) {
         NoteDeviation(command.value(p, printedX[node]), y[node], largest);
     }

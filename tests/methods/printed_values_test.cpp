@@ -210,12 +210,15 @@ TEST(PrintedValues, PowersDecidedWithoutPowArePows) {
 // The number as the evaluator reads it back: from the long and the short text, and as x.
 TEST(PrintedValues, PrintedValueIsWhatTheEvaluatorReads) {
     std::mt19937_64 random(7);
-    std::vector<double> values = {0.0,      -0.0,
-                                  1.0,      0.1,
-                                  1E-8,     9.99999999999999E-9,
-                                  1E+15,    999999999999999.5,
-                                  5E-324,   std::numeric_limits<double>::max(),
-                                  2.5E-310, 0.30000000000000004};
+    std::vector<double> values = {0.0,       -0.0,
+                                  1.0,       0.1,
+                                  1E-8,      9.99999999999999E-9,
+                                  1E+15,     999999999999999.5,
+                                  5E-324,    std::numeric_limits<double>::max(),
+                                  2.5E-310,  0.30000000000000004,
+                                  -12345,    999999999999999,
+                                  1E+15 + 2, 4503599627370497,
+                                  -7};
     for (int i = 0; i < 20000; ++i) {
         values.push_back(std::bit_cast<double>(random()));
     }
