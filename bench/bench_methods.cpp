@@ -148,7 +148,9 @@ void BM_PiecewiseLargest(benchmark::State& state) {
 }
 
 // The accuracy check alone on the kept result of a run (the spline and piecewise runs above, Lagrange
-// through 300 nodes, Hermite through 1000): what the check adds to each run.
+// through 300 nodes, Hermite through 1000), as LargestDeviation does it from the result's printed
+// values: what the check adds to a single-formula run. (Piecewise and spline runs check their pieces
+// as they build them, from the numbers at hand there, cheaper still.)
 void BM_Check(benchmark::State& state) {
     struct Checked {
         void (*method)(korvane::RunContext&);
