@@ -38,6 +38,7 @@ class QtRunContext : public RunContext {
     void ShowPlotWindow() override;
     std::optional<RunResult>& Result() override { return m_runResult; }
     void FocusInput() override;
+    bool CompilesAhead() const override { return true; }
 
   private:
     InputArea& m_input;

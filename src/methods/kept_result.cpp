@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <future>
 #include <limits>
 #include <memory>
 #include <span>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -219,6 +221,32 @@ std::shared_ptr<const CompiledFormula> KeptProgram(RunContext& run) {
 PreparedFormula KeepSingleResult(RunContext& run, RunResult result) {
     RunResult& kept = run.Result().emplace(std::move(result));
     PreparedFormula prepared{kept.printed, [&run] { return KeptProgram(run); }};
+    if (run.CompilesAhead() && kept.printed && !kept.pieces.empty()) {
+        // The thread compiles its own copy (the kept result may be replaced before it is done) and is
+        // not waited for: a program nobody asks for is dropped when it is done.
+        try {
+            std::promise<std::shared_ptr<const CompiledFormula>> promise;
+            std::shared_future<std::shared_ptr<const CompiledFormula>> ahead = promise.get_future().share();
+            std::thread(
+                [](std::string formula, std::promise<std::shared_ptr<const CompiledFormula>> done) {
+                    try {
+                        done.set_value(CompileFormula(std::move(formula)));
+                    } catch (...) {
+                        done.set_exception(std::current_exception());
+                    }
+                },
+                kept.pieces.front().formula, std::move(promise))
+                .detach();
+            prepared.program = [&run, ahead] {
+                std::shared_ptr<const CompiledFormula> program = ahead.get();
+                if (run.Result() && !run.Result()->pieces.empty() && !run.Result()->pieces.front().compiled) {
+                    run.Result()->pieces.front().compiled = program;
+                }
+                return program;
+            };
+        } catch (const std::system_error&) {  // no thread to be had: compiled when asked for
+        }
+    }
     if (!kept.pieces.empty()) {
         WarnBeyondAllowed(run, Deviation(kept, kept.printed, &kept.pieces.front().compiled), kept.y);
     }

@@ -50,6 +50,11 @@ class RunContext {
     // Told when the method refused its table (validation pattern); the CLI turns it into its exit
     // status. The GUI has nothing to do.
     virtual void TableRefused() {}
+
+    // Whether a result's program is worth compiling in the background while its boxes are answered:
+    // in the window a person reads the result first, so the plot draws at once on Yes. A run whose
+    // boxes are answered at once (the CLI, scripts) would only wait for it or compile it for nothing.
+    virtual bool CompilesAhead() const { return false; }
 };
 
 }  // namespace korvane
