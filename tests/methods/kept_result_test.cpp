@@ -200,6 +200,33 @@ TEST(KeptResult, HermiteKeepsItsDerivativesAndAnEvaluatedRunKeepsTheTextAsPrinte
 }
 
 // A refused table, or a spline cancelled before its pieces are written, leaves no result.
+// A run that compiles ahead (the window's) plots the program the thread compiled: the one the result
+// keeps, with the values of the text read anew; and a run that never plots leaves it to the thread.
+TEST(KeptResult, AProgramCompiledAheadIsTheOneThePlotAndTheResultGet) {
+    class AheadRun : public ScriptedContext {
+      public:
+        using ScriptedContext::ScriptedContext;
+        bool CompilesAhead() const override { return true; }
+    };
+    for (const char* plot : {"yes", "no"}) {
+        AheadRun run("1 2 3 4.5\r\n1 4 9 20.25", {A("2.5"), A(plot)});
+        RunLagrange(run);
+        ASSERT_TRUE(run.Result());
+        if (std::string_view(plot) == "no") {
+            EXPECT_FALSE(run.FiledPlot());
+            continue;
+        }
+        ASSERT_TRUE(run.FiledPlot() && run.FiledPlot()->Compiled);
+        EXPECT_EQ(run.FiledPlot()->Compiled, run.Result()->pieces.front().compiled);
+        const std::shared_ptr<const CompiledFormula> anew =
+            CompileFormula(run.Result()->pieces.front().formula);
+        for (double x : {1.0, 2.5, 4.5, -3.0}) {
+            EXPECT_EQ(run.FiledPlot()->Compiled->Evaluate(x).value, anew->Evaluate(x).value) << x;
+        }
+        EXPECT_EQ(run.FiledPlot()->Formula, anew->Canonical()) << "evaluated: the canonical text";
+    }
+}
+
 TEST(KeptResult, NoResultWithoutAWrittenFormula) {
     const struct {
         const char* name;
