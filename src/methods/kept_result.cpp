@@ -201,14 +201,18 @@ PreparedFormula KeepSingleFormula(RunContext& run, std::string_view method, cons
     RunResult result = MakeResult(method, x, y, ResultShape::Single, std::move(formulas), degree);
     result.dy = dy;
     result.printed = std::move(printed);
-    PreparedFormula prepared = KeepSingleResult(run, std::move(result));
-    formula = run.Result()->pieces.front().formula;
-    return prepared;
+    formula.clear();
+    return KeepSingleResult(run, std::move(result));
 }
 
 std::shared_ptr<const CompiledFormula> PieceProgram(RunContext& run, std::size_t k) {
     const ResultPiece& piece = run.Result()->pieces.at(k);
     return piece.compiled ? piece.compiled : CompileFormula(piece.formula);
+}
+
+const std::string& KeptFormula(RunContext& run) {
+    static const std::string kNone;
+    return run.Result() && !run.Result()->pieces.empty() ? run.Result()->pieces.front().formula : kNone;
 }
 
 std::shared_ptr<const CompiledFormula> KeptProgram(RunContext& run) {

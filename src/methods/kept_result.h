@@ -37,8 +37,8 @@ double AllowedDeviation(const std::vector<double>& y);
 PreparedFormula KeepSingleResult(RunContext& run, RunResult result);
 
 // KeepSingleResult of MakeResult(method, x, y, Single, {formula}, degree), its values from its
-// printed numbers where `printed` gives them, with the formula moved into
-// the result while the check reads it (a huge formula is not held twice), then copied back.
+// printed numbers where `printed` gives them, with the formula moved into the result (a huge formula
+// is not held twice): `formula` is left empty, and the text is KeptFormula(run) from then on.
 PreparedFormula KeepSingleFormula(RunContext& run, std::string_view method, const std::vector<double>& x,
                                   const std::vector<double>& y, std::string& formula, int degree,
                                   const std::vector<double>& dy = {}, PrintedValues printed = {});
@@ -60,6 +60,9 @@ void NoteDeviation(double value, double y, double& largest);
 // Piece k (from 0) of the kept result as AskEvaluate reads it: the program the result keeps, or the
 // formula read and compiled now.
 std::shared_ptr<const CompiledFormula> PieceProgram(RunContext& run, std::size_t k);
+
+// The kept single formula's text as printed (empty when no result is kept).
+const std::string& KeptFormula(RunContext& run);
 
 // The kept single formula's program: the one the result keeps, or its formula read and compiled now
 // and kept, so that the plot and the analysis share it.

@@ -77,9 +77,12 @@ std::string DegreeHeading(std::size_t degree, std::string_view degreeText, std::
     return Concat({kCrLf, texts::kResultLead, std::to_string(degree), degreeText, kCrLf, formulaStart});
 }
 
-// The result formula line: the formula and its line end.
+// The result formula line: the formula and its line end (appended piece by piece: a long formula is
+// not copied into a line of its own first).
 void WriteFormulaLine(RunContext& run, std::string_view heading, const std::string& formula) {
-    run.AppendResultText(Concat({heading, formula, kCrLf}));
+    run.AppendResultText(heading);
+    run.AppendResultText(formula);
+    run.AppendResultText(kCrLf);
 }
 
 // Keeps the result of a single formula through the whole table, its values from its printed numbers
@@ -217,7 +220,7 @@ void RunLinear(RunContext& run) {
         run.AppendResultText(Concat({texts::kLinearValueLead, FormatNumber(point->x), texts::kLinearValueTail,
                                      kCrLf, "    ", FormatNumber(point->value)}));
     }
-    AskPlot(run, f, x0, x1, prepared);
+    AskPlot(run, KeptFormula(run), x0, x1, prepared);
 }
 
 namespace {
@@ -282,7 +285,7 @@ void RunParabola(RunContext& run) {
     if (const auto point = AskEvaluate(run, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " L(", *point, false));
     }
-    AskPlot(run, f, x[0], x[2], prepared);
+    AskPlot(run, KeptFormula(run), x[0], x[2], prepared);
 }
 
 namespace {
@@ -351,7 +354,7 @@ void RunLagrange(RunContext& run) {
     if (const auto point = AskEvaluate(run, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, table->x[0], table->x[n], prepared);
+    AskPlot(run, KeptFormula(run), table->x[0], table->x[n], prepared);
 }
 
 // cNewtonInsert: the divided-difference table and the Newton form through all nodes.
@@ -389,7 +392,7 @@ void RunNewton(RunContext& run) {
     if (const auto point = AskEvaluate(run, prepared)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, x[0], x[n], prepared);
+    AskPlot(run, KeptFormula(run), x[0], x[n], prepared);
 }
 
 namespace {
@@ -484,7 +487,7 @@ void RunNewtonEquidistant(RunContext& run, bool forward) {
     if (const auto point = AskEvaluate(run, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " N(", *point, true));
     }
-    AskPlot(run, f, table->x[0], table->x[n], prepared);
+    AskPlot(run, KeptFormula(run), table->x[0], table->x[n], prepared);
 }
 
 }  // namespace
@@ -566,8 +569,9 @@ void RunHermite(RunContext& run) {
     const std::size_t n = table->x.size() - 1;
 
     std::string f = HermiteFormula(*table, sums);
-    run.AppendResultText(Concat({DegreeHeading(2 * n + 1, texts::kHermiteDegreeText, " H(x)="), f, "    ",
-                                 kCrLf, kCrLf, texts::kHermiteNote, kCrLf}));
+    run.AppendResultText(DegreeHeading(2 * n + 1, texts::kHermiteDegreeText, " H(x)="));
+    run.AppendResultText(f);
+    run.AppendResultText(Concat({"    ", kCrLf, kCrLf, texts::kHermiteNote, kCrLf}));
     // (With one node the basis has no factors: the form is not readable and the text is read.)
     PrintedValues printed =
         PrintedValuesOf(HermiteForm(table->x, table->y, sums.slopeSums, sums.denominators, table->dy));
@@ -579,7 +583,7 @@ void RunHermite(RunContext& run) {
     if (const auto point = AskEvaluate(run, prepared, prompt)) {
         run.AppendResultText(StandardValueLines("  x=", " H(", *point, true));
     }
-    AskPlot(run, f, table->x[0], table->x[n], prepared);
+    AskPlot(run, KeptFormula(run), table->x[0], table->x[n], prepared);
 }
 
 }  // namespace korvane
