@@ -22,9 +22,6 @@ namespace korvane {
 
 namespace {
 
-// Below this many pieces a thread of its own costs more than it saves.
-constexpr std::size_t kPiecesPerThread = 4096;
-
 // The nodes a single formula is checked at: all of them, or kCheckedNodes spread evenly.
 std::vector<std::size_t> SpreadNodes(std::size_t count) {
     std::vector<std::size_t> nodes;
@@ -81,15 +78,15 @@ void WarnBeyondAllowed(RunContext& run, double deviation, const std::vector<doub
     if (deviation > AllowedDeviation(y)) WarnInaccurateResult(run, deviation);
 }
 
-// The largest deviation of the pieces first..last-1 (from 0), each at the nodes of its interval.
-// Their programs are not kept: tens of thousands of small programs would take more memory than the
-// result text, and the plot compiles a piece as cheaply when it first samples it.
-double PiecesDeviation(const RunResult& result, std::size_t span, std::size_t first, std::size_t last,
+// The largest deviation of the first `pieces` pieces, each at the nodes of its interval. Their
+// programs are not kept: tens of thousands of small programs would take more memory than the result
+// text, and the plot compiles a piece as cheaply when it first samples it.
+double PiecesDeviation(const RunResult& result, std::size_t span, std::size_t pieces,
                        const PrintedValues& printed) {
     FpFlagsGuard keepFlags;
     double largest = 0.0;
     std::vector<std::size_t> nodes(span + 1);
-    for (std::size_t k = first; k < last; ++k) {
+    for (std::size_t k = 0; k < pieces; ++k) {
         if (result.pieces[k].formula.empty()) continue;
         for (std::size_t i = 0; i <= span; ++i) {
             nodes[i] = k + i;
@@ -140,26 +137,10 @@ double Deviation(const RunResult& result, const PrintedValues& printed,
         return deviation;
     }
     const std::size_t span = result.shape == ResultShape::ParabolicPieces ? 2 : 1;
-    const std::size_t pieces = std::min(result.pieces.size(), count > span ? count - span : 0);
-    // Every piece is evaluated on its own: long tables share the work among threads.
-    const std::size_t threads = std::clamp<std::size_t>(pieces / kPiecesPerThread, 1,
-                                                        std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::future<double>> parts;
-    double largest = 0.0;
-    for (std::size_t t = 1; t < threads; ++t) {
-        const std::size_t first = t * pieces / threads, last = (t + 1) * pieces / threads;
-        try {
-            parts.push_back(std::async(std::launch::async, PiecesDeviation, std::cref(result), span, first,
-                                       last, std::cref(printed)));
-        } catch (const std::system_error&) {  // no thread to be had: this one does the share
-            largest = std::max(largest, PiecesDeviation(result, span, first, last, printed));
-        }
-    }
-    largest = std::max(largest, PiecesDeviation(result, span, 0, pieces / threads, printed));
-    for (std::future<double>& part : parts) {
-        largest = std::max(largest, part.get());
-    }
-    return largest;
+    // From the printed numbers a piece costs a few readings, so even the longest tables take no
+    // threads (the piecewise and spline methods check their pieces as they build them).
+    return PiecesDeviation(result, span, std::min(result.pieces.size(), count > span ? count - span : 0),
+                           printed);
 }
 
 }  // namespace

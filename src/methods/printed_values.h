@@ -25,7 +25,7 @@ struct RunResult;
 // result at each x of xs, given as the evaluator reads them (PrintedValue), into out (out.size() ==
 // xs.size()), at most kPrintedLanes x a call; false when the piece's values cannot come from its
 // numbers (its text is read instead). The result passed is the one whose pieces they are: what the
-// pieces print from its table is read there, not copied. Pure: called from several threads at once.
+// pieces print from its table is read there, not copied. Pure.
 // The evaluation may raise floating-point flags: the caller keeps its own (FpFlagsGuard) around its
 // loop, once.
 inline constexpr std::size_t kPrintedLanes = 8;
