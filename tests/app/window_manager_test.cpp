@@ -40,6 +40,15 @@ void Xdotool(const QStringList& arguments) {
     QProcess::startDetached(QStringLiteral("xdotool"), arguments);
 }
 
+// The window the window manager holds active (_NET_ACTIVE_WINDOW), which its key bindings and xdotool's
+// keys go to; Qt may see its own window active a moment before the manager has made it so.
+bool ManagerHoldsActive(const QWidget* window) {
+    QProcess query;
+    query.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    if (!query.waitForFinished(2000)) return false;
+    return query.readAllStandardOutput().trimmed().toULongLong() == window->winId();
+}
+
 FrmExit* OpenExitScreen() {
     ShowExitScreen();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -69,6 +78,8 @@ TEST_F(UnderWindowManager, TheExitScreenEndsTheProgramHoweverItIsLeftWithAPlotWi
         ASSERT_TRUE(screen);
         ASSERT_TRUE(SpinUntil([&screen] { return screen->isActiveWindow(); }))
             << "the exit screen has the focus";
+        ASSERT_TRUE(SpinUntil([&screen] { return ManagerHoldsActive(screen); }))
+            << "the window manager holds the exit screen active";
         m_commands.clear();
         QStringList arguments = way.xdotool;
         const QPoint centre = screen->frameGeometry().center();
