@@ -7,6 +7,7 @@
 
 #include "app/box_lines.h"
 #include "app/result_rows.h"
+#include "text/text_passes.h"
 
 namespace korvane {
 
@@ -42,7 +43,7 @@ void ResultArea::Replace(std::string text) {
 }
 
 void ResultArea::Append(std::string_view text) {
-    m_text.append(text);
+    AppendGrowing(m_text, text);
 }
 
 void ResultArea::SetText(std::string text) {

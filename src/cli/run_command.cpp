@@ -83,20 +83,29 @@ void ReportBoxes(const ScriptedContext& run, const PlotCapture& plot) {
     }
 }
 
-// Everything the run writes on standard output, made once the run has ended: the result text and the
-// analysis block, or the JSON object.
-std::string ResultOutput(const RunArguments& args, const ScriptedContext& run, const PlotCapture& plot,
-                         const std::optional<AnalysisReport>& report) {
+// Writes everything the run writes on standard output, once the run has ended: the result text and the
+// analysis block, or the JSON object. The plain result text (megabytes for a long formula) is written
+// as it stands.
+void WriteResultOutput(const RunArguments& args, const ScriptedContext& run, const PlotCapture& plot,
+                       const std::optional<AnalysisReport>& report) {
+    const bool block = report && !args.json;
+    if (!block && !args.lf && !args.json) {
+        WriteOut(run.ResultText());
+        return;
+    }
     std::string text = run.ResultText();
     // The block stands apart from the result text by an empty line, as the paragraphs of that text do.
-    if (report && !args.json) text += "\r\n" + AnalysisReportText(*report);
+    if (block) text += "\r\n" + AnalysisReportText(*report);
     if (args.lf) text = text::CrLfToLf(text);
-    if (!args.json) return text;
+    if (!args.json) {
+        WriteOut(text);
+        return;
+    }
     std::optional<Json> drawing;
     if (args.plotFile) drawing = plot.rendered ? DrawingJson(plot.rendered->drawing) : Json();
     std::optional<Json> analysis;
     if (args.Examines()) analysis = report ? AnalysisJson(*report) : Json();
-    return RunJsonText(text, run, drawing, analysis) + "\n";
+    WriteOut(RunJsonText(text, run, drawing, analysis) + "\n");
 }
 
 // The exit status of a run whose output is written, with what kept the picture or the analysis from
@@ -151,7 +160,7 @@ int RunCommand(const RunArguments& args) {
     if (args.Examines() && run.Result()) report = Analyse(*run.Result(), args.analysis);
 
     ReportBoxes(run, plot);
-    WriteOut(ResultOutput(args, run, plot, report));
+    WriteResultOutput(args, run, plot, report);
     return Status(args, run, plot, report.has_value());
 }
 

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -409,25 +411,6 @@ std::string FormatShortNumber(double value) {
 
 namespace {
 
-struct SignPair {
-    std::string_view from;
-    std::string_view to;
-};
-
-// FORMULA with each pair of signs replaced by its single sign, the pairs taken in the given order
-// (the order decides what a run of three signs becomes).
-std::string ReplacedInOrder(std::string_view formula, std::initializer_list<SignPair> pairs) {
-    std::string t(formula);
-    for (const SignPair& pair : pairs) {
-        ReplaceEvery(t, pair.from, pair.to);
-    }
-    return t;
-}
-
-}  // namespace
-
-namespace {
-
 bool IsSignCharacter(char c) {
     return c == '+' || c == '-';
 }
@@ -455,34 +438,54 @@ std::size_t NextSignPair(std::string_view t, std::size_t from) {
     return std::string_view::npos;
 }
 
-// Where no three signs stand together, every pair of signs is on its own: no replacement makes a new
-// pair, so the passes of any order give what one pass gives, each pair folded where it stands
-// ("++" and "--" to "+", "+-" and "-+" to "-"). Nothing otherwise: the passes decide.
-std::optional<std::string> FoldedIsolatedPairs(std::string_view formula) {
-    std::string t;
-    t.reserve(formula.size());
-    std::size_t copied = 0;
-    for (std::size_t at = NextSignPair(formula, 0); at != std::string_view::npos;
-         at = NextSignPair(formula, at + 2)) {
-        if (at + 2 < formula.size() && IsSignCharacter(formula[at + 2])) return std::nullopt;
-        t.append(formula.substr(copied, at - copied));
-        t += formula[at] == formula[at + 1] ? '+' : '-';
-        copied = at + 2;
+// Folds the pairs of signs of t where they stand ("++" and "--" to "+", "+-" and "-+" to "-"), in place,
+// up to the first run of three signs; returns whether there was none. Where no three signs stand
+// together, every pair is on its own: no replacement makes a new pair, so the passes of any order give
+// what this gives. A folded pair's sign stands between non-signs, which no pass touches: after a fold
+// that stopped at a run, the passes over t give what they give over the original text.
+bool FoldedIsolatedPairs(std::string& t) {
+    char* const data = t.data();
+    std::size_t written = 0, read = 0;  // t[0, written) is folded; t[read, size) is still to be copied
+    const auto keep = [&](std::size_t end) {
+        if (written != read) std::memmove(data + written, data + read, end - read);
+        written += end - read;
+        read = end;
+    };
+    bool isolated = true;
+    for (std::size_t at = NextSignPair(t, 0); at != std::string_view::npos; at = NextSignPair(t, at + 2)) {
+        if (at + 2 < t.size() && IsSignCharacter(t[at + 2])) {
+            isolated = false;
+            break;
+        }
+        const char sign = t[at] == t[at + 1] ? '+' : '-';
+        keep(at);
+        data[written++] = sign;
+        read = at + 2;
     }
-    t.append(formula.substr(copied));
+    keep(t.size());
+    t.resize(written);
+    return isolated;
+}
+
+// t with its pairs of signs folded; where runs of three signs stand, by the four replacements in the
+// given order (the order decides what such a run becomes).
+std::string FoldedSigns(std::string t,
+                        std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+    if (FoldedIsolatedPairs(t)) return t;
+    for (const auto& [from, to] : pairs) {
+        ReplaceEvery(t, from, to);
+    }
     return t;
 }
 
 }  // namespace
 
-std::string CleanSigns(std::string_view formula) {
-    if (std::optional<std::string> folded = FoldedIsolatedPairs(formula)) return std::move(*folded);
-    return ReplacedInOrder(formula, {{"+-", "-"}, {"-+", "-"}, {"--", "+"}, {"++", "+"}});
+std::string CleanSigns(std::string formula) {
+    return FoldedSigns(std::move(formula), {{"+-", "-"}, {"-+", "-"}, {"--", "+"}, {"++", "+"}});
 }
 
-std::string CleanSignsDoubledFirst(std::string_view formula) {
-    if (std::optional<std::string> folded = FoldedIsolatedPairs(formula)) return std::move(*folded);
-    return ReplacedInOrder(formula, {{"++", "+"}, {"--", "+"}, {"+-", "-"}, {"-+", "-"}});
+std::string CleanSignsDoubledFirst(std::string formula) {
+    return FoldedSigns(std::move(formula), {{"++", "+"}, {"--", "+"}, {"+-", "-"}, {"-+", "-"}});
 }
 
 }  // namespace korvane

@@ -32,9 +32,10 @@ inline constexpr std::size_t kNumberTextCapacity = 24;
 std::size_t WriteNumberText(double value, bool shortForm, char* out);
 
 // Folds doubled signs in the standard order: "+-" -> "-", "-+" -> "-", "--" -> "+", "++" -> "+".
-std::string CleanSigns(std::string_view formula);
+// In the formula's own buffer: a result text runs to megabytes, so callers move it in.
+std::string CleanSigns(std::string formula);
 
 // The same four replacements with the doubled signs first: "++", "--", "+-", "-+".
-std::string CleanSignsDoubledFirst(std::string_view formula);
+std::string CleanSignsDoubledFirst(std::string formula);
 
 }  // namespace korvane

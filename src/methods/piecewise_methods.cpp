@@ -177,7 +177,7 @@ std::vector<std::string> WritePieces(RunContext& run, const FunctionTable& table
                                   largestDeviation);
                 }
             });
-        piece = CleanSigns(piece);
+        piece = CleanSigns(std::move(piece));
         run.AppendResultText(Concat(
             {texts::kIntervalLead, FormatNumber(x[i - 1]), ",", FormatNumber(parabolic ? x[i + 1] : x[i]),
              parabolic ? texts::kPiecewiseParabolaLabel : texts::kPiecewiseLinearLabel, kCrLf,

@@ -26,26 +26,49 @@ namespace {
 // every other node); beyond this many nodes the text would run to hundreds of megabytes.
 constexpr std::size_t kMaxNodesOfSquareMethods = 1000;
 
-// "(x-", the node and ")" for every node: the factor texts of the product forms.
-std::vector<std::string> FactorTexts(const std::vector<double>& x) {
-    const std::size_t n = x.size();
-    std::vector<std::string> factors(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        factors[j] = Concat({"(x-", FormatNumber(x[j]), ")"});
+// "(x-", the node and ")" for every node, joined by "*": the factors of the product forms. The factors
+// of every node but one are two slices of the joined text, so a term's product is two copies.
+class JoinedFactors {
+  public:
+    explicit JoinedFactors(const std::vector<double>& x) {
+        for (const double node : x) {
+            m_starts.push_back(m_text.size());
+            Append(m_text, {"(x-", FormatNumber(node), ")*"});
+        }
+        if (!m_text.empty()) m_text.pop_back();
+        m_starts.push_back(m_text.size() + 1);
     }
-    return factors;
-}
 
-// Appends the factors of every node except `skip`, joined by "*".
-void AppendFactorsExcept(std::string& text, const std::vector<std::string>& factors, std::size_t skip) {
-    bool first = true;
-    for (std::size_t j = 0; j < factors.size(); ++j) {
-        if (j == skip) continue;
-        if (!first) text += '*';
-        text += factors[j];
-        first = false;
+    // The length of all factors joined: at least that of the factors of all but one.
+    std::size_t Length() const { return m_text.size(); }
+
+    // The length of the factors of every node except `skip`.
+    std::size_t LengthExcept(std::size_t skip) const {
+        const std::string_view head = Head(skip), tail = Tail(skip);
+        return head.size() + tail.size() - (tail.empty() && !head.empty() ? 1 : 0);
     }
-}
+
+    // Appends the factors of every node except `skip`, joined by "*".
+    void AppendExcept(std::string& text, std::size_t skip) const {
+        const std::string_view head = Head(skip), tail = Tail(skip);
+        // Without a tail the head's closing "*" is dropped.
+        text.append(tail.empty() && !head.empty() ? head.substr(0, head.size() - 1) : head);
+        text.append(tail);
+    }
+
+  private:
+    // The factors before node `skip`, each with its "*"; the factors after it.
+    std::string_view Head(std::size_t skip) const {
+        return std::string_view(m_text).substr(0, m_starts[skip]);
+    }
+    std::string_view Tail(std::size_t skip) const {
+        const std::size_t from = m_starts[skip + 1];
+        return from > m_text.size() ? std::string_view() : std::string_view(m_text).substr(from);
+    }
+
+    std::string m_text;
+    std::vector<std::size_t> m_starts;  // where each factor starts; past the end, the text's length + 1
+};
 
 // Reads the number before position `end` of w into value; a missing separator fails the statement.
 void ReadBefore(const std::string& w, std::size_t end, double& value) {
@@ -212,7 +235,7 @@ void RunLinear(RunContext& run) {
                            FormatNumber(Checked(y1 / (x1 - x0))), "*(x-", FormatNumber(x0), ")"});
         },
         [&](std::string built) { f = std::move(built); });
-    f = CleanSigns(f);
+    f = CleanSigns(std::move(f));
     run.AppendResultText(Concat({f, kCrLf, kCrLf}));
     PreparedFormula prepared = KeepFormula(run, method_names::kLinear, *table, f, 1);
 
@@ -278,7 +301,7 @@ void RunParabola(RunContext& run) {
                            FormatNumber(Checked(ParabolaCoefficient(x, y, 2))), "*(x-", a, ")*(x-", b, ")"});
         },
         [&](std::string built) { f = std::move(built); });
-    f = CleanSignsDoubledFirst(f);
+    f = CleanSignsDoubledFirst(std::move(f));
     WriteFormulaLine(run, {}, f);
     PreparedFormula prepared = KeepFormula(run, method_names::kParabola, table, f, 2);
 
@@ -308,19 +331,20 @@ std::vector<double> LagrangeDenominators(const std::vector<double>& x) {
 // gets the terms written.
 std::string LagrangeFormula(const FunctionTable& table, const std::vector<double>& w, ProductForm& form) {
     const std::vector<double>& y = table.y;
-    const std::vector<std::string> factors = FactorTexts(table.x);
+    const JoinedFactors factors(table.x);
     std::string f;
+    f.reserve(y.size() * (factors.Length() + kNumberTextCapacity + 2));
     for (std::size_t i = 0; i < y.size(); ++i) {
         StepThen([&] { return Checked(y[i] / w[i]); },
                  [&](double coefficient) {
                      Append(f, {FormatNumber(coefficient), "*"});
-                     AppendFactorsExcept(f, factors, i);
+                     factors.AppendExcept(f, i);
                      f += '+';
                      form.AddTerm(coefficient, i);
                  });
     }
     if (!f.empty()) f.pop_back();
-    return CleanSignsDoubledFirst(f);
+    return CleanSignsDoubledFirst(std::move(f));
 }
 
 // Computes the denominators w; with many nodes their products overflow (or underflow) and terms would
@@ -384,7 +408,7 @@ void RunNewton(RunContext& run) {
         Append(f, {"+", FormatNumber(differences.Diagonal(i)), product});
         form.AddTerm(differences.Diagonal(i), i);
     }
-    f = CleanSignsDoubledFirst(f);
+    f = CleanSignsDoubledFirst(std::move(f));
     WriteFormulaLine(run, DegreeHeading(n, texts::kNewtonDegreeText, " N(x)="), f);
     PreparedFormula prepared = KeepFormula(run, method_names::kNewton, *table, f, static_cast<int>(n),
                                            PrintedValuesOf(std::move(form)));
@@ -451,7 +475,7 @@ std::string EquidistantFormula(const FunctionTable& table, const EquidistantDiff
                      form.AddTerm(coefficient, i);
                  });
     }
-    return CleanSignsDoubledFirst(f);
+    return CleanSignsDoubledFirst(std::move(f));
 }
 
 // Newton's forward (anchored at the first node) or backward (at the last node) formula.
@@ -532,23 +556,38 @@ HermiteSums ComputeHermiteSums(const FunctionTable& table) {
     return sums;
 }
 
-// The Hermite polynomial from squared Lagrange bases: the value terms, then the derivative terms.
+// The Hermite polynomial from squared Lagrange bases: the value terms, then the derivative terms. The
+// text (20 MB at 1000 nodes) is written into a buffer of its final length, each basis straight from the
+// joined factors.
 std::string HermiteFormula(const FunctionTable& table, const HermiteSums& sums) {
     const std::vector<double>& x = table.x;
-    const std::vector<std::string> factors = FactorTexts(x);
-    std::string v, w;
+    const JoinedFactors factors(x);
+    std::vector<std::string> valueHeads, slopeHeads, closings;  // the texts around each term's basis
+    std::size_t length = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
-        std::string basis;
-        AppendFactorsExcept(basis, factors, i);
-        Append(basis, {"/(", FormatNumber(sums.denominators[i]), ")"});
         const std::string node = FormatNumber(x[i]);
-        Append(v, {FormatNumber(table.y[i]), "*(1-2*(x-", node, ")*(", FormatNumber(sums.slopeSums[i]),
-                   "))*(", basis, ")^2+"});
-        Append(w, {"+", FormatNumber(table.dy[i]), "*(x-", node, ")*(", basis, ")^2"});
+        valueHeads.push_back(Concat(
+            {FormatNumber(table.y[i]), "*(1-2*(x-", node, ")*(", FormatNumber(sums.slopeSums[i]), "))*("}));
+        slopeHeads.push_back(Concat({"+", FormatNumber(table.dy[i]), "*(x-", node, ")*("}));
+        closings.push_back(Concat({"/(", FormatNumber(sums.denominators[i]), "))^2"}));
+        length += valueHeads[i].size() + slopeHeads[i].size() +
+                  2 * (factors.LengthExcept(i) + closings[i].size()) + 1;
     }
-    v.pop_back();
-    v += w;
-    return CleanSignsDoubledFirst(v);
+    std::string f;
+    f.reserve(length);
+    const auto term = [&](const std::string& head, std::size_t i) {
+        f.append(head);
+        factors.AppendExcept(f, i);
+        f.append(closings[i]);
+    };
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (i > 0) f += '+';
+        term(valueHeads[i], i);
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        term(slopeHeads[i], i);
+    }
+    return CleanSignsDoubledFirst(std::move(f));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "text/text_passes.h"
+
 namespace korvane {
 
 namespace {
@@ -44,6 +46,10 @@ ScriptedContext::ScriptedContext(std::string input, std::initializer_list<std::s
     for (std::string_view a : typedAnswers) {
         m_answers.push_back(ScriptedAnswer::Typed(std::string(a)));
     }
+}
+
+void ScriptedContext::AppendResultText(std::string_view text) {
+    AppendGrowing(m_result, text);
 }
 
 std::optional<ScriptedAnswer> ScriptedContext::NextAnswer() {

@@ -50,7 +50,7 @@ class ScriptedContext : public RunContext {
     std::string InputText() const override { return m_input; }
     const std::string& ResultText() const override { return m_result; }
     void SetResultText(std::string text) override { m_result = std::move(text); }
-    void AppendResultText(std::string_view text) override { m_result.append(text); }
+    void AppendResultText(std::string_view text) override;
 
     // Consumes the next answer; Cancel when none is left.
     std::string InputBox(std::string_view prompt, std::string_view title,

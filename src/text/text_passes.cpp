@@ -41,13 +41,20 @@ void ReplaceEvery(std::string& text, std::string_view from, std::string_view to)
 
 void FoldRuns(std::string& text, char c) {
     // A pass replacing runs of k by one leaves a run of L as L / k + L % k, separate from every other
-    // run: so each run is folded on its own, in one walk and in place.
-    std::size_t write = 0;
-    for (std::size_t read = 0; read < text.size();) {
-        if (text[read] != c) {
-            text[write++] = text[read++];
-            continue;
-        }
+    // run: so each run is folded on its own, in one walk and in place. A single c stays as it is, so
+    // the walk starts at the first run of two (a table's entries are mostly one blank apart).
+    const char pair[] = {c, c};
+    std::size_t read = text.find(std::string_view(pair, 2));
+    if (read == std::string::npos) return;
+    std::size_t write = read;
+    while (read < text.size()) {
+        const std::size_t next = std::min(text.find(c, read), text.size());
+        if (write != read)
+            std::copy(text.begin() + static_cast<std::ptrdiff_t>(read),
+                      text.begin() + static_cast<std::ptrdiff_t>(next),
+                      text.begin() + static_cast<std::ptrdiff_t>(write));
+        write += next - read;
+        read = next;
         const std::size_t start = read;
         while (read < text.size() && text[read] == c) {
             ++read;
@@ -79,16 +86,27 @@ void Append(std::string& text, std::initializer_list<std::string_view> parts) {
     }
 }
 
+void AppendGrowing(std::string& text, std::string_view part) {
+    constexpr std::size_t kLongPart = 1 << 16;
+    const std::size_t size = text.size() + part.size();
+    if (part.size() >= kLongPart && size > text.capacity()) text.reserve(size + size / 8 + kLongPart);
+    text.append(part);
+}
+
 std::string TrimLeadingBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimmedBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
+}
+
+std::string TrimBlanks(std::string_view text) {
+    return std::string(TrimmedBlanks(text));
 }
 
 void RemoveLeading(std::string& text, std::string_view chars) {

@@ -26,11 +26,16 @@ std::string Concat(std::initializer_list<std::string_view> parts);
 // The parts appended to the text, in order (the text grows as appending always does).
 void Append(std::string& text, std::initializer_list<std::string_view> parts);
 
+// Appends a part of a growing text, such as the result text. A long part (a result formula runs to
+// megabytes) gets room for the short lines that follow, which would otherwise copy it again.
+void AppendGrowing(std::string& text, std::string_view part);
+
 // Removes leading blanks (only the blank character, as the text areas trim).
 std::string TrimLeadingBlanks(std::string_view text);
 
 // Removes leading and trailing blanks.
 std::string TrimBlanks(std::string_view text);
+std::string_view TrimmedBlanks(std::string_view text);  // the same, as a view into the text
 
 // Removes the leading characters that are any of `chars`.
 void RemoveLeading(std::string& text, std::string_view chars);
