@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "formula/compiled_formula.h"
@@ -215,6 +218,36 @@ void CheckPrintedCurve(RunContext& run, std::span<const double> printed, std::sp
     WarnInaccurateResult(run, largest);
 }
 
+// Below this many power-sum terms (points times powers) the normal equations are built on the run's
+// own thread: a thread of their own would cost more than it saves.
+constexpr double kEquationsWorkAlongside = 1e5;
+
+// Steps 6 to 10: the normal equations written, then the fit. The coefficients come from the points
+// themselves: the normal equations are what the user learns from, but in powers of x they are far
+// too ill-conditioned to be solved. The text and the fit read the same points and nothing of each
+// other, so with work enough the text is built on a thread of its own while the fit is solved (each
+// statement's flags are those of the thread it runs on); it is written before anything else happens.
+PolynomialFit EquationsAndFit(RunContext& run, const std::vector<double>& x, const std::vector<double>& y,
+                              int m, const std::vector<double>& at) {
+    std::future<std::string> equations;
+    if (static_cast<double>(x.size()) * (2.0 * m + 1) >= kEquationsWorkAlongside) {
+        try {
+            equations = std::async(std::launch::async, NormalEquationsText, std::cref(x), std::cref(y), m);
+        } catch (const std::system_error&) {  // no thread to be had: the text is built here
+        }
+    }
+    if (!equations.valid()) run.AppendResultText(NormalEquationsText(x, y, m));
+    PolynomialFit fit{std::vector<double>(static_cast<std::size_t>(m) + 1, 0.0), {}};
+    try {
+        Step([&] { fit = FitPolynomialWithValues(x, y, m, at); });
+    } catch (...) {
+        if (equations.valid()) run.AppendResultText(equations.get());
+        throw;
+    }
+    if (equations.valid()) run.AppendResultText(equations.get());
+    return fit;
+}
+
 }  // namespace
 
 void RunLeastSquares(RunContext& run) {
@@ -226,13 +259,8 @@ void RunLeastSquares(RunContext& run) {
     if (!degree) return;
     const int m = *degree;
 
-    run.AppendResultText(NormalEquationsText(x, y, m));
-
-    // The coefficients come from the points themselves: the normal equations above are what the
-    // user learns from, but in powers of x they are far too ill-conditioned to be solved (step 10).
     const std::vector<double> at = AtCheckedPoints(x);
-    PolynomialFit fit{std::vector<double>(static_cast<std::size_t>(m) + 1, 0.0), {}};
-    Step([&] { fit = FitPolynomialWithValues(x, y, m, at); });
+    const PolynomialFit fit = EquationsAndFit(run, x, y, m, at);
 
     std::string F = CurveText(fit.coefficients);
     const PowerForm form(fit.coefficients);

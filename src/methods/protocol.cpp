@@ -28,7 +28,7 @@ bool TableShapeAccepted(const FunctionTable& table, std::size_t minimumNodes, Ta
 }
 
 FunctionTable ReadTrimmedTable(std::string_view input) {
-    return ReadFunctionTable(TrimBlanks(input));
+    return ReadFunctionTable(TrimmedBlanks(input));
 }
 
 namespace {
