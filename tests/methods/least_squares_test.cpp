@@ -117,6 +117,38 @@ TEST(LeastSquares, DegreeZeroFitsTheMean) {
     EXPECT_EQ(CurveLine(text), " 3");
 }
 
+// Tens of thousands of points: the normal equations are built beside the fit and written before the
+// curve, a failing sum (S(4) overflows) leaving its value as on the run's own thread.
+TEST(LeastSquares, LargeTablesWriteTheNormalEquationsBeforeTheCurve) {
+    const struct {
+        double scale;
+        std::string_view equations;
+    } cases[] = {
+        {1, "   30000   30000   50000\r\n   30000   50000   90000\r\n   50000   90000   170000\r\n"},
+        {1e80, "   30000   3.00000000000038E+84   5.00000000000057E+164\r\n"
+               "   3.00000000000038E+84   5.00000000000057E+164   9.00000000000148E+244\r\n"
+               "   5.00000000000057E+164   9.00000000000148E+244   Infinity\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> x, y;
+        for (int i = 0; i < 30000; ++i) {
+            x.push_back(c.scale * (i % 3));
+            y.push_back((i % 3) * (i % 3));
+        }
+        ScriptedContext run(TableInput(x, y), {"2", "no"});
+        RunLeastSquares(run);
+        const std::string& text = run.ResultText();
+        const std::size_t equations =
+            text.find(std::string(expected::kCoefficientsHeading) + kCrLf + std::string(c.equations) +
+                      std::string(expected::kRightSideHeading) + kCrLf);
+        EXPECT_NE(equations, std::string::npos) << c.scale;
+        EXPECT_LT(equations, text.find(expected::kCurveHeading)) << c.scale;
+        if (c.scale == 1) {
+            EXPECT_EQ(CurveLine(text), " 0+0*x^1+1*x^2");
+        }
+    }
+}
+
 TEST(LeastSquares, NegativeCoefficientsFoldTheirSigns) {
     // y = 2 - x at four points: the line " 2-1*x^1".
     ScriptedContext run("-1 0 1 2\r\n3 2 1 0", {"1", "no"});

@@ -25,6 +25,9 @@ TEST(TextFileEncoding, BytesValidBothWaysReadAsTheEverydayCharacters) {
         {"UTF-8 值", "\xE5\x80\xBC", TextFileEncoding::Utf8, "值"},
         {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF\xD6\xB5", TextFileEncoding::Utf8, "\xD6\xB5"},
         {"the euro sign, a single GBK byte", "\x80", TextFileEncoding::Gbk, "€"},
+        // ASCII reads the same both ways: GBK on the tie, as Save writes it.
+        {"an ASCII table", "1\t2 3\r\n\x7F 4 5 6\n", TextFileEncoding::Gbk, "1\t2 3\r\n\x7F 4 5 6\n"},
+        {"an ASCII table then a GBK byte pair", "1 2\r\n\xD6\xB5", TextFileEncoding::Gbk, "1 2\r\n值"},
     };
     for (const auto& c : cases) {
         const auto decoded = DecodeTextFile(c.bytes);
@@ -32,6 +35,10 @@ TEST(TextFileEncoding, BytesValidBothWaysReadAsTheEverydayCharacters) {
         EXPECT_EQ(decoded->encoding, c.encoding) << c.name;
         EXPECT_EQ(decoded->text, c.text) << c.name;
     }
+}
+
+TEST(TextFileEncoding, ANulByteIsNoText) {
+    EXPECT_FALSE(DecodeTextFile(std::string("1 2\r\n3\0 4", 10)));
 }
 
 TEST(TextFileEncoding, WhatSaveWritesReadsBack) {
