@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 // The double-double arithmetic below relies on every product and sum being rounded as written: no
 // multiply-add contracted into one rounding, also in the functions compiled for CPUs with FMA.
@@ -174,38 +175,79 @@ class GramFactor {
     std::vector<double> m_diagonal;
 };
 
-// Reflection of the columns j+1 .. width-1 of the row-major matrix a (n rows) by H = I - f v v^T,
-// v(j..n-1) given apart: for each column k, s = the sum of v(i) * a(i, k) over rows i in rising
-// order, then a(i, k) -= (f s) * v(i). The columns are independent, so taking several at once (as the
-// vector version does) leaves every rounding as it is. The new column j+1 is copied to next, where
-// the following step reads it without striding through the rows.
-void ReflectColumns(double* a, std::size_t n, std::size_t width, std::size_t j, double f, const double* v,
-                    double* next) {
-    std::vector<double> s(width, 0.0);
-    for (std::size_t i = j; i < n; ++i) {
+// The Householder steps below reflect the columns j+1 .. width-1 of the row-major matrix a (n rows) by
+// H = I - f v v^T, v(j..n-1) given apart: for each column k, s = the sum of v(i) * a(i, k) over rows i
+// in rising order, then a(i, k) -= (f s) * v(i). The columns are independent, so taking several at once
+// (as the vector versions do) leaves every rounding as it is; and the sums of step j + 1 are taken in
+// the pass that reflects step j, row by row as each row is done, so the matrix is walked once a step.
+
+// s(k) for the columns `first` .. width-1: the sums of v(i) * a(i, k) over rows i from `from` on.
+void SumColumns(const double* a, std::size_t n, std::size_t width, std::size_t from, std::size_t first,
+                const double* v, double* s) {
+    std::fill(s + first, s + width, 0.0);
+    for (std::size_t i = from; i < n; ++i) {
         const double* row = &a[i * width];
-        for (std::size_t k = j + 1; k < width; ++k) {
+        for (std::size_t k = first; k < width; ++k) {
             s[k] += v[i] * row[k];
         }
     }
-    for (std::size_t k = j + 1; k < width; ++k) {
-        s[k] *= f;
-    }
+}
+
+// Reflects the columns j+2 .. width-1 of rows j .. n-1 by the scaled sums fs (column j+1 is done
+// apart); with next (the vector of step j + 1), takes that step's sums of the reflected rows into
+// nextSums.
+void ReflectAndSumColumns(double* a, std::size_t n, std::size_t width, std::size_t j, const double* fs,
+                          const double* v, const double* next, double* nextSums) {
+    const std::size_t first = j + 2;
+    if (next) std::fill(nextSums + first, nextSums + width, 0.0);
     for (std::size_t i = j; i < n; ++i) {
         double* row = &a[i * width];
-        for (std::size_t k = j + 1; k < width; ++k) {
-            row[k] -= s[k] * v[i];
+        for (std::size_t k = first; k < width; ++k) {
+            row[k] -= fs[k] * v[i];
         }
-        next[i] = row[j + 1];
+        if (!next || i == j) continue;
+        for (std::size_t k = first; k < width; ++k) {
+            nextSums[k] += next[i] * row[k];
+        }
     }
 }
 
-void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, double f,
-                           const double* v, double* next);
+void SumColumnsInLanes(const double* a, std::size_t n, std::size_t width, std::size_t from, std::size_t first,
+                       const double* v, double* s);
+void ReflectAndSumColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, const double* fs,
+                                 const double* v, const double* next, double* nextSums);
 bool UseLanes();
 void PowersOf(double x, std::size_t count, double* powers);
 void FillBeyondRange(double x, double power, std::size_t k, std::size_t count, double* powers);
 NormalEquationSums PowerSumsBody(const std::vector<double>& x, const std::vector<double>& y, int m);
+
+// The Householder reflector of column j, held in v(j..n-1): v becomes its vector (1 at j), with the
+// factor f of H = I - f v v^T and the diagonal entry alpha of R. None for a zero column.
+struct Reflector {
+    double alpha;
+    double f;
+};
+
+std::optional<Reflector> MakeReflector(std::vector<double>& v, std::size_t j, std::size_t n) {
+    double scale = 0.0;
+    for (std::size_t i = j; i < n; ++i) {
+        scale = std::max(scale, std::fabs(v[i]));
+    }
+    if (scale == 0.0) return std::nullopt;
+    double sum = 0.0;
+    for (std::size_t i = j; i < n; ++i) {
+        sum += (v[i] / scale) * (v[i] / scale);
+    }
+    const double norm = scale * std::sqrt(sum);
+    const double alpha = v[j] > 0 ? -norm : norm;
+    const double vj = v[j] - alpha;
+    // v / vj has a 1 at j and entries of magnitude at most 1; H = I - f v v^T with f = -vj / alpha.
+    for (std::size_t i = j + 1; i < n; ++i) {
+        v[i] /= vj;
+    }
+    v[j] = 1.0;
+    return Reflector{alpha, -vj / alpha};
+}
 
 // Householder QR of the Vandermonde matrix of t (n rows, p columns), applied to y alongside (as a
 // last column). Returns the coefficients in t of the first solve; fills the factor R.
@@ -223,43 +265,51 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
         a[i * width + p] = y[i];
     }
     auto at = [&](std::size_t i, std::size_t j) -> double& { return a[i * width + j]; };
-    // v: column j as the step begins (then its Householder vector), next: column j + 1.
-    std::vector<double> v(n, 1.0), next(n);
-
+    // v: column j as the step begins (then its Householder vector), next: column j + 1; s: the sums
+    // of step j, fs: those times f, nextSums: the sums of step j + 1, when taken in step j's pass.
+    std::vector<double> v(n, 1.0), next(n), s(width), fs(width), nextSums(width);
+    std::optional<Reflector> h = MakeReflector(v, 0, n);
+    bool summed = false;
     for (std::size_t j = 0; j < p; ++j) {
-        double scale = 0.0;
-        for (std::size_t i = j; i < n; ++i) {
-            scale = std::max(scale, std::fabs(v[i]));
-        }
-        if (scale == 0.0) {  // a zero column: R(j, j) stays 0
+        if (!h) {  // a zero column: R(j, j) stays 0
             for (std::size_t i = j + 1; i < n; ++i) {
                 v[i] = at(i, j + 1);
             }
+            h = j + 1 < p ? MakeReflector(v, j + 1, n) : std::nullopt;
+            summed = false;
             continue;
         }
-        double sum = 0.0;
+        if (!summed) {
+            if (UseLanes()) {
+                SumColumnsInLanes(a.data(), n, width, j, j + 1, v.data(), s.data());
+            } else {
+                SumColumns(a.data(), n, width, j, j + 1, v.data(), s.data());
+            }
+        }
+        for (std::size_t k = j + 1; k < width; ++k) {
+            fs[k] = s[k] * h->f;
+        }
+        // Column j + 1 first: it gives the vector of the next step, whose sums the pass then takes.
         for (std::size_t i = j; i < n; ++i) {
-            sum += (v[i] / scale) * (v[i] / scale);
+            at(i, j + 1) -= fs[j + 1] * v[i];
+            next[i] = at(i, j + 1);
         }
-        const double norm = scale * std::sqrt(sum);
-        const double alpha = v[j] > 0 ? -norm : norm;
-        const double vj = v[j] - alpha;
-        // v / vj has a 1 at j and entries of magnitude at most 1; H = I - f v v^T with f = -vj / alpha.
-        for (std::size_t i = j + 1; i < n; ++i) {
-            v[i] /= vj;
-        }
-        v[j] = 1.0;
-        const double f = -vj / alpha;
+        const std::optional<Reflector> following = j + 1 < p ? MakeReflector(next, j + 1, n) : std::nullopt;
+        const double* nextVector = following ? next.data() : nullptr;
         if (UseLanes()) {
-            ReflectColumnsInLanes(a.data(), n, width, j, f, v.data(), next.data());
+            ReflectAndSumColumnsInLanes(a.data(), n, width, j, fs.data(), v.data(), nextVector,
+                                        nextSums.data());
         } else {
-            ReflectColumns(a.data(), n, width, j, f, v.data(), next.data());
+            ReflectAndSumColumns(a.data(), n, width, j, fs.data(), v.data(), nextVector, nextSums.data());
         }
-        std::swap(v, next);
-        factor.R(j, j) = alpha;
+        factor.R(j, j) = h->alpha;
         for (std::size_t k = j + 1; k < p; ++k) {
             factor.R(j, k) = at(j, k);
         }
+        std::swap(v, next);
+        std::swap(s, nextSums);
+        h = following;
+        summed = following.has_value();
     }
 
     std::vector<double> b(p);
@@ -687,12 +737,12 @@ std::array<std::vector<double>, 2> ZeroTestSidesInLanes(const std::vector<double
         });
 }
 
-void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, double f,
-                           const double* v, double* next) {
-    const std::size_t first = j + 1;
+// SumColumns and ReflectAndSumColumns four columns to a vector.
+void SumColumnsInLanes(const double* a, std::size_t n, std::size_t width, std::size_t from, std::size_t first,
+                       const double* v, double* s) {
     const std::size_t full = first + (width - first) / 4 * 4;
-    std::vector<double> s(width, 0.0);
-    for (std::size_t i = j; i < n; ++i) {
+    std::fill(s + first, s + width, 0.0);
+    for (std::size_t i = from; i < n; ++i) {
         const double* row = &a[i * width];
         const __m256d vi = _mm256_set1_pd(v[i]);
         for (std::size_t k = first; k < full; k += 4) {
@@ -702,19 +752,30 @@ void ReflectColumnsInLanes(double* a, std::size_t n, std::size_t width, std::siz
             s[k] += v[i] * row[k];
         }
     }
-    for (std::size_t k = first; k < width; ++k) {
-        s[k] *= f;
-    }
+}
+
+void ReflectAndSumColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, const double* fs,
+                                 const double* v, const double* next, double* nextSums) {
+    const std::size_t first = j + 2;
+    const std::size_t full = first + (width - first) / 4 * 4;
+    if (next) std::fill(nextSums + first, nextSums + width, 0.0);
     for (std::size_t i = j; i < n; ++i) {
         double* row = &a[i * width];
         const __m256d vi = _mm256_set1_pd(v[i]);
         for (std::size_t k = first; k < full; k += 4) {
-            _mm256_storeu_pd(&row[k], _mm256_loadu_pd(&row[k]) - _mm256_loadu_pd(&s[k]) * vi);
+            _mm256_storeu_pd(&row[k], _mm256_loadu_pd(&row[k]) - _mm256_loadu_pd(&fs[k]) * vi);
         }
         for (std::size_t k = full; k < width; ++k) {
-            row[k] -= s[k] * v[i];
+            row[k] -= fs[k] * v[i];
         }
-        next[i] = row[first];
+        if (!next || i == j) continue;
+        const __m256d ni = _mm256_set1_pd(next[i]);
+        for (std::size_t k = first; k < full; k += 4) {
+            _mm256_storeu_pd(&nextSums[k], _mm256_loadu_pd(&nextSums[k]) + ni * _mm256_loadu_pd(&row[k]));
+        }
+        for (std::size_t k = full; k < width; ++k) {
+            nextSums[k] += next[i] * row[k];
+        }
     }
 }
 
@@ -869,7 +930,10 @@ std::array<std::vector<double>, 2> ZeroTestSidesFma(const std::vector<double>& x
 NormalEquationSums PowerSumsFma(const std::vector<double>& x, const std::vector<double>& y, int m) {
     return PowerSumsBody(x, y, m);
 }
-void ReflectColumnsInLanes(double*, std::size_t, std::size_t, std::size_t, double, const double*, double*) {}
+void SumColumnsInLanes(const double*, std::size_t, std::size_t, std::size_t, std::size_t, const double*,
+                       double*) {}
+void ReflectAndSumColumnsInLanes(double*, std::size_t, std::size_t, std::size_t, const double*, const double*,
+                                 const double*, double*) {}
 NormalEquationSums PowerSumsInLanes(const std::vector<double>&, const std::vector<double>&, int) {
     return {};
 }
