@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 // The double-double arithmetic below relies on every product and sum being rounded as written: no
 // multiply-add contracted into one rounding, also in the functions compiled for CPUs with FMA.
@@ -228,22 +231,48 @@ struct Reflector {
     double f;
 };
 
-std::optional<Reflector> MakeReflector(std::vector<double>& v, std::size_t j, std::size_t n) {
+// The passes of MakeReflector over v(from..n-1): the largest magnitude, the sum of the squares of
+// v(i) / scale taken row by row, v divided by d.
+double LargestMagnitude(const double* v, std::size_t from, std::size_t n) {
     double scale = 0.0;
-    for (std::size_t i = j; i < n; ++i) {
+    for (std::size_t i = from; i < n; ++i) {
         scale = std::max(scale, std::fabs(v[i]));
     }
-    if (scale == 0.0) return std::nullopt;
+    return scale;
+}
+
+double ScaledSquareSum(const double* v, std::size_t from, std::size_t n, double scale) {
     double sum = 0.0;
-    for (std::size_t i = j; i < n; ++i) {
+    for (std::size_t i = from; i < n; ++i) {
         sum += (v[i] / scale) * (v[i] / scale);
     }
+    return sum;
+}
+
+void Divide(double* v, std::size_t from, std::size_t n, double d) {
+    for (std::size_t i = from; i < n; ++i) {
+        v[i] /= d;
+    }
+}
+
+double LargestMagnitudeInLanes(const double* v, std::size_t from, std::size_t n);
+double ScaledSquareSumInLanes(const double* v, std::size_t from, std::size_t n, double scale);
+void DivideInLanes(double* v, std::size_t from, std::size_t n, double d);
+
+std::optional<Reflector> MakeReflector(std::vector<double>& v, std::size_t j, std::size_t n) {
+    const bool lanes = UseLanes();
+    const double scale = lanes ? LargestMagnitudeInLanes(v.data(), j, n) : LargestMagnitude(v.data(), j, n);
+    if (scale == 0.0) return std::nullopt;
+    const double sum =
+        lanes ? ScaledSquareSumInLanes(v.data(), j, n, scale) : ScaledSquareSum(v.data(), j, n, scale);
     const double norm = scale * std::sqrt(sum);
     const double alpha = v[j] > 0 ? -norm : norm;
     const double vj = v[j] - alpha;
     // v / vj has a 1 at j and entries of magnitude at most 1; H = I - f v v^T with f = -vj / alpha.
-    for (std::size_t i = j + 1; i < n; ++i) {
-        v[i] /= vj;
+    if (lanes) {
+        DivideInLanes(v.data(), j + 1, n, vj);
+    } else {
+        Divide(v.data(), j + 1, n, vj);
     }
     v[j] = 1.0;
     return Reflector{alpha, -vj / alpha};
@@ -255,7 +284,8 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
                               GramFactor& factor) {
     const std::size_t n = t.size();
     const std::size_t width = p + 1;
-    std::vector<double> a(n * width);  // row-major
+    // Row-major, every entry written below: not zeroed first (megabytes for large fits).
+    const std::unique_ptr<double[]> a = std::make_unique_for_overwrite<double[]>(n * width);
     for (std::size_t i = 0; i < n; ++i) {
         double power = 1.0;
         for (std::size_t k = 0; k < p; ++k) {
@@ -281,9 +311,9 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
         }
         if (!summed) {
             if (UseLanes()) {
-                SumColumnsInLanes(a.data(), n, width, j, j + 1, v.data(), s.data());
+                SumColumnsInLanes(a.get(), n, width, j, j + 1, v.data(), s.data());
             } else {
-                SumColumns(a.data(), n, width, j, j + 1, v.data(), s.data());
+                SumColumns(a.get(), n, width, j, j + 1, v.data(), s.data());
             }
         }
         for (std::size_t k = j + 1; k < width; ++k) {
@@ -297,10 +327,10 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
         const std::optional<Reflector> following = j + 1 < p ? MakeReflector(next, j + 1, n) : std::nullopt;
         const double* nextVector = following ? next.data() : nullptr;
         if (UseLanes()) {
-            ReflectAndSumColumnsInLanes(a.data(), n, width, j, fs.data(), v.data(), nextVector,
+            ReflectAndSumColumnsInLanes(a.get(), n, width, j, fs.data(), v.data(), nextVector,
                                         nextSums.data());
         } else {
-            ReflectAndSumColumns(a.data(), n, width, j, fs.data(), v.data(), nextVector, nextSums.data());
+            ReflectAndSumColumns(a.get(), n, width, j, fs.data(), v.data(), nextVector, nextSums.data());
         }
         factor.R(j, j) = h->alpha;
         for (std::size_t k = j + 1; k < p; ++k) {
@@ -754,29 +784,118 @@ void SumColumnsInLanes(const double* a, std::size_t n, std::size_t width, std::s
     }
 }
 
-void ReflectAndSumColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, const double* fs,
-                                 const double* v, const double* next, double* nextSums) {
-    const std::size_t first = j + 2;
-    const std::size_t full = first + (width - first) / 4 * 4;
-    if (next) std::fill(nextSums + first, nextSums + width, 0.0);
+// MakeReflector's passes four rows to a vector: the same maximum (a NaN never taken, as std::max
+// takes none), quotients and squares; the squares still added row by row.
+double LargestMagnitudeInLanes(const double* v, std::size_t from, std::size_t n) {
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
+    __m256d largest = _mm256_setzero_pd();
+    std::size_t i = from;
+    for (; i + 4 <= n; i += 4) {
+        // (x > largest ? x : largest): a NaN x leaves largest.
+        largest = _mm256_max_pd(_mm256_and_pd(_mm256_loadu_pd(&v[i]), magnitude), largest);
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, largest);
+    double scale = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    for (; i < n; ++i) {
+        scale = std::max(scale, std::fabs(v[i]));
+    }
+    return scale;
+}
+
+double ScaledSquareSumInLanes(const double* v, std::size_t from, std::size_t n, double scale) {
+    const __m256d s = _mm256_set1_pd(scale);
+    double sum = 0.0;
+    std::size_t i = from;
+    alignas(32) double squares[4];
+    for (; i + 4 <= n; i += 4) {
+        const __m256d q = _mm256_loadu_pd(&v[i]) / s;
+        _mm256_store_pd(squares, q * q);
+        sum = (((sum + squares[0]) + squares[1]) + squares[2]) + squares[3];
+    }
+    for (; i < n; ++i) {
+        sum += (v[i] / scale) * (v[i] / scale);
+    }
+    return sum;
+}
+
+void DivideInLanes(double* v, std::size_t from, std::size_t n, double d) {
+    const __m256d divisor = _mm256_set1_pd(d);
+    std::size_t i = from;
+    for (; i + 4 <= n; i += 4) {
+        _mm256_storeu_pd(&v[i], _mm256_loadu_pd(&v[i]) / divisor);
+    }
+    for (; i < n; ++i) {
+        v[i] /= d;
+    }
+}
+
+// ReflectAndSumColumns for the columns k .. k + 4 * Vectors + Tail - 1 of rows j .. n-1, the next
+// step's sums held in registers through the rows (a sum kept in memory would wait on its own store
+// every row).
+template <std::size_t Vectors, std::size_t Tail>
+void ReflectAndSumBlock(double* a, std::size_t n, std::size_t width, std::size_t j, std::size_t k,
+                        const double* fs, const double* v, const double* next, double* nextSums) {
+    // (Arrays of at least one element: a block may have no vectors or no tail.)
+    __m256d f[std::max<std::size_t>(Vectors, 1)], sum[std::max<std::size_t>(Vectors, 1)];
+    double tailSum[std::max<std::size_t>(Tail, 1)] = {};
+    for (std::size_t u = 0; u < Vectors; ++u) {
+        f[u] = _mm256_loadu_pd(&fs[k + 4 * u]);
+        sum[u] = _mm256_setzero_pd();
+    }
     for (std::size_t i = j; i < n; ++i) {
-        double* row = &a[i * width];
+        double* row = &a[i * width + k];
         const __m256d vi = _mm256_set1_pd(v[i]);
-        for (std::size_t k = first; k < full; k += 4) {
-            _mm256_storeu_pd(&row[k], _mm256_loadu_pd(&row[k]) - _mm256_loadu_pd(&fs[k]) * vi);
+        __m256d r[std::max<std::size_t>(Vectors, 1)];
+        for (std::size_t u = 0; u < Vectors; ++u) {
+            r[u] = _mm256_loadu_pd(row + 4 * u) - f[u] * vi;
+            _mm256_storeu_pd(row + 4 * u, r[u]);
         }
-        for (std::size_t k = full; k < width; ++k) {
-            row[k] -= fs[k] * v[i];
+        for (std::size_t u = 0; u < Tail; ++u) {
+            row[4 * Vectors + u] -= fs[k + 4 * Vectors + u] * v[i];
         }
         if (!next || i == j) continue;
         const __m256d ni = _mm256_set1_pd(next[i]);
-        for (std::size_t k = first; k < full; k += 4) {
-            _mm256_storeu_pd(&nextSums[k], _mm256_loadu_pd(&nextSums[k]) + ni * _mm256_loadu_pd(&row[k]));
+        for (std::size_t u = 0; u < Vectors; ++u) {
+            sum[u] = sum[u] + ni * r[u];
         }
-        for (std::size_t k = full; k < width; ++k) {
-            nextSums[k] += next[i] * row[k];
+        for (std::size_t u = 0; u < Tail; ++u) {
+            tailSum[u] += next[i] * row[4 * Vectors + u];
         }
     }
+    if (!next) return;
+    for (std::size_t u = 0; u < Vectors; ++u) {
+        _mm256_storeu_pd(&nextSums[k + 4 * u], sum[u]);
+    }
+    for (std::size_t u = 0; u < Tail; ++u) {
+        nextSums[k + 4 * Vectors + u] = tailSum[u];
+    }
+}
+
+using BlockPass = void (*)(double*, std::size_t, std::size_t, std::size_t, std::size_t, const double*,
+                           const double*, const double*, double*);
+
+// The block of 4 * vectors + tail columns, vectors and tail below 4.
+template <std::size_t... Tails>
+constexpr std::array<BlockPass, 4> BlocksOf(std::index_sequence<Tails...>, auto vectors) {
+    return {&ReflectAndSumBlock<decltype(vectors)::value, Tails>...};
+}
+constexpr std::array<std::array<BlockPass, 4>, 4> kBlockPasses = {
+    BlocksOf(std::make_index_sequence<4>(), std::integral_constant<std::size_t, 0>()),
+    BlocksOf(std::make_index_sequence<4>(), std::integral_constant<std::size_t, 1>()),
+    BlocksOf(std::make_index_sequence<4>(), std::integral_constant<std::size_t, 2>()),
+    BlocksOf(std::make_index_sequence<4>(), std::integral_constant<std::size_t, 3>()),
+};
+
+// ReflectAndSumColumns sixteen columns at a time, then the rest in one block.
+void ReflectAndSumColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, const double* fs,
+                                 const double* v, const double* next, double* nextSums) {
+    std::size_t k = j + 2;
+    for (; k + 16 <= width; k += 16) {
+        ReflectAndSumBlock<4, 0>(a, n, width, j, k, fs, v, next, nextSums);
+    }
+    const std::size_t rest = width - std::min(k, width);
+    if (rest > 0) kBlockPasses[rest / 4][rest % 4](a, n, width, j, k, fs, v, next, nextSums);
 }
 
 // PowersOf for four points at once: the double-double chains in the lanes, each power taken where
