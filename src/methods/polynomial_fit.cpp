@@ -4,13 +4,18 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // The double-double arithmetic below relies on every product and sum being rounded as written: no
 // multiply-add contracted into one rounding, also in the functions compiled for CPUs with FMA.
@@ -666,77 +671,213 @@ Quads ResidualsInX(const double* y, const double* x, const std::vector<double>& 
 // ProjectedResiduals with kLanePoints points at a time: their residuals and powers in the lanes, then
 // for each point in turn its terms added to the sums, four powers to a vector. The points left over
 // go one by one as in the scalar pass.
+//
+// A large pass shares its work among threads without changing a rounding: first the points'
+// residuals, each thread a share of the points; then the sums, each thread a range of the powers,
+// taking every point's terms in the points' order (each thread carries the points' powers up to the
+// end of its range itself). The flags the threads' arithmetic raises are raised on the calling
+// thread, as the pass on one thread would leave them.
 template <std::size_t Count, class BlockResiduals, class PointResiduals>
-std::array<std::vector<double>, Count> ProjectedResidualsInLanes(const std::vector<DoubleDouble>& t,
-                                                                 std::size_t p, BlockResiduals block,
-                                                                 PointResiduals point) {
-    std::array<std::vector<double>, Count> gHi, gLo;
-    gHi.fill(std::vector<double>(p, 0.0));
-    gLo.fill(std::vector<double>(p, 0.0));
-    std::vector<double> powerHi(kLanePoints * p), powerLo(kLanePoints * p);  // [point][power]
-    const std::size_t full = p / 4 * 4;
-    auto accumulate = [&](std::size_t w, const std::array<DoubleDouble, Count>& r) {
+class LanePass {
+  public:
+    LanePass(const std::vector<DoubleDouble>& t, std::size_t p, BlockResiduals& block, PointResiduals& point)
+        : m_t(t), m_p(p), m_full(p / 4 * 4), m_block(block), m_point(point), m_sums(p) {}
+
+    std::array<std::vector<double>, Count> Run() {
+        const std::size_t groups = m_t.size() / kLanePoints;
+        const double work = static_cast<double>(m_t.size()) * static_cast<double>(m_p) * Count;
+        const std::size_t wanted =
+            work < kSharedPassWork ? 1
+                                   : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                             std::min<std::size_t>(kMaxPassThreads, m_p / 8));
+        Powers powers(m_p);
+        if (wanted <= 1) {
+            for (std::size_t g = 0; g < groups; ++g) {
+                AddGroup(g, Residuals(m_block(g * kLanePoints, GroupPoints(g))), powers, m_sums, 0, m_p);
+            }
+        } else {
+            Shared(groups, wanted);
+        }
+        for (std::size_t i = groups * kLanePoints; i < m_t.size(); ++i) {
+            DoubleDouble power{1.0, 0.0};
+            for (std::size_t k = 0; k < m_p; ++k) {
+                powers.hi[k] = power.hi;
+                powers.lo[k] = power.lo;
+                power = Mul(power, m_t[i]);
+            }
+            Accumulate(powers, 0, m_point(i), m_sums, 0, m_p);
+        }
+        std::array<std::vector<double>, Count> rounded;
         for (std::size_t j = 0; j < Count; ++j) {
-            const Quad rw = Broadcast(r[j]);
-            for (std::size_t k = 0; k < full; k += 4) {
-                const Quad term = Mul(Loaded(&powerHi[w * p + k], &powerLo[w * p + k]), rw);
-                Stored(Add(Loaded(&gHi[j][k], &gLo[j][k]), term), &gHi[j][k], &gLo[j][k]);
-            }
-            for (std::size_t k = full; k < p; ++k) {
-                const DoubleDouble sum = Add(DoubleDouble{gHi[j][k], gLo[j][k]},
-                                             Mul(DoubleDouble{powerHi[w * p + k], powerLo[w * p + k]}, r[j]));
-                gHi[j][k] = sum.hi;
-                gLo[j][k] = sum.lo;
+            rounded[j].resize(m_p);
+            for (std::size_t k = 0; k < m_p; ++k) {
+                rounded[j][k] = m_sums.hi[j][k] + m_sums.lo[j][k];
             }
         }
+        return rounded;
+    }
+
+  private:
+    // The most threads a pass takes, and below how many terms (points times powers times sums) one
+    // thread is done sooner.
+    static constexpr std::size_t kMaxPassThreads = 8;
+    static constexpr double kSharedPassWork = 1e6;
+
+    using GroupResiduals = std::array<std::array<DoubleDouble, Count>, kLanePoints>;
+
+    // The sums of the pass, as double-double numbers.
+    struct Sums {
+        explicit Sums(std::size_t p) {
+            for (std::size_t j = 0; j < Count; ++j) {
+                hi[j].assign(p, 0.0);
+                lo[j].assign(p, 0.0);
+            }
+        }
+        std::array<std::vector<double>, Count> hi, lo;
     };
-    std::size_t i = 0;
-    alignas(32) double hi[4], lo[4];
-    for (; i + kLanePoints <= t.size(); i += kLanePoints) {
-        Quads ti, power;
+
+    // The powers of the points of a group, [point][power].
+    struct Powers {
+        explicit Powers(std::size_t p) : hi(kLanePoints * p), lo(kLanePoints * p) {}
+        std::vector<double> hi, lo;
+    };
+
+    Quads GroupPoints(std::size_t group) const {
+        Quads ti;
         for (std::size_t q = 0; q < kQuads; ++q) {
-            ti[q] = Gathered(&t[i + 4 * q]);
+            ti[q] = Gathered(&m_t[group * kLanePoints + 4 * q]);
         }
-        const std::array<Quads, Count> r = block(i, ti);
-        power.fill(Broadcast(DoubleDouble{1.0, 0.0}));
-        for (std::size_t k = 0; k < p; ++k) {
+        return ti;
+    }
+
+    static GroupResiduals Residuals(const std::array<Quads, Count>& r) {
+        GroupResiduals out;
+        alignas(32) double hi[4], lo[4];
+        for (std::size_t j = 0; j < Count; ++j) {
             for (std::size_t q = 0; q < kQuads; ++q) {
-                _mm256_store_pd(hi, power[q].hi);
-                _mm256_store_pd(lo, power[q].lo);
+                _mm256_store_pd(hi, r[j][q].hi);
+                _mm256_store_pd(lo, r[j][q].lo);
                 for (std::size_t w = 0; w < 4; ++w) {
-                    powerHi[(4 * q + w) * p + k] = hi[w];
-                    powerLo[(4 * q + w) * p + k] = lo[w];
+                    out[4 * q + w][j] = {hi[w], lo[w]};
+                }
+            }
+        }
+        return out;
+    }
+
+    // The terms of the points of group `group` added to the sums of the powers from..to-1: their
+    // powers below `to` by the chain in the lanes, then point after point.
+    void AddGroup(std::size_t group, const GroupResiduals& r, Powers& powers, Sums& g, std::size_t from,
+                  std::size_t to) {
+        const Quads ti = GroupPoints(group);
+        Quads power;
+        power.fill(Broadcast(DoubleDouble{1.0, 0.0}));
+        alignas(32) double hi[4], lo[4];
+        for (std::size_t k = 0; k < to; ++k) {
+            for (std::size_t q = 0; q < kQuads; ++q) {
+                if (k >= from) {
+                    _mm256_store_pd(hi, power[q].hi);
+                    _mm256_store_pd(lo, power[q].lo);
+                    for (std::size_t w = 0; w < 4; ++w) {
+                        powers.hi[(4 * q + w) * m_p + k] = hi[w];
+                        powers.lo[(4 * q + w) * m_p + k] = lo[w];
+                    }
                 }
                 power[q] = Mul(power[q], ti[q]);
             }
         }
         for (std::size_t w = 0; w < kLanePoints; ++w) {
-            std::array<DoubleDouble, Count> rw;
-            for (std::size_t j = 0; j < Count; ++j) {
-                _mm256_store_pd(hi, r[j][w / 4].hi);
-                _mm256_store_pd(lo, r[j][w / 4].lo);
-                rw[j] = {hi[w % 4], lo[w % 4]};
+            Accumulate(powers, w, r[w], g, from, to);
+        }
+    }
+
+    // The terms of the point in row `row` of the powers added to the sums of the powers from..to-1
+    // (from a multiple of 4; the vectors end at m_full).
+    void Accumulate(const Powers& powers, std::size_t row, const std::array<DoubleDouble, Count>& r, Sums& g,
+                    std::size_t from, std::size_t to) {
+        const double* powerHi = &powers.hi[row * m_p];
+        const double* powerLo = &powers.lo[row * m_p];
+        for (std::size_t j = 0; j < Count; ++j) {
+            const Quad rw = Broadcast(r[j]);
+            std::size_t k = from;
+            for (; k + 4 <= std::min(to, m_full); k += 4) {
+                const Quad term = Mul(Loaded(&powerHi[k], &powerLo[k]), rw);
+                Stored(Add(Loaded(&g.hi[j][k], &g.lo[j][k]), term), &g.hi[j][k], &g.lo[j][k]);
             }
-            accumulate(w, rw);
+            for (; k < to; ++k) {
+                const DoubleDouble sum = Add(DoubleDouble{g.hi[j][k], g.lo[j][k]},
+                                             Mul(DoubleDouble{powerHi[k], powerLo[k]}, r[j]));
+                g.hi[j][k] = sum.hi;
+                g.lo[j][k] = sum.lo;
+            }
         }
     }
-    for (; i < t.size(); ++i) {
-        DoubleDouble power{1.0, 0.0};
-        for (std::size_t k = 0; k < p; ++k) {
-            powerHi[k] = power.hi;
-            powerLo[k] = power.lo;
-            power = Mul(power, t[i]);
+
+    void Shared(std::size_t groups, std::size_t wanted) {
+        std::vector<GroupResiduals> residuals(groups);
+        std::vector<std::thread> helpers;
+        std::latch start(1);
+        std::optional<std::latch> computed;
+        std::vector<int> raised(wanted, 0);
+        std::size_t threads = 1;
+        const auto share = [&](std::size_t id) {
+            start.wait();
+            if (id > 0) std::feclearexcept(FE_ALL_EXCEPT);
+            for (std::size_t g = groups * id / threads; g < groups * (id + 1) / threads; ++g) {
+                residuals[g] = Residuals(m_block(g * kLanePoints, GroupPoints(g)));
+            }
+            computed->arrive_and_wait();
+            // Powers from..to-1, vectors of four, the last thread also the rest; the ranges shrink
+            // towards the high powers, whose chains are longer.
+            const auto bound = [&](std::size_t n) {
+                const double part = std::sqrt(static_cast<double>(n) / static_cast<double>(threads));
+                return static_cast<std::size_t>(part * static_cast<double>(m_full / 4)) * 4;
+            };
+            const std::size_t from = bound(id);
+            const std::size_t to = id + 1 == threads ? m_p : bound(id + 1);
+            // Each thread its own sums (threads writing next to each other would share cache lines),
+            // copied to the pass's at the end.
+            Powers powers(m_p);
+            Sums sums(m_p);
+            for (std::size_t g = 0; g < groups && from < to; ++g) {
+                AddGroup(g, residuals[g], powers, sums, from, to);
+            }
+            for (std::size_t j = 0; j < Count; ++j) {
+                std::copy(sums.hi[j].begin() + from, sums.hi[j].begin() + to, m_sums.hi[j].begin() + from);
+                std::copy(sums.lo[j].begin() + from, sums.lo[j].begin() + to, m_sums.lo[j].begin() + from);
+            }
+            if (id > 0) raised[id] = std::fetestexcept(FE_ALL_EXCEPT);
+        };
+        try {
+            for (std::size_t id = 1; id < wanted; ++id) {
+                helpers.emplace_back(share, id);
+            }
+        } catch (const std::system_error&) {  // fewer threads to be had: the pass takes those it got
         }
-        accumulate(0, point(i));
-    }
-    std::array<std::vector<double>, Count> rounded;
-    for (std::size_t j = 0; j < Count; ++j) {
-        rounded[j].resize(p);
-        for (std::size_t k = 0; k < p; ++k) {
-            rounded[j][k] = gHi[j][k] + gLo[j][k];
+        threads = helpers.size() + 1;
+        computed.emplace(static_cast<std::ptrdiff_t>(threads));
+        start.count_down();
+        share(0);
+        int flags = 0;
+        for (std::size_t id = 0; id < helpers.size(); ++id) {
+            helpers[id].join();
+            flags |= raised[id + 1];
         }
+        if (flags != 0) std::feraiseexcept(flags);
     }
-    return rounded;
+
+    const std::vector<DoubleDouble>& m_t;
+    std::size_t m_p, m_full;
+    BlockResiduals& m_block;
+    PointResiduals& m_point;
+    Sums m_sums;
+};
+
+template <std::size_t Count, class BlockResiduals, class PointResiduals>
+std::array<std::vector<double>, Count> ProjectedResidualsInLanes(const std::vector<DoubleDouble>& t,
+                                                                 std::size_t p, BlockResiduals block,
+                                                                 PointResiduals point) {
+    return LanePass<Count, BlockResiduals, PointResiduals>(t, p, block, point).Run();
 }
 
 std::vector<double> RefinementSideInLanes(const std::vector<double>& y, const std::vector<DoubleDouble>& t,
@@ -1053,6 +1194,13 @@ void SumColumnsInLanes(const double*, std::size_t, std::size_t, std::size_t, std
                        double*) {}
 void ReflectAndSumColumnsInLanes(double*, std::size_t, std::size_t, std::size_t, const double*, const double*,
                                  const double*, double*) {}
+double LargestMagnitudeInLanes(const double*, std::size_t, std::size_t) {
+    return 0.0;
+}
+double ScaledSquareSumInLanes(const double*, std::size_t, std::size_t, double) {
+    return 0.0;
+}
+void DivideInLanes(double*, std::size_t, std::size_t, double) {}
 NormalEquationSums PowerSumsInLanes(const std::vector<double>&, const std::vector<double>&, int) {
     return {};
 }

@@ -49,10 +49,11 @@ void FoldRuns(std::string& text, char c) {
     std::size_t write = read;
     while (read < text.size()) {
         const std::size_t next = std::min(text.find(c, read), text.size());
-        if (write != read)
+        if (write != read) {
             std::copy(text.begin() + static_cast<std::ptrdiff_t>(read),
                       text.begin() + static_cast<std::ptrdiff_t>(next),
                       text.begin() + static_cast<std::ptrdiff_t>(write));
+        }
         write += next - read;
         read = next;
         const std::size_t start = read;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "methods/expected_texts.h"
@@ -489,13 +490,18 @@ TEST(LeastSquares, EveryArithmeticWritesTheSameText) {
     std::vector<std::pair<std::string, int>> cases;
     for (const auto& c : reference::kFitStatisticsCases)
         cases.emplace_back(c.table, c.degree);
-    for (int degree : {3, 30, 150}) {
+    // Yearly x at 2003 points; at 25 000 points the passes over the points are shared among threads
+    // (degree 40 solved first by QR, degree 100 by the normal equations).
+    for (const auto& [points, degrees] :
+         {std::pair{2003, std::vector{3, 30, 150}}, std::pair{25000, std::vector{40, 100}}}) {
         std::string xs, ys;
-        for (int i = 0; i < 2003; ++i) {
+        for (int i = 0; i < points; ++i) {
             xs += FormatNumber(2000 + i / 7.0) + " ";
             ys += FormatNumber(std::sin(i / 7.0) + i % 3) + " ";
         }
-        cases.emplace_back(xs + "\r\n" + ys, degree);
+        for (const int degree : degrees) {
+            cases.emplace_back(xs + "\r\n" + ys, degree);
+        }
     }
     for (const auto& [table, degree] : cases) {
         std::string texts[3];
