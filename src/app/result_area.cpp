@@ -1,9 +1,14 @@
 #include "app/result_area.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <algorithm>
+#include <string_view>
 
 #include "app/box_lines.h"
 #include "app/result_rows.h"
@@ -16,30 +21,68 @@ namespace {
 // Marks a row that continues the line of the row before it.
 constexpr int kContinuedRow = 1;
 
-// The longest line of `text` (LF line breaks), counting `before` characters already in front of it.
-qsizetype LongestLine(const QString& text, qsizetype before) {
-    qsizetype longest = 0;
-    qsizetype lineStart = -before;
-    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0;
-         at = text.indexOf(QLatin1Char('\n'), at + 1)) {
-        longest = std::max(longest, at - lineStart);
-        lineStart = at + 1;
+// The longest line of the UTF-8 `text` in UTF-16 code units (as the text box counts), counting
+// `before` units already in front of it; CR LF, a lone CR and LF each end a line.
+qsizetype LongestLine(std::string_view text, qsizetype before) {
+    qsizetype longest = before, line = before;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || c == '\r') {
+            line = 0;
+            continue;
+        }
+        // A lead byte or ASCII counts one unit, a 4-byte sequence two (a surrogate pair).
+        line += (c & 0xC0) == 0x80 ? 0 : (c >= 0xF0 ? 2 : 1);
+        longest = std::max(longest, line);
     }
-    return std::max(longest, text.size() - lineStart);
+    return longest;
+}
+
+bool IsWorkingEvent(const QEvent* e) {
+    switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
 
 // Read-only, yet with a caret: the result can be read and selected from the keyboard.
-ResultArea::ResultArea(QWidget* parent) : QPlainTextEdit(parent) {
+ResultArea::ResultArea(QWidget* parent) : QPlainTextEdit(parent), m_catchUp(new QTimer(this)) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setUndoRedoEnabled(false);
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
+    // The display catches up a chunk at a time whenever the event loop has nothing else to do (it
+    // would wait), so boxes and windows opened meanwhile are served first; the timer paces it where
+    // the loop never waits.
+    m_catchUp->setInterval(50);
+    const auto catchUp = [this] {
+        if (!m_catchUp->isActive()) return false;
+        ShowAppended(kLinesPerTurn);
+        if (!CatchingUp()) m_catchUp->stop();
+        return CatchingUp();
+    };
+    connect(m_catchUp, &QTimer::timeout, this, catchUp);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [catchUp] {
+        if (catchUp()) QAbstractEventDispatcher::instance()->wakeUp();
+    });
 }
 
 void ResultArea::Replace(std::string text) {
     m_text = std::move(text);
     m_replaced = true;
+    m_catchUp->stop();
+    m_catchUpTo = 0;
 }
 
 void ResultArea::Append(std::string_view text) {
@@ -53,19 +96,23 @@ void ResultArea::SetText(std::string text) {
 
 void ResultArea::Refresh() {
     if (!m_replaced && m_shownSize < m_text.size()) {
-        const bool afterCR = m_shownSize > 0 && m_text[m_shownSize - 1] == '\r';
-        const QString piece =
-            BoxLines(QString::fromUtf8(std::string_view(m_text).substr(m_shownSize)), afterCR);
+        // Everything not shown yet, what the display is still catching up with included.
+        const std::string_view appended = std::string_view(m_text).substr(m_shownSize);
         const QTextBlock last = document()->lastBlock();
-        if (last.userState() != kContinuedRow && LongestLine(piece, last.length() - 1) <= kRowLength) {
-            QTextCursor end(document());
-            end.movePosition(QTextCursor::End);
-            end.insertText(piece);
-            m_shownSize = m_text.size();
+        if (last.userState() != kContinuedRow && LongestLine(appended, last.length() - 1) <= kRowLength) {
+            const bool catchingUp = CatchingUp();
+            m_catchUpTo = m_text.size();
+            if (!catchingUp) {
+                const auto lines =
+                    static_cast<std::size_t>(std::count(appended.begin(), appended.end(), '\n'));
+                ShowAppended(lines > kLinesAtOnce ? kFirstLines : lines + 1);
+            }
+            if (CatchingUp()) m_catchUp->start();
             return;
         }
         m_replaced = true;
     }
+    m_catchUp->stop();
     if (m_replaced || m_shownSize > m_text.size()) {
         QList<int> continued;
         setPlainText(ResultRows(BoxLines(QString::fromStdString(m_text)), kRowLength, continued));
@@ -77,7 +124,42 @@ void ResultArea::Refresh() {
     m_shownSize = m_text.size();
 }
 
+void ResultArea::ShowAll() {
+    m_catchUp->stop();
+    if (CatchingUp()) ShowAppended(std::string::npos);
+}
+
+void ResultArea::ShowAppended(std::size_t lines) {
+    const std::string_view rest = std::string_view(m_text).substr(m_shownSize, m_catchUpTo - m_shownSize);
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < lines && end < rest.size(); ++n) {
+        end = std::min(rest.find('\n', end), rest.size() - 1) + 1;
+    }
+    const bool afterCR = m_shownSize > 0 && m_text[m_shownSize - 1] == '\r';
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(BoxLines(QString::fromUtf8(rest.substr(0, end)), afterCR));
+    m_shownSize += end;
+}
+
+bool ResultArea::event(QEvent* e) {
+    if (IsWorkingEvent(e)) ShowAll();
+    return QPlainTextEdit::event(e);
+}
+
+bool ResultArea::viewportEvent(QEvent* e) {
+    if (IsWorkingEvent(e)) ShowAll();
+    return QPlainTextEdit::viewportEvent(e);
+}
+
+bool ResultArea::eventFilter(QObject* watched, QEvent* e) {
+    if (IsWorkingEvent(e)) ShowAll();
+    return QPlainTextEdit::eventFilter(watched, e);
+}
+
 QMimeData* ResultArea::createMimeDataFromSelection() const {
+    // (Copying works the area: a display still catching up is completed first.)
+    const_cast<ResultArea*>(this)->ShowAll();
     const QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();

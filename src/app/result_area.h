@@ -5,10 +5,12 @@
 // long run sets the widget's text once rather than per append.
 
 #include <QPlainTextEdit>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 class QMimeData;
+class QTimer;
 
 namespace korvane {
 
@@ -29,8 +31,19 @@ class ResultArea : public QPlainTextEdit {
     void Append(std::string_view text);
 
     // Brings the display up to date with the model: what was appended to a shown text is added at
-    // the end, anything else is shown anew.
+    // the end, anything else is shown anew. An appended text of more than kLinesAtOnce lines shows
+    // its first kFirstLines at once and the rest kLinesPerTurn at a time while the event loop runs
+    // (the text box takes about a microsecond a line, a hundred thousand lines a tenth of a second);
+    // a key, click or copy in the area completes it first.
     void Refresh();
+
+    // Completes a display still catching up with the model; CatchingUp says whether it is.
+    void ShowAll();
+    bool CatchingUp() const { return m_shownSize < m_catchUpTo; }
+
+    static constexpr std::size_t kLinesAtOnce = 32768;
+    static constexpr std::size_t kFirstLines = 4096;
+    static constexpr std::size_t kLinesPerTurn = 4096;
 
     // Replace, then Refresh.
     void SetText(std::string text);
@@ -40,10 +53,22 @@ class ResultArea : public QPlainTextEdit {
     // out (with LF line breaks, as the clipboard takes them).
     QMimeData* createMimeDataFromSelection() const override;
 
+    // Keys, clicks, the wheel and the context menu, on the area and its scroll bars, come to a
+    // complete display.
+    bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
   private:
+    // Adds the next `lines` lines of the model after the shown prefix (at most up to m_catchUpTo)
+    // at the end of the display.
+    void ShowAppended(std::size_t lines);
+
     std::string m_text;
     std::size_t m_shownSize = 0;  // the display shows this prefix of m_text
+    std::size_t m_catchUpTo = 0;  // and is catching up with the model up to here
     bool m_replaced = false;      // the display must be set anew
+    QTimer* m_catchUp = nullptr;
 };
 
 }  // namespace korvane

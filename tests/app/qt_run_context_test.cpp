@@ -13,14 +13,19 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
+#include "app/result_area.h"
 #include "app/result_rows.h"
 #include "app/vantrel.h"
 #include "methods/registry.h"
 #include "plot/plot_window.h"
 #include "support/gui_support.h"
+#include "support/qt_application.h"
 
 namespace korvane {
 namespace {
@@ -134,6 +139,63 @@ TEST_F(MethodRunTest, ResultAreaShowsTheTextSoFarAtEachBoxAndTheWholeModelAtTheE
     EXPECT_EQ(window.ResultText(), model) << "the model keeps CR LF";
     EXPECT_EQ(window.Text2()->toPlainText(), shown);
     EXPECT_EQ(window.Text2()->document()->blockCount(), 20002);
+}
+
+// A text of more lines than the area shows at once: its first lines at once, the rest while the event
+// loop runs (more text appended meanwhile follows in order), and at once when a key, a click or a
+// copy works the area. Replacing the model drops what was still to come.
+TEST_F(MethodRunTest, ALongAppendedTextCatchesUpWhileTheLoopRunsOrAtOnceWhenTheAreaIsWorked) {
+    Vantrel window(kProbes);
+    window.show();
+    ResultArea& area = *window.Text2();
+    const auto lines = [](int from, int count) {
+        std::pair<std::string, QString> text;
+        for (int i = from; i < from + count; ++i) {
+            text.first += "line " + std::to_string(i) + "\r\n";
+            text.second += QStringLiteral("line %1\n").arg(i);
+        }
+        return text;
+    };
+    const int many = static_cast<int>(ResultArea::kLinesAtOnce) + 5000;
+    const auto [head, shownHead] = lines(0, 10);
+    const auto [body, shownBody] = lines(10, many);
+    const auto [tail, shownTail] = lines(10 + many, 3);
+    const std::function<void()> works[] = {
+        [] {},  // nothing: the event loop catches up
+        [&] { QTest::keyClick(&area, Qt::Key_Down); },
+        [&] { QTest::mouseClick(area.viewport(), Qt::LeftButton); },
+        [&] {
+            area.selectAll();
+            area.copy();
+        },
+    };
+    for (std::size_t w = 0; w < std::size(works); ++w) {
+        SCOPED_TRACE(w);
+        area.SetText(head);
+        area.Append(body);
+        area.Refresh();
+        EXPECT_TRUE(area.CatchingUp());
+        EXPECT_EQ(area.document()->blockCount(), 10 + static_cast<int>(ResultArea::kFirstLines) + 1);
+        area.Append(tail);
+        area.Refresh();
+        if (w == 0) {
+            ASSERT_TRUE(test::SpinUntil([&] { return !area.CatchingUp(); }, 10000));
+        } else {
+            works[w]();
+            EXPECT_FALSE(area.CatchingUp());
+        }
+        EXPECT_EQ(area.toPlainText(), shownHead + shownBody + shownTail);
+        if (w == 3) {
+            EXPECT_EQ(QApplication::clipboard()->text(), shownHead + shownBody + shownTail);
+        }
+    }
+    area.SetText(head);
+    area.Append(body);
+    area.Refresh();
+    area.SetText("new\r\n");
+    test::SpinUntil([] { return false; }, 50);
+    EXPECT_FALSE(area.CatchingUp());
+    EXPECT_EQ(area.toPlainText(), QStringLiteral("new\n"));
 }
 
 // A formula line of megabytes is shown in rows broken between terms, so the result area stays quick
