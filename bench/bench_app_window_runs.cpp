@@ -3,7 +3,10 @@
 // complete drawing. Runs the real main window with its modal Qt boxes, answered by a timer; each run
 // fails when it did not produce the result or the drawing it is meant to time.
 //
-//   bench_app_window_runs [RUNS]      (offscreen unless QT_QPA_PLATFORM says otherwise)
+//   bench_app_window_runs [RUNS] [READ_MS]      (offscreen unless QT_QPA_PLATFORM says otherwise)
+//
+// READ_MS: the time the plot question stays open before Yes, as a user reads the result (0 by
+// default: Yes at once); work the window does in the background meanwhile is then done.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVariant>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,7 +96,7 @@ struct Timing {
 
 // One run of the method through the window: typed answers for its input boxes, then Yes to the plot.
 Timing RunOnce(korvane::Vantrel& window, const korvane::MethodEntry& method, const std::string& table,
-               std::vector<QString> answers) {
+               std::vector<QString> answers, int readMs) {
     QElapsedTimer clock;
     clock.start();
     std::size_t resultSize = 0;
@@ -123,6 +127,9 @@ Timing RunOnce(korvane::Vantrel& window, const korvane::MethodEntry& method, con
             input->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (QAbstractButton* button = box->button(QMessageBox::Yes)) {
+                if (!box->property("shownAt").isValid()) box->setProperty("shownAt", clock.nsecsElapsed());
+                if (clock.nsecsElapsed() - box->property("shownAt").toLongLong() < readMs * qint64{1000000})
+                    return;
                 plotPaint.Arm();
                 yes = clock.nsecsElapsed();
                 button->click();
@@ -158,6 +165,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int readMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
     struct Case {
         const char* name;
         const char* method;
@@ -183,7 +191,7 @@ int main(int argc, char** argv) {
         const korvane::MethodEntry* method = korvane::FindMethod(c.method);
         std::vector<double> painted, drawn;
         for (int i = 0; i < runs; ++i) {
-            const Timing t = RunOnce(window, *method, c.table, c.answers);
+            const Timing t = RunOnce(window, *method, c.table, c.answers, readMs);
             if (t.okToPainted < 0 || t.yesToDrawn < 0) {
                 std::fprintf(stderr, "%s: the run did not reach its result and drawing (%.1f, %.1f)\n",
                              c.name, t.okToPainted, t.yesToDrawn);

@@ -1,6 +1,6 @@
 #include "app/result_area.h"
 
-#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -62,19 +62,16 @@ ResultArea::ResultArea(QWidget* parent) : QPlainTextEdit(parent), m_catchUp(new 
     setUndoRedoEnabled(false);
     verticalScrollBar()->installEventFilter(this);
     horizontalScrollBar()->installEventFilter(this);
-    // The display catches up a chunk at a time whenever the event loop has nothing else to do (it
-    // would wait), so boxes and windows opened meanwhile are served first; the timer paces it where
-    // the loop never waits.
-    m_catchUp->setInterval(50);
-    const auto catchUp = [this] {
-        if (!m_catchUp->isActive()) return false;
-        ShowAppended(kLinesPerTurn);
+    // The display catches up for a few milliseconds each time the event loop has dealt with the
+    // events waiting (a zero timer), so boxes and windows opened meanwhile wait that long at most.
+    m_catchUp->setInterval(0);
+    connect(m_catchUp, &QTimer::timeout, this, [this] {
+        QElapsedTimer turn;
+        turn.start();
+        while (CatchingUp() && turn.elapsed() < kTurnMilliseconds) {
+            ShowAppended(kLinesPerTurn);
+        }
         if (!CatchingUp()) m_catchUp->stop();
-        return CatchingUp();
-    };
-    connect(m_catchUp, &QTimer::timeout, this, catchUp);
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [catchUp] {
-        if (catchUp()) QAbstractEventDispatcher::instance()->wakeUp();
     });
 }
 

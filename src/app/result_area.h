@@ -32,9 +32,9 @@ class ResultArea : public QPlainTextEdit {
 
     // Brings the display up to date with the model: what was appended to a shown text is added at
     // the end, anything else is shown anew. An appended text of more than kLinesAtOnce lines shows
-    // its first kFirstLines at once and the rest kLinesPerTurn at a time while the event loop runs
-    // (the text box takes about a microsecond a line, a hundred thousand lines a tenth of a second);
-    // a key, click or copy in the area completes it first.
+    // its first kFirstLines at once and the rest for kTurnMilliseconds at a time while the event
+    // loop runs (the text box takes about a microsecond a line, a hundred thousand lines a tenth of
+    // a second); a key, click or copy in the area completes it first.
     void Refresh();
 
     // Completes a display still catching up with the model; CatchingUp says whether it is.
@@ -43,7 +43,8 @@ class ResultArea : public QPlainTextEdit {
 
     static constexpr std::size_t kLinesAtOnce = 32768;
     static constexpr std::size_t kFirstLines = 4096;
-    static constexpr std::size_t kLinesPerTurn = 4096;
+    static constexpr std::size_t kLinesPerTurn = 1024;
+    static constexpr int kTurnMilliseconds = 5;
 
     // Replace, then Refresh.
     void SetText(std::string text);
