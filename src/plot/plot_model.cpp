@@ -1,11 +1,17 @@
 #include "plot/plot_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
@@ -159,13 +165,50 @@ Drawing Draw(double xs, double xe, double rangeStep, double drawStep, const Pass
     return drawing;
 }
 
+// From this many pieces on, those without a program are normalised and compiled before the drawing,
+// on several threads: every piece takes a sample (a spline of 32 767 pieces compiles them all), and
+// the pieces are independent of each other.
+constexpr std::size_t kPiecesCompiledAhead = 512;
+
+// The programs of the pieces without one (the given ones kept), their texts normalised in place.
+std::vector<std::shared_ptr<const CompiledFormula>> CompiledAhead(
+    std::vector<std::string>& pieces, std::vector<std::shared_ptr<const CompiledFormula>> compiled) {
+    compiled.resize(pieces.size());
+    const auto compile = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            if (compiled[k]) continue;
+            NormaliseFormula(pieces[k]);
+            compiled[k] = std::make_shared<const CompiledFormula>(pieces[k]);
+        }
+    };
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                        std::min<std::size_t>(8, pieces.size() / 256));
+    const auto share = [&](std::size_t t) { return pieces.size() * t / threads; };
+    std::vector<std::future<void>> parts;
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            parts.push_back(std::async(std::launch::async, compile, share(t), share(t + 1)));
+        } catch (const std::system_error&) {  // no thread to be had: this one compiles the share
+            compile(share(t), share(t + 1));
+        }
+    }
+    compile(0, share(1));
+    for (std::future<void>& part : parts) {
+        part.get();
+    }
+    return compiled;
+}
+
 // The pieces normalised in place and made ready for sampling, by index; a piece with a program takes
 // its canonical text from it.
 class PieceSet {
   public:
     explicit PieceSet(BoundedArray<std::string>& pieces,
-                      const std::vector<std::shared_ptr<const CompiledFormula>>& compiled)
+                      std::vector<std::shared_ptr<const CompiledFormula>> compiled)
         : m_lower(pieces.Lower()) {
+        if (pieces.Values().size() >= kPiecesCompiledAhead) {
+            compiled = CompiledAhead(pieces.Values(), std::move(compiled));
+        }
         m_samplers.reserve(pieces.Values().size());
         for (std::size_t k = 0; k < pieces.Values().size(); ++k) {
             std::string& piece = pieces.Values()[k];

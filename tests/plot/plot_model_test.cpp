@@ -176,6 +176,31 @@ TEST(PlotPieces, PiecesAreReplacedByTheirNormalisedForm) {
     }
 }
 
+// Enough pieces to be compiled before the drawing, on several threads: each text normalised in
+// place, each sample its piece's value as the evaluator reads the text.
+TEST(PlotPieces, ManyPiecesAreNormalisedAndSampledAsTheyRead) {
+    const std::size_t count = 1500;
+    std::vector<double> nodes;
+    std::vector<std::string> typed;
+    for (std::size_t k = 0; k <= count; ++k) {
+        nodes.push_back(static_cast<double>(k));
+        if (k < count) typed.push_back(k % 2 == 0 ? "-3*(x-2)+5*(x-" + std::to_string(k) + ")" : "2 * X");
+    }
+    PlotRequest request = PiecesRequest(PlotMode::Pieces, nodes, 1, typed);
+    const Drawing drawing = PlotPieces(request);
+    ASSERT_TRUE(drawing.Complete()) << drawing.message;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        std::string normalised = typed[i];
+        NormaliseFormula(normalised);
+        ASSERT_EQ(request.Pieces.Values()[i], normalised) << i;
+    }
+    ASSERT_FALSE(drawing.points.empty());
+    for (const PlotPoint& p : drawing.points) {
+        const auto k = std::min(static_cast<std::size_t>(p.x), count - 1);
+        ASSERT_EQ(p.y, EvaluateFormula(request.Pieces.Values()[k], p.x).value) << p.x;
+    }
+}
+
 TEST(PlotPieces, APieceAgainstTheOverallDirectionIsWalkedZeroTimes) {
     PlotRequest request = PiecesRequest(PlotMode::Pieces, {0, 2, 1}, 1, {"1", "2"});
     const Drawing drawing = PlotPieces(request);
