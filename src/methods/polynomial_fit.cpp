@@ -819,6 +819,8 @@ class LanePass {
         std::latch start(1);
         std::optional<std::latch> computed;
         std::vector<int> raised(wanted, 0);
+        std::vector<Powers> powersOf(wanted, Powers(m_p));
+        std::vector<Sums> sumsOf(wanted, Sums(m_p));
         std::size_t threads = 1;
         const auto share = [&](std::size_t id) {
             start.wait();
@@ -836,9 +838,9 @@ class LanePass {
             const std::size_t from = bound(id);
             const std::size_t to = id + 1 == threads ? m_p : bound(id + 1);
             // Each thread its own sums (threads writing next to each other would share cache lines),
-            // copied to the pass's at the end.
-            Powers powers(m_p);
-            Sums sums(m_p);
+            // copied to the pass's at the end; made before the threads start, which allocate nothing.
+            Powers& powers = powersOf[id];
+            Sums& sums = sumsOf[id];
             for (std::size_t g = 0; g < groups && from < to; ++g) {
                 AddGroup(g, residuals[g], powers, sums, from, to);
             }
