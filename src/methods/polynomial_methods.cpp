@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -536,22 +537,46 @@ struct HermiteSums {
     bool lost = false;  // a sum, value or derivative that cannot be written
 };
 
+// a(i) = (x(i) - xj) * a(i) and s(i) = s(i) + 1 / (x(i) - xj) for the nodes i in [from, to): each
+// node's product and sum take the other nodes in rising order whatever the other nodes do, so four
+// nodes go side by side in a vector (each lane the scalar operations' IEEE result).
+void AddNodeToSums(const double* x, double xj, double* a, double* s, std::size_t from, std::size_t to) {
+    using Four = double __attribute__((vector_size(4 * sizeof(double))));
+    const Four node = {xj, xj, xj, xj};
+    const Four one = {1.0, 1.0, 1.0, 1.0};
+    std::size_t i = from;
+    for (; i + 4 <= to; i += 4) {
+        Four xi, ai, si;
+        std::memcpy(&xi, x + i, sizeof xi);
+        std::memcpy(&ai, a + i, sizeof ai);
+        std::memcpy(&si, s + i, sizeof si);
+        const Four difference = xi - node;
+        ai = difference * ai;
+        si = si + one / difference;
+        std::memcpy(a + i, &ai, sizeof ai);
+        std::memcpy(s + i, &si, sizeof si);
+    }
+    for (; i < to; ++i) {
+        const double difference = x[i] - xj;
+        a[i] = difference * a[i];
+        s[i] = s[i] + 1.0 / difference;
+    }
+}
+
 HermiteSums ComputeHermiteSums(const FunctionTable& table) {
     const std::vector<double>& x = table.x;
     const std::size_t count = x.size();
     HermiteSums sums{std::vector<double>(count, 1.0), std::vector<double>(count, 0.0)};
+    double* const a = sums.denominators.data();
+    double* const s = sums.slopeSums.data();
+    // Plain numeric assignments (step.h): a failure would leave the same values.
+    for (std::size_t j = 0; j < count; ++j) {
+        AddNodeToSums(x.data(), x[j], a, s, 0, j);
+        AddNodeToSums(x.data(), x[j], a, s, j + 1, count);
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        double a = 1.0, s = 0.0;
-        for (std::size_t j = 0; j < count; ++j) {
-            if (j == i) continue;
-            // Plain numeric assignments (step.h): a failure would leave the same values.
-            a = (x[i] - x[j]) * a;
-            s = s + 1.0 / (x[i] - x[j]);
-        }
-        sums.denominators[i] = a;
-        sums.slopeSums[i] = s;
-        sums.lost = sums.lost || CoefficientLost(1.0, a) || !std::isfinite(s) || !std::isfinite(table.y[i]) ||
-                    !std::isfinite(table.dy[i]);
+        sums.lost = sums.lost || CoefficientLost(1.0, a[i]) || !std::isfinite(s[i]) ||
+                    !std::isfinite(table.y[i]) || !std::isfinite(table.dy[i]);
     }
     return sums;
 }

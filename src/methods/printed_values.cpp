@@ -121,14 +121,18 @@ bool HermiteForm::Readable() const {
 void HermiteForm::Values(std::span<const double> xs, std::span<double> out) const {
     const std::vector<Lanes> d = Differences(LanesOf(xs), m_nodes);
     const std::size_t count = d.size();
-    // (B(i))^2: the factors of the other nodes multiplied from the first, over A(i), squared.
+    // (B(i))^2: the factors of the other nodes multiplied from the first, over A(i), squared. The
+    // product of the factors before node i is that before node i - 1 times one more, so a basis starts
+    // from that running product and multiplies only the factors after i: the same products in the
+    // same order, half the work.
     std::vector<Lanes> squares(count);
+    Lanes before = count > 0 ? d[0] : Lanes{};  // the factors before node i, for i >= 1
     for (std::size_t i = 0; i < count && count > 1; ++i) {
-        const std::size_t start = i == 0 ? 1 : 0;
-        Lanes basis = d[start];
-        for (std::size_t j = start + 1; j < count; ++j) {
-            if (j != i) MultiplyBy(basis, d[j]);
+        Lanes basis = i == 0 ? d[1] : before;
+        for (std::size_t j = i == 0 ? 2 : i + 1; j < count; ++j) {
+            MultiplyBy(basis, d[j]);
         }
+        if (i > 0) MultiplyBy(before, d[i]);
         for (std::size_t k = 0; k < kPrintedLanes; ++k) {
             squares[i][k] = k < xs.size() ? PrintedPower(basis[k] / m_denominators[i], 2.0) : 0.0;
         }
