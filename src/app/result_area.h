@@ -18,10 +18,12 @@ class ResultArea : public QPlainTextEdit {
   public:
     explicit ResultArea(QWidget* parent = nullptr);
 
-    // Lines longer than this many characters are shown in rows: measured on a 1000-node Lagrange
-    // result, the first paint takes a twentieth of the time of rows of 49 152 characters, and
-    // shorter rows gain nothing more (bench_app_result_area).
-    static constexpr int kRowLength = 2400;
+    // Lines longer than this many characters are shown in rows. A text box lays out and draws a row
+    // whole, however little of it is in view, and the window repaints the area whenever another
+    // window takes or gives back the focus: on a 1000-node Hermite result, rows of 1 200 characters
+    // draw its plot 60 ms after Yes against 110 ms with rows of 2 400 (bench_app_window_runs), while
+    // the first paint takes 10 % longer (bench_app_result_area, more rows to insert).
+    static constexpr int kRowLength = 1200;
 
     // The model.
     const std::string& Text() const { return m_text; }
