@@ -2,7 +2,10 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 
@@ -59,7 +62,24 @@ QString DroppedFile(const QMimeData* data) {
     return {};
 }
 
-InputArea::InputArea(QWidget* parent) : QPlainTextEdit(parent) {}
+// A text box lays out a line whole and, to save memory, drops its shaped glyphs once it is laid out,
+// so every repaint shapes every line in view again: for a table row of hundreds of thousands of
+// characters, tens of milliseconds each time another window takes or gives back the focus. Lines
+// longer than this keep theirs (some 25 bytes a character, bounded by the size of a table).
+constexpr int kLongLine = 4096;
+
+InputArea::InputArea(QWidget* parent) : QPlainTextEdit(parent) {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        for (QTextBlock block = document()->findBlock(from);
+             block.isValid() && block.position() <= from + added; block = block.next()) {
+            if (block.length() > kLongLine) block.layout()->setCacheEnabled(true);
+        }
+    });
+}
+
+bool InputArea::KeepsShaped(const QTextBlock& block) {
+    return block.layout() != nullptr && block.layout()->cacheEnabled();
+}
 
 std::string InputArea::TextUtf8() const {
     return toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();

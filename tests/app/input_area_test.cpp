@@ -9,8 +9,12 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
+#include "app/input_area.h"
 #include "support/gui_support.h"
 
 namespace korvane {
@@ -104,6 +108,24 @@ TEST_F(FileDrop, DroppedTextIsInsertedAsAPasteAndOtherDropsAreNotTaken) {
     EXPECT_FALSE(Drop(&Window(), web));
     EXPECT_EQ(Window().Text1()->TextUtf8(), "1 2 3\r\n1 4 9\r\n5");
     EXPECT_TRUE(m_dialogs.Seen().isEmpty());
+}
+
+using InputAreaTest = test::MainWindowTest;
+
+// A table row of thousands of characters keeps its shaped glyphs between paints (the window repaints
+// the area whenever another window takes or gives back the focus); short lines do not.
+TEST_F(InputAreaTest, LongLinesKeepTheirShapedGlyphsBetweenPaints) {
+    const QString longRow = QStringLiteral("1.5 ").repeated(2000);
+    Text1()->setPlainText(QStringLiteral("1 2 3\n") + longRow + QStringLiteral("\n4 5"));
+    const QTextDocument* document = Text1()->document();
+    EXPECT_FALSE(InputArea::KeepsShaped(document->findBlockByNumber(0)));
+    EXPECT_TRUE(InputArea::KeepsShaped(document->findBlockByNumber(1)));
+    EXPECT_FALSE(InputArea::KeepsShaped(document->findBlockByNumber(2)));
+    // A short line typed long.
+    QTextCursor cursor(document->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(longRow);
+    EXPECT_TRUE(InputArea::KeepsShaped(document->findBlockByNumber(2)));
 }
 
 }  // namespace
