@@ -6,16 +6,15 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "formula/evaluator_internal.h"
 #include "formula/fp_flags.h"
 #include "formula/number_text_internal.h"
+#include "formula/shared_work.h"
 
 namespace korvane {
 
@@ -1040,18 +1039,7 @@ void CompiledFormula::EvaluateShared(std::span<const double> xs, std::span<Evalu
         EvaluateBlocks<Block>(xs.subspan(first, last - first), out.subspan(first, last - first));
     };
     // Every x is evaluated on its own, so the values do not depend on how the x are shared.
-    std::vector<std::future<void>> parts;
-    for (std::size_t t = 1; t < threads; ++t) {
-        try {
-            parts.push_back(std::async(std::launch::async, evaluate, share(t), share(t + 1)));
-        } catch (const std::system_error&) {  // no thread to be had: this one does the share
-            evaluate(share(t), share(t + 1));
-        }
-    }
-    evaluate(0, share(1));
-    for (std::future<void>& part : parts) {
-        part.get();
-    }
+    RunShares(threads, share, evaluate);
 }
 
 void CompiledFormula::EvaluateMany(std::span<const double> xs, std::span<Evaluation> out) const {

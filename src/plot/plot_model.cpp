@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "formula/evaluator.h"
 #include "formula/fp_flags.h"
 #include "formula/number_text.h"
+#include "formula/shared_work.h"
 #include "methods/method_texts.h"
 
 namespace korvane {
@@ -183,19 +182,8 @@ std::vector<std::shared_ptr<const CompiledFormula>> CompiledAhead(
     };
     const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
                                                         std::min<std::size_t>(8, pieces.size() / 256));
-    const auto share = [&](std::size_t t) { return pieces.size() * t / threads; };
-    std::vector<std::future<void>> parts;
-    for (std::size_t t = 1; t < threads; ++t) {
-        try {
-            parts.push_back(std::async(std::launch::async, compile, share(t), share(t + 1)));
-        } catch (const std::system_error&) {  // no thread to be had: this one compiles the share
-            compile(share(t), share(t + 1));
-        }
-    }
-    compile(0, share(1));
-    for (std::future<void>& part : parts) {
-        part.get();
-    }
+    RunShares(
+        threads, [&](std::size_t t) { return pieces.size() * t / threads; }, compile);
     return compiled;
 }
 
