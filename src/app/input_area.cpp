@@ -77,10 +77,6 @@ InputArea::InputArea(QWidget* parent) : QPlainTextEdit(parent) {
     });
 }
 
-bool InputArea::KeepsShaped(const QTextBlock& block) {
-    return block.layout() != nullptr && block.layout()->cacheEnabled();
-}
-
 std::string InputArea::TextUtf8() const {
     return toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
 }

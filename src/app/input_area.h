@@ -7,7 +7,6 @@
 #include <string>
 
 class QMimeData;
-class QTextBlock;
 
 namespace korvane {
 
@@ -28,9 +27,6 @@ class InputArea : public QPlainTextEdit {
     // a CR LF split between two appends still makes one.
     void SetText(const QString& text);
     void AppendText(const QString& text);
-
-    // Whether the block keeps its shaped glyphs between paints (a long line does).
-    static bool KeepsShaped(const QTextBlock& block);
 
     // A file dropped onto the area goes to `open` (once the drop is over); dropped text is inserted
     // where it is dropped, as a paste inserts it.

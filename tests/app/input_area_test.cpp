@@ -12,9 +12,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
-#include "app/input_area.h"
 #include "support/gui_support.h"
 
 namespace korvane {
@@ -114,18 +114,22 @@ using InputAreaTest = test::MainWindowTest;
 
 // A table row of thousands of characters keeps its shaped glyphs between paints (the window repaints
 // the area whenever another window takes or gives back the focus); short lines do not.
+bool KeepsShaped(const QTextBlock& block) {
+    return block.layout()->cacheEnabled();
+}
+
 TEST_F(InputAreaTest, LongLinesKeepTheirShapedGlyphsBetweenPaints) {
     const QString longRow = QStringLiteral("1.5 ").repeated(2000);
     Text1()->setPlainText(QStringLiteral("1 2 3\n") + longRow + QStringLiteral("\n4 5"));
     const QTextDocument* document = Text1()->document();
-    EXPECT_FALSE(InputArea::KeepsShaped(document->findBlockByNumber(0)));
-    EXPECT_TRUE(InputArea::KeepsShaped(document->findBlockByNumber(1)));
-    EXPECT_FALSE(InputArea::KeepsShaped(document->findBlockByNumber(2)));
+    EXPECT_FALSE(KeepsShaped(document->findBlockByNumber(0)));
+    EXPECT_TRUE(KeepsShaped(document->findBlockByNumber(1)));
+    EXPECT_FALSE(KeepsShaped(document->findBlockByNumber(2)));
     // A short line typed long.
     QTextCursor cursor(document->findBlockByNumber(2));
     cursor.movePosition(QTextCursor::EndOfBlock);
     cursor.insertText(longRow);
-    EXPECT_TRUE(InputArea::KeepsShaped(document->findBlockByNumber(2)));
+    EXPECT_TRUE(KeepsShaped(document->findBlockByNumber(2)));
 }
 
 }  // namespace
