@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -55,40 +56,32 @@ enum Opcode : std::uint8_t {
     kAccRunDiv,  // acc := acc op S for each of a list of registers
 };
 
-// A left-deep run of one operator (a product of factors) as one instruction, so that a long run
-// costs one dispatch; the operations and their order stay those of the run. In place: a run is
-// written where its first instruction stood.
-void FuseRuns(std::vector<Instruction>& code, std::vector<std::uint32_t>& operands) {
-    operands.clear();
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < code.size();) {
-        const Instruction in = code[i];
-        const bool start = in.op >= kAccSSAdd && in.op <= kAccSSDiv;
-        const bool continued = in.op >= kAccASAdd && in.op <= kAccASDiv;
-        const int arithmetic = start ? in.op - kAccSSAdd : in.op - kAccASAdd;
-        std::size_t end = i + 1;
-        while ((start || continued) && end < code.size() && code[end].op == kAccASAdd + arithmetic) {
-            ++end;
+// Appends an instruction to the code, a left-deep run of one operator (a product of factors) as one
+// instruction, so that a long run costs one dispatch; the operations and their order stay those of
+// the run. An acc := acc op S joins the instruction before it when that is an acc := S op S, an
+// acc := acc op S or a run of the same operator; a run's registers are the last of the operands.
+void AppendFused(std::vector<Instruction>& code, std::vector<std::uint32_t>& operands,
+                 const Instruction& in) {
+    const bool continues = in.op >= kAccASAdd && in.op <= kAccASDiv;
+    if (continues && !code.empty()) {
+        Instruction& last = code.back();
+        const int arithmetic = in.op - kAccASAdd;
+        if (last.op == kStartRunAdd + arithmetic || last.op == kAccRunAdd + arithmetic) {
+            operands.push_back(in.b);
+            ++last.b;
+            return;
         }
-        const std::size_t applied = (start ? 1 : 0) + (end - i - 1) + (continued ? 1 : 0);
-        if (applied < 2) {
-            code[out++] = in;
-            ++i;
-            continue;
+        if (last.op == kAccSSAdd + arithmetic || last.op == kAccASAdd + arithmetic) {
+            const bool start = last.op == kAccSSAdd + arithmetic;
+            last.op = static_cast<std::uint8_t>((start ? kStartRunAdd : kAccRunAdd) + arithmetic);
+            last.dst = static_cast<std::uint32_t>(operands.size());
+            operands.push_back(last.b);
+            operands.push_back(in.b);
+            last.b = 2;
+            return;
         }
-        Instruction run{};
-        run.op = static_cast<std::uint8_t>((start ? kStartRunAdd : kAccRunAdd) + arithmetic);
-        run.a = in.a;
-        run.dst = static_cast<std::uint32_t>(operands.size());
-        operands.push_back(in.b);
-        for (std::size_t k = i + 1; k < end; ++k) {
-            operands.push_back(code[k].b);
-        }
-        run.b = static_cast<std::uint32_t>(operands.size() - run.dst);
-        code[out++] = run;
-        i = end;
     }
-    code.resize(out);
+    code.push_back(in);
 }
 
 int ArithmeticIndex(char op) {
@@ -106,8 +99,9 @@ int ArithmeticIndex(char op) {
     }
 }
 
-// One value of the reduction: a number, x, or an operation on earlier values.
-enum NodeKind : std::uint8_t { kConstantNode, kXNode, kOperatorNode, kFunctionNode };
+// One value of the reduction: a number, x, or an operation on earlier values; in a part of a text
+// recorded on its own, also the value the parts before it leave (see RecordInParts).
+enum NodeKind : std::uint8_t { kConstantNode, kXNode, kOperatorNode, kFunctionNode, kCarriedNode };
 struct Node {
     NodeKind kind;
     std::uint8_t code;         // operator character or function code
@@ -198,7 +192,7 @@ struct Scratch {
     std::vector<std::uint32_t> storeBefore;
     std::vector<std::uint32_t> freeRegisters;
     std::vector<double> constants;
-    // Emit and FuseRuns.
+    // Emit.
     std::vector<Instruction> code;
     std::vector<std::uint32_t> operands;
 };
@@ -254,31 +248,72 @@ class Lowering {
     void Operator(char op) {
         const std::int32_t b = Pop();
         const std::int32_t a = Pop();
-        const Node na = m_s.nodes[static_cast<std::size_t>(a)];
-        const Node nb = m_s.nodes[static_cast<std::size_t>(b)];
-        if (na.kind == kConstantNode && nb.kind == kConstantNode) {
-            m_s.stack.push_back(Constant(OperateUnguarded(na.value, op, nb.value)));
-        } else {
-            m_s.stack.push_back(Operation(kOperatorNode, static_cast<std::uint8_t>(op), a, b));
-        }
+        m_s.stack.push_back(Operated(static_cast<std::uint8_t>(op), a, b));
     }
     void Function(std::uint8_t code) {
         const std::int32_t a = Pop();
-        const Node na = m_s.nodes[static_cast<std::size_t>(a)];
-        if (na.kind == kConstantNode) {
-            m_s.stack.push_back(Constant(ApplyFunctionCode(code, na.value)));
-        } else {
-            m_s.stack.push_back(Operation(kFunctionNode, code, a, -1));
-        }
+        m_s.stack.push_back(Called(code, a));
     }
+    // The value the parts before this one leave, at the bottom of the stack.
+    void PushCarried() { m_s.stack.push_back(Add(NewNode(kCarriedNode, 0, -1, -1, 0.0))); }
 
     // The value at the bottom of the stack: the evaluator's result.
     std::int32_t Result() { return m_s.stack.empty() ? Constant(0.0) : m_s.stack.front(); }
+    // Whether a reduction found the stack empty (and took 0 for the missing operand).
+    bool PoppedEmpty() const { return m_poppedEmpty; }
+
+    // Records the values of a part recorded on its own, in their order, the carried value being
+    // `carried`, as recording the part's text here would: every value the part recorded is asked for
+    // again, and what the part found among its own values is found here too. Returns the value of
+    // the part's node `last`.
+    std::int32_t TakeOver(const std::vector<Node>& part, std::int32_t carried, std::int32_t last,
+                          std::vector<std::int32_t>& here) {
+        here.resize(part.size());
+        for (std::size_t n = 0; n < part.size(); ++n) {
+            const Node& node = part[n];
+            const auto at = [&](std::int32_t k) { return here[static_cast<std::size_t>(k)]; };
+            switch (node.kind) {
+                case kConstantNode:
+                    here[n] = Constant(node.value);
+                    break;
+                case kXNode:
+                    here[n] = X();
+                    break;
+                case kCarriedNode:
+                    here[n] = carried;
+                    break;
+                case kOperatorNode:
+                    here[n] = Operated(node.code, at(node.a), at(node.b));
+                    break;
+                case kFunctionNode:
+                    here[n] = Called(node.code, at(node.a));
+                    break;
+            }
+        }
+        return here[static_cast<std::size_t>(last)];
+    }
 
   private:
+    std::int32_t Operated(std::uint8_t op, std::int32_t a, std::int32_t b) {
+        const Node& na = m_s.nodes[static_cast<std::size_t>(a)];
+        const Node& nb = m_s.nodes[static_cast<std::size_t>(b)];
+        if (na.kind == kConstantNode && nb.kind == kConstantNode) {
+            return Constant(OperateUnguarded(na.value, static_cast<char>(op), nb.value));
+        }
+        return Operation(kOperatorNode, op, a, b);
+    }
+    std::int32_t Called(std::uint8_t code, std::int32_t a) {
+        const Node& na = m_s.nodes[static_cast<std::size_t>(a)];
+        if (na.kind == kConstantNode) {
+            return Constant(ApplyFunctionCode(code, na.value));
+        }
+        return Operation(kFunctionNode, code, a, -1);
+    }
+
     // The empty-stack rule at compile time: a missing operand is the constant 0.
     std::int32_t Pop() {
         if (m_s.stack.empty()) {
+            m_poppedEmpty = true;
             return Constant(0.0);
         }
         const std::int32_t v = m_s.stack.back();
@@ -359,7 +394,7 @@ class Lowering {
             const std::uint32_t hash = NodeHash(node.kind, node.code, node.a, node.b, node.value);
             if (node.kind == kConstantNode) {
                 m_s.constantIndex.Insert(hash, static_cast<std::int32_t>(n));
-            } else if (node.kind != kXNode) {
+            } else if (node.kind == kOperatorNode || node.kind == kFunctionNode) {
                 m_s.operationIndex.Insert(hash, static_cast<std::int32_t>(n));
                 m_s.nodes[n].inIndex = 1;
             }
@@ -394,6 +429,7 @@ class Lowering {
     std::size_t m_nextX = 0;
     std::int32_t m_x = -1;
     bool m_indexed = false;  // the node counts reached kLinearSharing: the indexes are in use
+    bool m_poppedEmpty = false;
 };
 
 constexpr int kCompileLimit = INT_MAX / 2;
@@ -868,17 +904,19 @@ std::uint32_t AllocateRegisters(Scratch& s, std::int32_t result) {
     return next;
 }
 
-// The instructions of the order, with the registers and stores the allocation chose.
+// The instructions of the order, with the registers and stores the allocation chose, runs fused.
 void Emit(Scratch& s) {
     s.code.clear();
+    s.operands.clear();
     s.code.reserve(s.order.size() + s.order.size() / 2 + 1);
+    const auto push = [&](const Instruction& in) { AppendFused(s.code, s.operands, in); };
     const auto reg = [&](std::int32_t node) {
         return static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(node)]);
     };
     std::int32_t acc = -1;
     for (std::size_t i = 0; i <= s.order.size(); ++i) {
         if (s.storeBefore[i] != kNoStore) {
-            s.code.push_back({kStore, 0, s.storeBefore[i], 0, 0});
+            push({kStore, 0, s.storeBefore[i], 0, 0});
             acc = -1;
         }
         if (i == s.order.size()) {
@@ -890,12 +928,11 @@ void Emit(Scratch& s) {
             node.kind == kOperatorNode ? ArithmeticIndex(static_cast<char>(node.code)) : -1;
         if (s.viaAcc[static_cast<std::size_t>(self)] != 0) {
             if (node.a == acc) {
-                s.code.push_back({static_cast<std::uint8_t>(kAccASAdd + arithmetic), 0, 0, 0, reg(node.b)});
+                push({static_cast<std::uint8_t>(kAccASAdd + arithmetic), 0, 0, 0, reg(node.b)});
             } else if (node.b == acc) {
-                s.code.push_back({static_cast<std::uint8_t>(kAccSAAdd + arithmetic), 0, 0, reg(node.a), 0});
+                push({static_cast<std::uint8_t>(kAccSAAdd + arithmetic), 0, 0, reg(node.a), 0});
             } else {
-                s.code.push_back(
-                    {static_cast<std::uint8_t>(kAccSSAdd + arithmetic), 0, 0, reg(node.a), reg(node.b)});
+                push({static_cast<std::uint8_t>(kAccSSAdd + arithmetic), 0, 0, reg(node.a), reg(node.b)});
             }
             acc = self;
             continue;
@@ -908,8 +945,154 @@ void Emit(Scratch& s) {
         }
         const std::uint8_t code = node.kind == kFunctionNode ? node.code : std::uint8_t{0};
         const std::uint32_t rb = node.kind == kOperatorNode ? reg(node.b) : reg(node.a);
-        s.code.push_back({op, code, reg(self), reg(node.a), rb});
+        push({op, code, reg(self), reg(node.a), rb});
     }
+}
+
+// A long text is recorded in parts on threads: a sum of many terms (a Lagrange or Hermite result) is
+// cut before some of its + and - outside every bracket, each part is recorded on its own, and the
+// calling thread takes the parts' values over in order (Lowering::TakeOver), which folds and shares
+// them as recording the whole text would.
+//
+// Why a part's reduction performs the steps of the whole text there: at a cut, only "#" and
+// operators that bind tighter than + and - (or a function) are on the operator stack, and each of
+// them reduces before + and - as it does before the closing "#"; then "#" is on top, and the cut's
+// operator is pushed onto it. A part after the first starts just so: with "#", and with the value
+// of the parts before it as the one operand (each part must leave exactly one and never find the
+// stack empty, or the whole text is recorded at once). The sign at a cut follows a digit, a point,
+// x or ")" and precedes a sign, a bracket or a letter, so it is never read as a number's sign, and a
+// number before it ends before it as before the "#" of its part. So the steps of the whole text are
+// those of the parts, less the closing "#" of every part but the last.
+constexpr std::size_t kPartLength = std::size_t{1} << 18;
+constexpr std::size_t kMaxParts = 12;
+
+// Whether t may be cut before its character k (outside every bracket, which the caller knows).
+bool IsCut(std::string_view t, std::size_t k) {
+    if ((t[k] != '+' && t[k] != '-') || k == 0 || k + 1 >= t.size()) {
+        return false;
+    }
+    const char before = t[k - 1];
+    const char after = t[k + 1];
+    return ((before >= '0' && before <= '9') || before == '.' || before == 'x' || before == ')') &&
+           (after == '+' || after == '-' || after == '(' || (after >= 'a' && after <= 'z'));
+}
+
+// One place to cut in each of `parts` equal slices of t, where the slice has one: the first + or -
+// outside every bracket that IsCut allows. Always starts with 0.
+std::vector<std::size_t> FindCuts(std::string_view t, std::size_t parts) {
+    const auto slice = [&](std::size_t k) { return k * t.size() / parts; };
+    std::vector<std::ptrdiff_t> depth(parts, 0);  // the bracket depth at the start of each slice
+    RunShares(
+        parts, [](std::size_t k) { return k; },
+        [&](std::size_t k, std::size_t) {
+            if (k + 1 < parts) {
+                const std::string_view part = t.substr(slice(k), slice(k + 1) - slice(k));
+                depth[k + 1] =
+                    std::count(part.begin(), part.end(), '(') - std::count(part.begin(), part.end(), ')');
+            }
+        });
+    for (std::size_t k = 1; k < parts; ++k) {
+        depth[k] += depth[k - 1];
+    }
+    std::vector<std::size_t> found(parts, std::string_view::npos);
+    found[0] = 0;
+    RunShares(
+        parts, [](std::size_t k) { return k; },
+        [&](std::size_t k, std::size_t) {
+            if (k == 0) return;
+            std::ptrdiff_t d = depth[k];
+            for (std::size_t i = slice(k); i < slice(k + 1); ++i) {
+                const char c = t[i];
+                d += c == '(' ? 1 : c == ')' ? -1 : 0;
+                if (d == 0 && IsCut(t, i)) {
+                    found[k] = i;
+                    return;
+                }
+            }
+        });
+    std::erase(found, std::string_view::npos);
+    return found;
+}
+
+// A part of a long text, recorded on its own.
+struct Part {
+    Scratch s;
+    std::int32_t result = -1;
+    int steps = 0;
+    std::size_t length = 0;  // of its working text
+    std::size_t xCount = 0;
+    bool whole = false;  // recorded without getting stuck, leaving one value, never finding none
+};
+
+// What the recording of a whole text gives beside its values.
+struct Recording {
+    std::int32_t result = -1;
+    int steps = 0;
+    std::size_t xCount = 0;
+    std::size_t fixedLength = 0;
+};
+
+// Records the reduction of canonical in parts into s (see kPartLength); false when the text has no
+// place to cut, or a part does not behave as its place in the whole text (then nothing is recorded).
+bool RecordInParts(std::string_view canonical, std::size_t parts, Scratch& s, Recording& out) {
+    const std::vector<std::size_t> cuts = FindCuts(canonical, parts);
+    if (cuts.size() < 2) {
+        return false;
+    }
+    std::vector<Part> recorded(cuts.size());
+    const auto cutAt = [&](std::size_t k) { return k < cuts.size() ? cuts[k] : canonical.size(); };
+    // Records part k into scratch through lowering.
+    const auto record = [&](std::size_t k, Scratch& scratch, Lowering& lowering) {
+        Part& part = recorded[k];
+        WriteWorkingText(scratch.text, canonical.substr(cutAt(k), cutAt(k + 1) - cutAt(k)), "(0)",
+                         &scratch.xStarts);
+        scratch.nodes.reserve(k == 0 ? canonical.size() / 8 : scratch.text.size() / 8);
+        if (k > 0) lowering.PushCarried();
+        part.steps = Reduce(scratch.text, kCompileLimit, lowering);
+        part.whole = part.steps <= kCompileLimit && scratch.stack.size() == 1 && !lowering.PoppedEmpty();
+        part.result = part.whole ? lowering.Result() : -1;
+        part.length = scratch.text.size();
+        part.xCount = scratch.xStarts.size();
+        std::string().swap(scratch.text);
+    };
+    // The later parts are recorded on threads while the calling thread records the first (as the
+    // whole text would be: into s) and then takes the others over as they are done.
+    std::vector<std::future<void>> later(cuts.size());
+    for (std::size_t k = 1; k < cuts.size(); ++k) {
+        const auto alone = [&record, &recorded](std::size_t k) {
+            Lowering lowering(recorded[k].s);
+            record(k, recorded[k].s, lowering);
+        };
+        try {
+            later[k] = std::async(std::launch::async, alone, k);
+        } catch (const std::system_error&) {
+            later[k] = std::async(std::launch::deferred, alone, k);
+        }
+    }
+    Lowering lowering(s);
+    record(0, s, lowering);
+    std::vector<std::int32_t> here;
+    std::int32_t carried = recorded[0].result;
+    long long steps = 0;
+    std::size_t length = 0;
+    std::size_t xCount = 0;
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        if (k > 0) later[k].get();
+        Part& part = recorded[k];
+        if (!part.whole) {
+            return false;  // the futures wait for the other parts
+        }
+        if (k > 0) carried = lowering.TakeOver(part.s.nodes, carried, part.result, here);
+        steps += part.steps - (k + 1 < cuts.size() ? 1 : 0);  // one closing "#" for the whole text
+        length += part.length - (k + 1 < cuts.size() ? 1 : 0);
+        xCount += part.xCount;
+        part.s = Scratch{};
+    }
+    if (steps > kCompileLimit) {
+        return false;
+    }
+    out = {carried, static_cast<int>(steps), xCount, length - 3 * xCount};
+    return true;
 }
 
 }  // namespace
@@ -918,21 +1101,40 @@ CompiledFormula::CompiledFormula(std::string_view canonical) : CompiledFormula(s
 
 CompiledFormula::CompiledFormula(const char* canonical) : CompiledFormula(std::string_view(canonical)) {}
 
-CompiledFormula::CompiledFormula(std::string&& text) : m_canonical(std::move(text)) {
+CompiledFormula::CompiledFormula(std::string&& text) : CompiledFormula(std::move(text), 0) {}
+
+CompiledFormula::CompiledFormula(std::string&& text, std::size_t parts) : m_canonical(std::move(text)) {
     const std::string_view canonical = m_canonical;
     FpFlagsGuard keepFlags;
     thread_local Scratch s;
     s.xStarts.clear();
     s.nodes.clear();
     s.stack.clear();
-    WriteWorkingText(s.text, canonical, "(0)", &s.xStarts);
-    s.nodes.reserve(s.text.size() / 8);  // a long formula's values come without copying on growth
-    m_xCount = s.xStarts.size();
-    m_fixedLength = s.text.size() - 3 * m_xCount;
-    Lowering lowering(s);
-    m_steps = Reduce(s.text, kCompileLimit, lowering);
-    m_stuck = m_steps > kCompileLimit;
-    const std::int32_t result = lowering.Result();
+    if (parts == 0 && canonical.size() >= 2 * kPartLength) {
+        parts = std::min<std::size_t>(
+            {canonical.size() / kPartLength, kMaxParts, std::max(1u, std::thread::hardware_concurrency())});
+    }
+    std::int32_t result = -1;
+    Recording inParts;
+    if (parts >= 2 && RecordInParts(canonical, parts, s, inParts)) {
+        result = inParts.result;
+        m_steps = inParts.steps;
+        m_stuck = false;
+        m_xCount = inParts.xCount;
+        m_fixedLength = inParts.fixedLength;
+    } else {
+        s.xStarts.clear();
+        s.nodes.clear();
+        s.stack.clear();
+        WriteWorkingText(s.text, canonical, "(0)", &s.xStarts);
+        s.nodes.reserve(s.text.size() / 8);  // a long formula's values come without copying on growth
+        m_xCount = s.xStarts.size();
+        m_fixedLength = s.text.size() - 3 * m_xCount;
+        Lowering lowering(s);
+        m_steps = Reduce(s.text, kCompileLimit, lowering);
+        m_stuck = m_steps > kCompileLimit;
+        result = lowering.Result();
+    }
     if (s.nodes.capacity() > kKeptScratchNodes) {
         // The recording is done: a huge formula's working text is not held through the passes.
         std::string().swap(s.text);
@@ -944,7 +1146,6 @@ CompiledFormula::CompiledFormula(std::string&& text) : m_canonical(std::move(tex
     m_registers = AllocateRegisters(s, result);
     Emit(s);
     m_result = static_cast<std::uint32_t>(s.reg[static_cast<std::size_t>(result)]);
-    FuseRuns(s.code, s.operands);
     m_constants.assign(s.constants.begin(), s.constants.end());
     if (s.nodes.capacity() <= kKeptScratchNodes) {
         m_code.assign(s.code.begin(), s.code.end());

@@ -50,6 +50,9 @@ class CompiledFormula {
     explicit CompiledFormula(std::string_view canonical);  // a canonical (normalised) text
     explicit CompiledFormula(std::string&& canonical);     // the same, keeping the text given
     explicit CompiledFormula(const char* canonical);
+    // The same, a long text recorded in at most `parts` parts on threads (0: as many as its length
+    // pays for; 1: at once on the calling thread). The program does not depend on it.
+    CompiledFormula(std::string&& canonical, std::size_t parts);
 
     // The same value bits, StepCount and limit as EvaluateFormula(canonical, x).
     Evaluation Evaluate(double x) const;

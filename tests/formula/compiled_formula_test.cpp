@@ -278,6 +278,55 @@ TEST(CompiledFormula, StepCountDoesNotDependOnAFiniteX) {
     }
 }
 
+// A long sum is recorded in parts on threads: the program (its dump: instructions, registers, shared
+// values, StepCount) is the one recorded at once, and its values, counts and limits the
+// interpreter's. The texts cut where parts fold into constants, share factors across the cuts, cut
+// after x or a bracket and before a function; and texts that cannot be cut so (a part that leaves
+// two values or finds none, a stuck or unbalanced text, nothing to cut), which are recorded at once.
+TEST(CompiledFormula, RecordsALongTextInPartsAsAtOnce) {
+    std::mt19937 random(5);
+    std::vector<std::string> texts = {Canonical(Lagrange(40)),
+                                      Canonical("1+2-3+4*5-x*(x-1)*(x-2)+(x-1)*(x-2)-sin(x)+x-exp(x-1)+7"),
+                                      Canonical("2(3)+1-x+x*x-(x)+4"),
+                                      Canonical("x+1-2*x+3-(x+4)-5+x,"),
+                                      Canonical("x+1-(2*x+3-(x+4)-5+x"),
+                                      Canonical("x+1-2*x+3)-(x+4)-5+x"),
+                                      Canonical("-(x+1)-(x-2)+-3*x-+4"),
+                                      Canonical("x*(1+2*(x-3)*(x-4)-5*(x-6))"),
+                                      "x*2-3+x-(2)-x*4-.5+x",
+                                      Canonical(Lagrange(20) + "-x*2(3)")};
+    static const char* factors[] = {"x",      "2.5",    "(x-1)", "sin(x)", "x^2", "0", "(x+1)*(x-2)",
+                                    "exp(x)", "abs(x)", "1E-3",  "(2-x)",  ".5",  "7", "(x-1)"};
+    static const char* operators[] = {"*", "/", "\\", "^"};
+    std::uniform_int_distribution<std::size_t> factor(0, std::size(factors) - 1);
+    std::uniform_int_distribution<std::size_t> op(0, std::size(operators) - 1);
+    for (int k = 0; k < 40; ++k) {
+        std::string sum = "x";
+        for (int term = 0; term < 12; ++term) {
+            sum += term % 2 == 0 ? "+" : "-";
+            if (random() % 40 == 0) {
+                sum += RandomText(random);
+                continue;
+            }
+            sum += factors[factor(random)];
+            for (unsigned n = random() % 3; n > 0; --n)
+                sum += std::string(operators[op(random)]) + factors[factor(random)];
+        }
+        texts.push_back(k % 2 == 0 ? Canonical(sum) : sum);
+    }
+    const std::vector<double> xs = {0.37, -0.0, 2, 1e-8, -1e300, Limits::infinity(), Limits::quiet_NaN()};
+    for (const std::string& text : texts) {
+        const std::string atOnce = CompiledFormula(std::string(text), 1).Dump();
+        for (const std::size_t parts : {2, 3, 7, 50}) {
+            const CompiledFormula inParts(std::string(text), parts);
+            ASSERT_EQ(inParts.Dump(), atOnce) << text << " in " << parts << " parts";
+            for (const double x : xs)
+                ExpectSame(EvaluateFormula(text, x), inParts.Evaluate(x),
+                           std::to_string(parts) + " parts, " + Describe(text, x), inParts);
+        }
+    }
+}
+
 // The quick route must read x as the text route does wherever it decides, and leave ties and the
 // magnitudes outside its range to the text.
 TEST(QuickSubstitutedX, ReadsXAsItsTextDoes) {
