@@ -220,10 +220,12 @@ void ReflectAndSumColumns(double* a, std::size_t n, std::size_t width, std::size
     }
 }
 
+// The same four columns to a vector, for the columns first .. last-1 (a share of them).
 void SumColumnsInLanes(const double* a, std::size_t n, std::size_t width, std::size_t from, std::size_t first,
-                       const double* v, double* s);
-void ReflectAndSumColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, const double* fs,
-                                 const double* v, const double* next, double* nextSums);
+                       std::size_t last, const double* v, double* s);
+void ReflectAndSumColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j,
+                                 std::size_t first, std::size_t last, const double* fs, const double* v,
+                                 const double* next, double* nextSums);
 bool UseLanes();
 void PowersOf(double x, std::size_t count, double* powers);
 void FillBeyondRange(double x, double power, std::size_t k, std::size_t count, double* powers);
@@ -283,23 +285,175 @@ std::optional<Reflector> MakeReflector(std::vector<double>& v, std::size_t j, st
     return Reflector{alpha, -vj / alpha};
 }
 
+// Threads kept through the steps of one factorisation, each step's columns shared among them, so that
+// a step costs a wake-up rather than the start of threads. Each column is still reflected by one
+// thread, row after row, so the sharing changes no rounding. The work must not throw. The flags the
+// threads raise are raised on the calling thread when the team ends.
+class ColumnTeam {
+  public:
+    explicit ColumnTeam(std::size_t helpers) {
+        try {
+            for (std::size_t h = 1; h <= helpers; ++h) {
+                m_threads.emplace_back([this, h] { Serve(h); });
+            }
+        } catch (const std::system_error&) {  // fewer threads to be had: the team is those it got
+        }
+    }
+    ColumnTeam(const ColumnTeam&) = delete;
+    ColumnTeam& operator=(const ColumnTeam&) = delete;
+    ~ColumnTeam() {
+        m_stop.store(true, std::memory_order_relaxed);
+        m_round.fetch_add(1, std::memory_order_release);
+        m_round.notify_all();
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+        if (const int flags = m_flags.load(); flags != 0) std::feraiseexcept(flags);
+    }
+
+    std::size_t Size() const { return m_threads.size() + 1; }
+
+    // work(share, shares) for share = 0 .. shares - 1 (shares at most Size()), share 0 on the calling
+    // thread; returns when every share is done.
+    template <class Work>
+    void Run(std::size_t shares, const Work& work) {
+        if (m_threads.empty()) {
+            work(0, 1);
+            return;
+        }
+        m_work = [](const void* w, std::size_t share, std::size_t count) {
+            (*static_cast<const Work*>(w))(share, count);
+        };
+        m_context = &work;
+        m_shares = shares;
+        m_pending.store(m_threads.size(), std::memory_order_relaxed);
+        m_round.fetch_add(1, std::memory_order_release);
+        m_round.notify_all();
+        work(0, shares);
+        for (std::size_t left = m_pending.load(std::memory_order_acquire); left != 0;
+             left = m_pending.load(std::memory_order_acquire)) {
+            if (!Spun(m_pending, left)) m_pending.wait(left, std::memory_order_acquire);
+        }
+    }
+
+  private:
+    // Waits a while for value to change from old without sleeping (a sleeping thread takes long to
+    // wake, and the steps come a fraction of a millisecond apart); false when it has not.
+    template <class T>
+    static bool Spun(const std::atomic<T>& value, T old) {
+        for (int k = 0; k < kSpins; ++k) {
+            if (value.load(std::memory_order_acquire) != old) return true;
+            Relax();
+        }
+        return false;
+    }
+    static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+    static constexpr int kSpins = 20000;
+
+    // Every thread takes part in every round (those without a share only report back), so none is
+    // still reading a round's work when the next is set.
+    void Serve(std::size_t h) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::uint64_t seen = 0;
+        for (;;) {
+            if (!Spun(m_round, seen)) m_round.wait(seen, std::memory_order_acquire);
+            seen = m_round.load(std::memory_order_acquire);
+            if (m_stop.load(std::memory_order_relaxed)) break;
+            if (h < m_shares) m_work(m_context, h, m_shares);
+            if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1) m_pending.notify_one();
+        }
+        m_flags.fetch_or(std::fetestexcept(FE_ALL_EXCEPT));
+    }
+
+    std::vector<std::thread> m_threads;
+    std::atomic<std::uint64_t> m_round{0};
+    std::atomic<std::size_t> m_pending{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_flags{0};
+    void (*m_work)(const void*, std::size_t, std::size_t) = nullptr;
+    const void* m_context = nullptr;
+    std::size_t m_shares = 0;
+};
+
+// The doubles of a cache line.
+constexpr std::size_t kLineDoubles = 8;
+
+// The columns first .. last-1 of share `share` of `shares`, split at whole cache lines of a row that
+// starts one.
+std::pair<std::size_t, std::size_t> ColumnShare(std::size_t first, std::size_t last, std::size_t share,
+                                                std::size_t shares) {
+    const auto bound = [&](std::size_t k) {
+        if (k == shares) return last;
+        return std::max(first, (first + (last - first) * k / shares) / kLineDoubles * kLineDoubles);
+    };
+    return {bound(share), bound(share + 1)};
+}
+
+// A QR of at least this much work (rows times columns squared) shares each step's columns among
+// threads, at least this many columns to a share.
+constexpr double kSharedQrWork = 1e7;
+constexpr std::size_t kColumnsPerShare = 8;
+constexpr std::size_t kMostQrThreads = 8;
+
 // Householder QR of the Vandermonde matrix of t (n rows, p columns), applied to y alongside (as a
 // last column). Returns the coefficients in t of the first solve; fills the factor R.
 std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vector<double>& y, std::size_t p,
                               GramFactor& factor) {
     const std::size_t n = t.size();
     const std::size_t width = p + 1;
-    // Row-major, every entry written below: not zeroed first (megabytes for large fits).
-    const std::unique_ptr<double[]> a = std::make_unique_for_overwrite<double[]>(n * width);
-    for (std::size_t i = 0; i < n; ++i) {
-        double power = 1.0;
-        for (std::size_t k = 0; k < p; ++k) {
-            a[i * width + k] = power;
-            power *= t[i].hi;
+    const bool lanes = UseLanes();
+    const bool shared = lanes && static_cast<double>(n) * static_cast<double>(width * width) >= kSharedQrWork;
+    const std::size_t threads =
+        shared ? std::min<std::size_t>(
+                     {kMostQrThreads, std::thread::hardware_concurrency(), width / kColumnsPerShare})
+               : 1;
+    ColumnTeam team(std::max<std::size_t>(threads, 1) - 1);
+    const auto sharesOf = [&](std::size_t columns) {
+        return std::clamp<std::size_t>(columns / kColumnsPerShare, 1, team.Size());
+    };
+    // Every entry is written below: not zeroed first (megabytes for large fits), by rows shared among
+    // the team. Row-major for the scalar passes; for the vector passes in panels of eight columns (a
+    // cache line), each panel row-major, so that a share of the columns is whole panels, which its
+    // thread walks front to back.
+    const std::size_t panels = (width + kLineDoubles - 1) / kLineDoubles;
+    const std::unique_ptr<double[]> memory =
+        std::make_unique_for_overwrite<double[]>(n * (lanes ? panels * kLineDoubles : width) + kLineDoubles);
+    double* const a = memory.get() + (kLineDoubles - reinterpret_cast<std::uintptr_t>(memory.get()) %
+                                                         (kLineDoubles * sizeof(double)) / sizeof(double)) %
+                                         kLineDoubles;
+    // The panel of column k, as a row-major matrix of rows kLineDoubles long whose column k it holds.
+    const auto panelOf = [&](std::size_t k) {
+        const std::size_t panel = k / kLineDoubles;
+        return a + panel * (n - 1) * kLineDoubles;
+    };
+    const auto index = [&](std::size_t i, std::size_t k) {
+        return lanes ? (k / kLineDoubles * (n - 1) + i) * kLineDoubles + k : i * width + k;
+    };
+    team.Run(team.Size(), [&](std::size_t share, std::size_t shares) {
+        for (std::size_t i = n * share / shares; i < n * (share + 1) / shares; ++i) {
+            double power = 1.0;
+            for (std::size_t k = 0; k < p; ++k) {
+                a[index(i, k)] = power;
+                power *= t[i].hi;
+            }
+            a[index(i, p)] = y[i];
         }
-        a[i * width + p] = y[i];
-    }
-    auto at = [&](std::size_t i, std::size_t j) -> double& { return a[i * width + j]; };
+    });
+    auto at = [&](std::size_t i, std::size_t j) -> double& { return a[index(i, j)]; };
+    // f(panel, first, last) for the columns first .. last-1 of the share, panel by panel.
+    const auto byPanels = [&](std::size_t first, std::size_t last, const auto& f) {
+        for (std::size_t k = first; k < last;) {
+            const std::size_t end = std::min(last, (k / kLineDoubles + 1) * kLineDoubles);
+            f(panelOf(k), k, end);
+            k = end;
+        }
+    };
     // v: column j as the step begins (then its Householder vector), next: column j + 1; s: the sums
     // of step j, fs: those times f, nextSums: the sums of step j + 1, when taken in step j's pass.
     std::vector<double> v(n, 1.0), next(n), s(width), fs(width), nextSums(width);
@@ -315,10 +469,15 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
             continue;
         }
         if (!summed) {
-            if (UseLanes()) {
-                SumColumnsInLanes(a.get(), n, width, j, j + 1, v.data(), s.data());
+            if (lanes) {
+                team.Run(sharesOf(width - j - 1), [&](std::size_t share, std::size_t shares) {
+                    const auto [first, last] = ColumnShare(j + 1, width, share, shares);
+                    byPanels(first, last, [&](const double* panel, std::size_t from, std::size_t to) {
+                        SumColumnsInLanes(panel, n, kLineDoubles, j, from, to, v.data(), s.data());
+                    });
+                });
             } else {
-                SumColumns(a.get(), n, width, j, j + 1, v.data(), s.data());
+                SumColumns(a, n, width, j, j + 1, v.data(), s.data());
             }
         }
         for (std::size_t k = j + 1; k < width; ++k) {
@@ -331,11 +490,16 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
         }
         const std::optional<Reflector> following = j + 1 < p ? MakeReflector(next, j + 1, n) : std::nullopt;
         const double* nextVector = following ? next.data() : nullptr;
-        if (UseLanes()) {
-            ReflectAndSumColumnsInLanes(a.get(), n, width, j, fs.data(), v.data(), nextVector,
-                                        nextSums.data());
+        if (lanes) {
+            team.Run(sharesOf(width - std::min(j + 2, width)), [&](std::size_t share, std::size_t shares) {
+                const auto [first, last] = ColumnShare(j + 2, width, share, shares);
+                byPanels(first, last, [&](double* panel, std::size_t from, std::size_t to) {
+                    ReflectAndSumColumnsInLanes(panel, n, kLineDoubles, j, from, to, fs.data(), v.data(),
+                                                nextVector, nextSums.data());
+                });
+            });
         } else {
-            ReflectAndSumColumns(a.get(), n, width, j, fs.data(), v.data(), nextVector, nextSums.data());
+            ReflectAndSumColumns(a, n, width, j, fs.data(), v.data(), nextVector, nextSums.data());
         }
         factor.R(j, j) = h->alpha;
         for (std::size_t k = j + 1; k < p; ++k) {
@@ -912,16 +1076,16 @@ std::array<std::vector<double>, 2> ZeroTestSidesInLanes(const std::vector<double
 
 // SumColumns and ReflectAndSumColumns four columns to a vector.
 void SumColumnsInLanes(const double* a, std::size_t n, std::size_t width, std::size_t from, std::size_t first,
-                       const double* v, double* s) {
-    const std::size_t full = first + (width - first) / 4 * 4;
-    std::fill(s + first, s + width, 0.0);
+                       std::size_t last, const double* v, double* s) {
+    const std::size_t full = first + (last - first) / 4 * 4;
+    std::fill(s + first, s + last, 0.0);
     for (std::size_t i = from; i < n; ++i) {
         const double* row = &a[i * width];
         const __m256d vi = _mm256_set1_pd(v[i]);
         for (std::size_t k = first; k < full; k += 4) {
             _mm256_storeu_pd(&s[k], _mm256_loadu_pd(&s[k]) + vi * _mm256_loadu_pd(&row[k]));
         }
-        for (std::size_t k = full; k < width; ++k) {
+        for (std::size_t k = full; k < last; ++k) {
             s[k] += v[i] * row[k];
         }
     }
@@ -1031,13 +1195,14 @@ constexpr std::array<std::array<BlockPass, 4>, 4> kBlockPasses = {
 };
 
 // ReflectAndSumColumns sixteen columns at a time, then the rest in one block.
-void ReflectAndSumColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j, const double* fs,
-                                 const double* v, const double* next, double* nextSums) {
-    std::size_t k = j + 2;
-    for (; k + 16 <= width; k += 16) {
+void ReflectAndSumColumnsInLanes(double* a, std::size_t n, std::size_t width, std::size_t j,
+                                 std::size_t first, std::size_t last, const double* fs, const double* v,
+                                 const double* next, double* nextSums) {
+    std::size_t k = first;
+    for (; k + 16 <= last; k += 16) {
         ReflectAndSumBlock<4, 0>(a, n, width, j, k, fs, v, next, nextSums);
     }
-    const std::size_t rest = width - std::min(k, width);
+    const std::size_t rest = last - std::min(k, last);
     if (rest > 0) kBlockPasses[rest / 4][rest % 4](a, n, width, j, k, fs, v, next, nextSums);
 }
 
@@ -1192,10 +1357,10 @@ std::array<std::vector<double>, 2> ZeroTestSidesFma(const std::vector<double>& x
 NormalEquationSums PowerSumsFma(const std::vector<double>& x, const std::vector<double>& y, int m) {
     return PowerSumsBody(x, y, m);
 }
-void SumColumnsInLanes(const double*, std::size_t, std::size_t, std::size_t, std::size_t, const double*,
-                       double*) {}
-void ReflectAndSumColumnsInLanes(double*, std::size_t, std::size_t, std::size_t, const double*, const double*,
-                                 const double*, double*) {}
+void SumColumnsInLanes(const double*, std::size_t, std::size_t, std::size_t, std::size_t, std::size_t,
+                       const double*, double*) {}
+void ReflectAndSumColumnsInLanes(double*, std::size_t, std::size_t, std::size_t, std::size_t, std::size_t,
+                                 const double*, const double*, const double*, double*) {}
 double LargestMagnitudeInLanes(const double*, std::size_t, std::size_t) {
     return 0.0;
 }
