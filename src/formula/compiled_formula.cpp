@@ -1282,7 +1282,9 @@ constexpr std::string_view kFunctionNames[] = {"?",   "sin", "cos", "tan", "exp"
                                                "abs", "log", "atn", "lgg", "lg2"};
 
 std::string RegisterText(std::uint32_t r) {
-    return "r" + std::to_string(r);
+    std::string text = "r";
+    text += std::to_string(r);
+    return text;
 }
 
 // One instruction as "destination = operation"; a run lists its operands in order.
