@@ -3,10 +3,11 @@
 // complete drawing. Runs the real main window with its modal Qt boxes, answered by a timer; each run
 // fails when it did not produce the result or the drawing it is meant to time.
 //
-//   bench_app_window_runs [RUNS] [READ_MS]      (offscreen unless QT_QPA_PLATFORM says otherwise)
+//   bench_app_window_runs [RUNS] [READ_MS] [CASE]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 //
 // READ_MS: the time the plot question stays open before Yes, as a user reads the result (0 by
-// default: Yes at once); work the window does in the background meanwhile is then done.
+// default: Yes at once); work the window does in the background meanwhile is then done. CASE: only
+// the cases whose name contains it (e.g. "spline").
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int readMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
+    const std::string only = argc > 3 ? argv[3] : "";  // the cases whose name contains it
     struct Case {
         const char* name;
         const char* method;
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
     window.show();
     int status = 0;
     for (const Case& c : cases) {
+        if (std::string(c.name).find(only) == std::string::npos) continue;
         const korvane::MethodEntry* method = korvane::FindMethod(c.method);
         std::vector<double> painted, drawn;
         for (int i = 0; i < runs; ++i) {

@@ -1,7 +1,13 @@
 #include "table/function_table.h"
 
+#include <algorithm>
+#include <cfenv>
+#include <thread>
+#include <vector>
+
 #include "formula/evaluator.h"
 #include "formula/number_text.h"
+#include "formula/shared_work.h"
 #include "text/text_passes.h"
 
 namespace korvane {
@@ -35,41 +41,88 @@ std::string_view CutRow(std::string_view& w) {
     return row;
 }
 
+// Long rows are read and echoed in shares on threads: each entry is read and written on its own, so
+// the values and texts do not depend on the sharing; the floating-point flags the other threads
+// raise are raised on the calling thread, as reading there would.
+constexpr std::size_t kEntriesPerShare = 4096;
+constexpr std::size_t kMostShares = 8;
+
+// work(first, last) over the entries 0 .. count-1, in shares.
+template <class Work>
+void InShares(std::size_t count, const Work& work) {
+    std::size_t shares = count / kEntriesPerShare;
+    if (shares < 2) {
+        work(0, count);
+        return;
+    }
+    shares = std::min({shares, kMostShares, std::max<std::size_t>(1, std::thread::hardware_concurrency())});
+    std::vector<int> raised(shares, 0);
+    RunShares(
+        shares, [](std::size_t t) { return t; },
+        [&](std::size_t t, std::size_t) {
+            if (t > 0) std::feclearexcept(FE_ALL_EXCEPT);
+            work(count * t / shares, count * (t + 1) / shares);
+            if (t > 0) raised[t] = std::fetestexcept(FE_ALL_EXCEPT);
+        });
+    int flags = 0;
+    for (const int f : raised) {
+        flags |= f;
+    }
+    if (flags != 0) std::feraiseexcept(flags);
+}
+
 // The entries of one row, each read as a formula at x = 0; an empty row has none. Reading stops at
 // the first entry beyond kTableLimit: such a table is refused, so the rest need not be evaluated.
 std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
     std::vector<double> values;
     if (row.empty()) return values;
+    std::vector<std::string_view> entries;
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = row.find(',', start);
         const std::size_t end = comma == std::string_view::npos ? row.size() : comma;
-        values.push_back(ReadNumber(row.substr(start, end - start)));
-        if (values.size() > kTableLimit) {
+        entries.push_back(row.substr(start, end - start));
+        if (entries.size() > kTableLimit) {
             beyondLimits = true;
             break;
         }
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
+    values.resize(entries.size());
+    InShares(entries.size(), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            values[k] = ReadNumber(entries[k]);
+        }
+    });
     return values;
 }
 
 constexpr std::size_t kEchoCellWidth = 24;
 
-// The number text right-aligned in its cell; number texts are ASCII, one character a column.
-void AppendEchoCell(std::string& echo, double value) {
+// The number text right-aligned in its cell of kEchoCellWidth characters; number texts are ASCII, one
+// character a column.
+void WriteEchoCell(char* cell, double value) {
     char text[kNumberTextCapacity];
     const std::size_t length = WriteNumberText(value, false, text);
-    echo.append(kEchoCellWidth - length, ' ');
-    echo.append(text, length);
+    std::fill(cell, cell + (kEchoCellWidth - length), ' ');
+    std::copy(text, text + length, cell + (kEchoCellWidth - length));
+}
+
+void AppendEchoCell(std::string& echo, double value) {
+    const std::size_t at = echo.size();
+    echo.resize(at + kEchoCellWidth);
+    WriteEchoCell(echo.data() + at, value);
 }
 
 void AppendEchoRow(std::string& echo, const std::vector<double>& row) {
-    echo.reserve(echo.size() + row.size() * kEchoCellWidth + kCrLf.size());
-    for (double v : row) {
-        AppendEchoCell(echo, v);
-    }
+    const std::size_t at = echo.size();
+    echo.resize(at + row.size() * kEchoCellWidth);
+    InShares(row.size(), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            WriteEchoCell(echo.data() + at + k * kEchoCellWidth, row[k]);
+        }
+    });
     echo += kCrLf;
 }
 
