@@ -1,7 +1,6 @@
 #include "table/function_table.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <thread>
 #include <vector>
 
@@ -41,9 +40,9 @@ std::string_view CutRow(std::string_view& w) {
     return row;
 }
 
-// Long rows are read and echoed in shares on threads: each entry is read and written on its own, so
-// the values and texts do not depend on the sharing; the floating-point flags the other threads
-// raise are raised on the calling thread, as reading there would.
+// Long rows are read and echoed in shares on threads: each entry is read and written on its own (and
+// reading and writing a number leave the floating-point flags as they were), so the values and texts
+// do not depend on the sharing.
 constexpr std::size_t kEntriesPerShare = 4096;
 constexpr std::size_t kMostShares = 8;
 
@@ -56,19 +55,9 @@ void InShares(std::size_t count, const Work& work) {
         return;
     }
     shares = std::min({shares, kMostShares, std::max<std::size_t>(1, std::thread::hardware_concurrency())});
-    std::vector<int> raised(shares, 0);
     RunShares(
-        shares, [](std::size_t t) { return t; },
-        [&](std::size_t t, std::size_t) {
-            if (t > 0) std::feclearexcept(FE_ALL_EXCEPT);
-            work(count * t / shares, count * (t + 1) / shares);
-            if (t > 0) raised[t] = std::fetestexcept(FE_ALL_EXCEPT);
-        });
-    int flags = 0;
-    for (const int f : raised) {
-        flags |= f;
-    }
-    if (flags != 0) std::feraiseexcept(flags);
+        shares, [&](std::size_t t) { return count * t / shares; },
+        [&](std::size_t first, std::size_t last) { work(first, last); });
 }
 
 // The entries of one row, each read as a formula at x = 0; an empty row has none. Reading stops at

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "formula/evaluator.h"
 
 namespace korvane {
 namespace {
@@ -110,6 +114,27 @@ TEST(ReadFunctionTable, MarksTablesBeyondTheSixteenBitCounts) {
         longText += "阶";
     EXPECT_FALSE(ReadFunctionTable(longText).beyondLimits);
     EXPECT_EQ(ReadFunctionTable(longText).y, (Row{4, 5, 6}));
+}
+
+// A long row is read and echoed in shares on threads: every entry as ReadNumber reads it alone, in
+// its place, and echoed in its cell.
+TEST(ReadFunctionTable, ReadsALongRowEntryByEntry) {
+    static const char* tokens[] = {"pi/2", "&H1F", "1e999", "-0", "1E-320", "2^1024", "sqr(-1)", "x", "(2"};
+    std::string row;
+    std::string cells;
+    Row expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string token = i % 7 == 0 ? tokens[i % std::size(tokens)] : std::to_string(i * 0.25);
+        row += token + ' ';
+        expected.push_back(ReadNumber(token));
+        cells += EchoCell(expected.back());
+    }
+    const FunctionTable t = ReadFunctionTable(row + "\r\n" + row);
+    ASSERT_EQ(t.x.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(t.x[k]), std::bit_cast<std::uint64_t>(expected[k])) << k;
+    EXPECT_EQ(t.y, t.x);
+    EXPECT_EQ(t.echo, cells + "\r\n" + cells + "\r\n" + kClosing + "\r\n");
 }
 
 }  // namespace
