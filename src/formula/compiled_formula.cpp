@@ -62,8 +62,7 @@ enum Opcode : std::uint8_t {
 // acc := acc op S or a run of the same operator; a run's registers are the last of the operands.
 void AppendFused(std::vector<Instruction>& code, std::vector<std::uint32_t>& operands,
                  const Instruction& in) {
-    const bool continues = in.op >= kAccASAdd && in.op <= kAccASDiv;
-    if (continues && !code.empty()) {
+    if (in.op >= kAccASAdd && in.op <= kAccASDiv && !code.empty()) {
         Instruction& last = code.back();
         const int arithmetic = in.op - kAccASAdd;
         if (last.op == kStartRunAdd + arithmetic || last.op == kAccRunAdd + arithmetic) {
