@@ -101,6 +101,8 @@ int ArithmeticIndex(char op) {
 // One value of the reduction: a number, x, or an operation on earlier values; in a part of a text
 // recorded on its own, also the value the parts before it leave (see RecordInParts).
 enum NodeKind : std::uint8_t { kConstantNode, kXNode, kOperatorNode, kFunctionNode, kCarriedNode };
+// Sixteen bytes (a huge formula has millions): a constant keeps its value's bits in a and b, which
+// only operations use for their operands.
 struct Node {
     NodeKind kind;
     std::uint8_t code;         // operator character or function code
@@ -108,11 +110,23 @@ struct Node {
     std::int32_t a;
     std::int32_t b;
     std::int32_t firstUser = -1;  // the first operation on this value, or -1
-    double value;                 // a constant's value
-};
 
-Node NewNode(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
-    return {kind, code, 0, a, b, -1, value};
+    // A constant's value.
+    double value() const {
+        return std::bit_cast<double>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) |
+                                     static_cast<std::uint64_t>(static_cast<std::uint32_t>(b)) << 32);
+    }
+};
+static_assert(sizeof(Node) == 16);
+
+Node NewNode(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b) {
+    return {kind, code, 0, a, b, -1};
+}
+
+Node ConstantNode(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return NewNode(kConstantNode, 0, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)),
+                   static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32)));
 }
 
 // Open addressing over node numbers, each slot with the node's hash, so that a probe reads the nodes
@@ -199,21 +213,19 @@ struct Scratch {
 // Below this many values a linear search finds a repeated value faster than a table.
 constexpr std::size_t kLinearSharing = 8;
 
-bool SameNode(const Node& n, NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
-    if (n.kind != kind) {
-        return false;
-    }
-    if (kind == kConstantNode) {
-        return std::bit_cast<std::uint64_t>(n.value) == std::bit_cast<std::uint64_t>(value);
-    }
-    return n.code == code && n.a == a && n.b == b;
+// The same value bits for constants, the same operation on the same operands otherwise.
+bool SameNode(const Node& n, const Node& key) {
+    return n.kind == key.kind && n.a == key.a && n.b == key.b &&
+           (key.kind == kConstantNode || n.code == key.code);
 }
 
-std::uint32_t NodeHash(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b, double value) {
-    std::uint64_t h = kind == kConstantNode
-                          ? std::bit_cast<std::uint64_t>(value)
-                          : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) ^
-                                static_cast<std::uint32_t>(b) ^ (static_cast<std::uint64_t>(code) << 56);
+std::uint32_t NodeHash(const Node& node) {
+    std::uint64_t h = node.kind == kConstantNode
+                          ? std::bit_cast<std::uint64_t>(node.value())
+                          : (static_cast<std::uint64_t>(static_cast<std::uint32_t>(node.a)) << 32) ^
+                                static_cast<std::uint32_t>(node.b) ^
+                                (static_cast<std::uint64_t>(node.code) << 56);
+    const NodeKind kind = node.kind;
     h ^= static_cast<std::uint64_t>(kind) << 60;
     // Every bit of the key reaches the low bits the index uses: numbers such as 2 or 0.5 differ in a
     // few high bits only.
@@ -254,7 +266,7 @@ class Lowering {
         m_s.stack.push_back(Called(code, a));
     }
     // The value the parts before this one leave, at the bottom of the stack.
-    void PushCarried() { m_s.stack.push_back(Add(NewNode(kCarriedNode, 0, -1, -1, 0.0))); }
+    void PushCarried() { m_s.stack.push_back(Add(NewNode(kCarriedNode, 0, -1, -1))); }
 
     // The value at the bottom of the stack: the evaluator's result.
     std::int32_t Result() { return m_s.stack.empty() ? Constant(0.0) : m_s.stack.front(); }
@@ -273,7 +285,7 @@ class Lowering {
             const auto at = [&](std::int32_t k) { return here[static_cast<std::size_t>(k)]; };
             switch (node.kind) {
                 case kConstantNode:
-                    here[n] = Constant(node.value);
+                    here[n] = Constant(node.value());
                     break;
                 case kXNode:
                     here[n] = X();
@@ -297,14 +309,14 @@ class Lowering {
         const Node& na = m_s.nodes[static_cast<std::size_t>(a)];
         const Node& nb = m_s.nodes[static_cast<std::size_t>(b)];
         if (na.kind == kConstantNode && nb.kind == kConstantNode) {
-            return Constant(OperateUnguarded(na.value, static_cast<char>(op), nb.value));
+            return Constant(OperateUnguarded(na.value(), static_cast<char>(op), nb.value()));
         }
         return Operation(kOperatorNode, op, a, b);
     }
     std::int32_t Called(std::uint8_t code, std::int32_t a) {
         const Node& na = m_s.nodes[static_cast<std::size_t>(a)];
         if (na.kind == kConstantNode) {
-            return Constant(ApplyFunctionCode(code, na.value));
+            return Constant(ApplyFunctionCode(code, na.value()));
         }
         return Operation(kFunctionNode, code, a, -1);
     }
@@ -322,18 +334,19 @@ class Lowering {
 
     std::int32_t X() {
         if (m_x < 0) {
-            m_x = Add(NewNode(kXNode, 0, -1, -1, 0.0));
+            m_x = Add(NewNode(kXNode, 0, -1, -1));
         }
         return m_x;
     }
 
     std::int32_t Constant(double value) {
-        const std::uint32_t hash = NodeHash(kConstantNode, 0, -1, -1, value);
-        const std::int32_t found = Search(m_s.constantIndex, hash, NewNode(kConstantNode, 0, -1, -1, value));
+        const Node key = ConstantNode(value);
+        const std::uint32_t hash = NodeHash(key);
+        const std::int32_t found = Search(m_s.constantIndex, hash, key);
         if (found >= 0) {
             return found;
         }
-        const std::int32_t n = Add(NewNode(kConstantNode, 0, -1, -1, value));
+        const std::int32_t n = Add(key);
         if (m_indexed) {
             m_s.constantIndex.Insert(hash, n);
         }
@@ -342,18 +355,19 @@ class Lowering {
 
     std::int32_t Operation(NodeKind kind, std::uint8_t code, std::int32_t a, std::int32_t b) {
         const bool mayRepeat = HasUser(a) && (b < 0 || HasUser(b));
-        const std::uint32_t hash = NodeHash(kind, code, a, b, 0.0);
+        const Node key = NewNode(kind, code, a, b);
+        const std::uint32_t hash = NodeHash(key);
         if (mayRepeat) {
             if (m_indexed) {
                 IndexFirstUser(a);
                 IndexFirstUser(b);
             }
-            const std::int32_t found = Search(m_s.operationIndex, hash, NewNode(kind, code, a, b, 0.0));
+            const std::int32_t found = Search(m_s.operationIndex, hash, key);
             if (found >= 0) {
                 return found;
             }
         }
-        const std::int32_t n = Add(NewNode(kind, code, a, b, 0.0));
+        const std::int32_t n = Add(key);
         if (m_indexed && mayRepeat) {
             m_s.operationIndex.Insert(hash, n);
             m_s.nodes[static_cast<std::size_t>(n)].inIndex = 1;
@@ -366,9 +380,7 @@ class Lowering {
     // A node like key among the few nodes so far, or through the index.
     std::int32_t Search(const NodeIndex& index, std::uint32_t hash, const Node& key) {
         const std::vector<Node>& nodes = m_s.nodes;
-        const auto same = [&](std::int32_t n) {
-            return SameNode(nodes[static_cast<std::size_t>(n)], key.kind, key.code, key.a, key.b, key.value);
-        };
+        const auto same = [&](std::int32_t n) { return SameNode(nodes[static_cast<std::size_t>(n)], key); };
         if (!m_indexed && nodes.size() >= kLinearSharing) {
             IndexAll();
         }
@@ -390,7 +402,7 @@ class Lowering {
         m_s.operationIndex.Reset();
         for (std::size_t n = 0; n < m_s.nodes.size(); ++n) {
             const Node& node = m_s.nodes[n];
-            const std::uint32_t hash = NodeHash(node.kind, node.code, node.a, node.b, node.value);
+            const std::uint32_t hash = NodeHash(node);
             if (node.kind == kConstantNode) {
                 m_s.constantIndex.Insert(hash, static_cast<std::int32_t>(n));
             } else if (node.kind == kOperatorNode || node.kind == kFunctionNode) {
@@ -419,7 +431,7 @@ class Lowering {
         const std::int32_t user = m_s.nodes[static_cast<std::size_t>(operand)].firstUser;
         Node& node = m_s.nodes[static_cast<std::size_t>(user)];
         if (node.inIndex == 0) {
-            m_s.operationIndex.Insert(NodeHash(node.kind, node.code, node.a, node.b, 0.0), user);
+            m_s.operationIndex.Insert(NodeHash(node), user);
             node.inIndex = 1;
         }
     }
@@ -842,7 +854,7 @@ std::uint32_t AssignFixedRegisters(Scratch& s) {
         if (node.kind == kXNode) {
             s.reg[n] = 0;
         } else if (node.kind == kConstantNode) {
-            s.constants.push_back(node.value);
+            s.constants.push_back(node.value());
             s.reg[n] = static_cast<std::int32_t>(s.constants.size());
         }
     }
