@@ -1044,7 +1044,8 @@ struct Recording {
 };
 
 // Records the reduction of canonical in parts into s (see kPartLength); false when the text has no
-// place to cut, or a part does not behave as its place in the whole text (then nothing is recorded).
+// place to cut, or a part does not behave as its place in the whole text: the caller then records
+// the whole text at once, into s cleared.
 bool RecordInParts(std::string_view canonical, std::size_t parts, Scratch& s, Recording& out) {
     const std::vector<std::size_t> cuts = FindCuts(canonical, parts);
     if (cuts.size() < 2) {
