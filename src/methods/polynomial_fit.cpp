@@ -422,11 +422,12 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
     // cache line), each panel row-major, so that a share of the columns is whole panels, which its
     // thread walks front to back.
     const std::size_t panels = (width + kLineDoubles - 1) / kLineDoubles;
-    const std::unique_ptr<double[]> memory =
-        std::make_unique_for_overwrite<double[]>(n * (lanes ? panels * kLineDoubles : width) + kLineDoubles);
-    double* const a = memory.get() + (kLineDoubles - reinterpret_cast<std::uintptr_t>(memory.get()) %
-                                                         (kLineDoubles * sizeof(double)) / sizeof(double)) %
-                                         kLineDoubles;
+    const std::size_t entries = n * (lanes ? panels * kLineDoubles : width);
+    const std::unique_ptr<double[]> memory = std::make_unique_for_overwrite<double[]>(entries + kLineDoubles);
+    void* start = memory.get();
+    std::size_t room = (entries + kLineDoubles) * sizeof(double);
+    double* const a = static_cast<double*>(
+        std::align(kLineDoubles * sizeof(double), entries * sizeof(double), start, room));  // a line's start
     // The panel of column k, as a row-major matrix of rows kLineDoubles long whose column k it holds.
     const auto panelOf = [&](std::size_t k) {
         const std::size_t panel = k / kLineDoubles;
