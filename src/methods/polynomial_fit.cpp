@@ -7,7 +7,6 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <latch>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -285,13 +284,14 @@ std::optional<Reflector> MakeReflector(std::vector<double>& v, std::size_t j, st
     return Reflector{alpha, -vj / alpha};
 }
 
-// Threads kept through the steps of one factorisation, each step's columns shared among them, so that
-// a step costs a wake-up rather than the start of threads. Each column is still reflected by one
-// thread, row after row, so the sharing changes no rounding. The work must not throw. The flags the
-// threads raise are raised on the calling thread when the team ends.
-class ColumnTeam {
+// Threads kept through the rounds of one computation (the steps of a QR, the phases of a pass over
+// the points), so that a round costs a wake-up rather than the start of threads. The work of a round
+// is shared so that each result is still computed by one thread in its order (a column of the QR,
+// a power's sum), which changes no rounding. The work must not throw. The flags the threads raise
+// are raised on the calling thread when the team ends.
+class WorkTeam {
   public:
-    explicit ColumnTeam(std::size_t helpers) {
+    explicit WorkTeam(std::size_t helpers) {
         try {
             for (std::size_t h = 1; h <= helpers; ++h) {
                 m_threads.emplace_back([this, h] { Serve(h); });
@@ -299,9 +299,9 @@ class ColumnTeam {
         } catch (const std::system_error&) {  // fewer threads to be had: the team is those it got
         }
     }
-    ColumnTeam(const ColumnTeam&) = delete;
-    ColumnTeam& operator=(const ColumnTeam&) = delete;
-    ~ColumnTeam() {
+    WorkTeam(const WorkTeam&) = delete;
+    WorkTeam& operator=(const WorkTeam&) = delete;
+    ~WorkTeam() {
         m_stop.store(true, std::memory_order_relaxed);
         m_round.fetch_add(1, std::memory_order_release);
         m_round.notify_all();
@@ -413,7 +413,7 @@ std::vector<double> SolveByQr(const std::vector<DoubleDouble>& t, const std::vec
         shared ? std::min<std::size_t>(
                      {kMostQrThreads, std::thread::hardware_concurrency(), width / kColumnsPerShare})
                : 1;
-    ColumnTeam team(std::max<std::size_t>(threads, 1) - 1);
+    WorkTeam team(std::max<std::size_t>(threads, 1) - 1);
     const auto sharesOf = [&](std::size_t columns) {
         return std::clamp<std::size_t>(columns / kColumnsPerShare, 1, team.Size());
     };
@@ -978,22 +978,22 @@ class LanePass {
         }
     }
 
+    // The residuals by groups of points, then the sums by ranges of powers, each range on one thread
+    // over every point in the points' order.
     void Shared(std::size_t groups, std::size_t wanted) {
+        WorkTeam team(wanted - 1);
+        const std::size_t threads = team.Size();
+        // Each thread its own powers and sums (threads writing next to each other would share cache
+        // lines), made before the rounds, which allocate nothing; the sums are copied to the pass's.
         std::vector<GroupResiduals> residuals(groups);
-        std::vector<std::thread> helpers;
-        std::latch start(1);
-        std::optional<std::latch> computed;
-        std::vector<int> raised(wanted, 0);
-        std::vector<Powers> powersOf(wanted, Powers(m_p));
-        std::vector<Sums> sumsOf(wanted, Sums(m_p));
-        std::size_t threads = 1;
-        const auto share = [&](std::size_t id) {
-            start.wait();
-            if (id > 0) std::feclearexcept(FE_ALL_EXCEPT);
+        std::vector<Powers> powersOf(threads, Powers(m_p));
+        std::vector<Sums> sumsOf(threads, Sums(m_p));
+        team.Run(threads, [&](std::size_t id, std::size_t) {
             for (std::size_t g = groups * id / threads; g < groups * (id + 1) / threads; ++g) {
                 residuals[g] = Residuals(m_block(g * kLanePoints, GroupPoints(g)));
             }
-            computed->arrive_and_wait();
+        });
+        team.Run(threads, [&](std::size_t id, std::size_t) {
             // Powers from..to-1, vectors of four, the last thread also the rest; the ranges shrink
             // towards the high powers, whose chains are longer.
             const auto bound = [&](std::size_t n) {
@@ -1002,8 +1002,6 @@ class LanePass {
             };
             const std::size_t from = bound(id);
             const std::size_t to = id + 1 == threads ? m_p : bound(id + 1);
-            // Each thread its own sums (threads writing next to each other would share cache lines),
-            // copied to the pass's at the end; made before the threads start, which allocate nothing.
             Powers& powers = powersOf[id];
             Sums& sums = sumsOf[id];
             for (std::size_t g = 0; g < groups && from < to; ++g) {
@@ -1013,24 +1011,7 @@ class LanePass {
                 std::copy(sums.hi[j].begin() + from, sums.hi[j].begin() + to, m_sums.hi[j].begin() + from);
                 std::copy(sums.lo[j].begin() + from, sums.lo[j].begin() + to, m_sums.lo[j].begin() + from);
             }
-            if (id > 0) raised[id] = std::fetestexcept(FE_ALL_EXCEPT);
-        };
-        try {
-            for (std::size_t id = 1; id < wanted; ++id) {
-                helpers.emplace_back(share, id);
-            }
-        } catch (const std::system_error&) {  // fewer threads to be had: the pass takes those it got
-        }
-        threads = helpers.size() + 1;
-        computed.emplace(static_cast<std::ptrdiff_t>(threads));
-        start.count_down();
-        share(0);
-        int flags = 0;
-        for (std::size_t id = 0; id < helpers.size(); ++id) {
-            helpers[id].join();
-            flags |= raised[id + 1];
-        }
-        if (flags != 0) std::feraiseexcept(flags);
+        });
     }
 
     const std::vector<DoubleDouble>& m_t;
