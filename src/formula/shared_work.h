@@ -2,9 +2,11 @@
 // Work shared among threads, for work whose results do not depend on how it is shared (each x, each
 // piece on its own).
 
+#include <algorithm>
 #include <cstddef>
 #include <future>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace korvane {
@@ -26,6 +28,21 @@ void RunShares(std::size_t threads, const Share& share, const Work& work) {
     for (std::future<void>& part : parts) {
         part.get();
     }
+}
+
+// work(first, last) over the items 0 .. count-1: at once on the calling thread below 2 * perShare
+// items, else in even shares of at least perShare items on as many threads as that gives, at most
+// `most` and the processors (RunShares).
+template <class Work>
+void RunInShares(std::size_t count, std::size_t perShare, std::size_t most, const Work& work) {
+    const std::size_t shares =
+        std::min({count / perShare, most, std::size_t{std::thread::hardware_concurrency()}});
+    if (shares < 2) {
+        work(std::size_t{0}, count);
+        return;
+    }
+    RunShares(
+        shares, [&](std::size_t t) { return count * t / shares; }, work);
 }
 
 }  // namespace korvane

@@ -1,13 +1,11 @@
 #include "plot/plot_model.h"
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -180,10 +178,7 @@ std::vector<std::shared_ptr<const CompiledFormula>> CompiledAhead(
             compiled[k] = std::make_shared<const CompiledFormula>(pieces[k]);
         }
     };
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                                        std::min<std::size_t>(8, pieces.size() / 256));
-    RunShares(
-        threads, [&](std::size_t t) { return pieces.size() * t / threads; }, compile);
+    RunInShares(pieces.size(), 256, 8, compile);  // some hundreds of short texts a thread
     return compiled;
 }
 

@@ -1,7 +1,6 @@
 #include "table/function_table.h"
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "formula/evaluator.h"
@@ -46,20 +45,6 @@ std::string_view CutRow(std::string_view& w) {
 constexpr std::size_t kEntriesPerShare = 4096;
 constexpr std::size_t kMostShares = 8;
 
-// work(first, last) over the entries 0 .. count-1, in shares.
-template <class Work>
-void InShares(std::size_t count, const Work& work) {
-    std::size_t shares = count / kEntriesPerShare;
-    if (shares < 2) {
-        work(0, count);
-        return;
-    }
-    shares = std::min({shares, kMostShares, std::max<std::size_t>(1, std::thread::hardware_concurrency())});
-    RunShares(
-        shares, [&](std::size_t t) { return count * t / shares; },
-        [&](std::size_t first, std::size_t last) { work(first, last); });
-}
-
 // The entries of one row, each read as a formula at x = 0; an empty row has none. Reading stops at
 // the first entry beyond kTableLimit: such a table is refused, so the rest need not be evaluated.
 std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
@@ -79,7 +64,7 @@ std::vector<double> ReadRow(std::string_view row, bool& beyondLimits) {
         start = comma + 1;
     }
     values.resize(entries.size());
-    InShares(entries.size(), [&](std::size_t first, std::size_t last) {
+    RunInShares(entries.size(), kEntriesPerShare, kMostShares, [&](std::size_t first, std::size_t last) {
         for (std::size_t k = first; k < last; ++k) {
             values[k] = ReadNumber(entries[k]);
         }
@@ -107,7 +92,7 @@ void AppendEchoCell(std::string& echo, double value) {
 void AppendEchoRow(std::string& echo, const std::vector<double>& row) {
     const std::size_t at = echo.size();
     echo.resize(at + row.size() * kEchoCellWidth);
-    InShares(row.size(), [&](std::size_t first, std::size_t last) {
+    RunInShares(row.size(), kEntriesPerShare, kMostShares, [&](std::size_t first, std::size_t last) {
         for (std::size_t k = first; k < last; ++k) {
             WriteEchoCell(echo.data() + at + k * kEchoCellWidth, row[k]);
         }
